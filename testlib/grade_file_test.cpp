@@ -1,0 +1,107 @@
+#include "testlib/grade_file.h"
+
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "testlib/host.h"
+#include "testlib/real6.h"
+#include "testlib/results.h"
+
+namespace testlib {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GradeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/grade-file-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    Task = TaskRecord();
+    TaskName = std::string_view((dir_ / "TASK").string());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Grade() const {
+    std::ifstream in(dir_ / "TASK.grd", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  void Fill(int questions, int tests) {
+    Task.QuestionCount = static_cast<std::int16_t>(questions);
+    Task.TestCount = static_cast<std::int16_t>(tests);
+    for (int t = 1; t <= tests; ++t) Task.RunTimes[t] = IntegerToReal6(-1);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(GradeFileTest, ThreeTestsTwoQuestionsAllZero) {
+  Fill(2, 3);
+  Task.RunTimes[2] = RunTimeOfTicks(182);
+  WriteGradeFile();
+  EXPECT_EQ(Grade(),
+            "  0  0  0\r\n"
+            "  0  0  0\r\n"
+            " 1.1 \r\n 1.2 \r\n 2.1 \r\n 2.2 \r\n 3.1 \r\n 3.2 \r\n"
+            "-1.00000000000000E+0000  1.00000000000000E+0001 -1.00000000000000E+0000 \r\n");
+}
+
+TEST_F(GradeFileTest, FieldsGrowAndMessagesAreWrittenWhole) {
+  Fill(2, 12);
+  Task.Points[1][1] = -5;
+  Task.Points[1][2] = 1234;
+  Task.Points[2][12] = 1;
+  Task.Messages[2][12] = "HELYES";
+  Task.Messages[1][3] = std::string_view(std::string(80, 'z'));
+  Task.Messages[2][3] = "\xA0\x82\xE1";
+  WriteGradeFile();
+  std::string grade = Grade();
+  EXPECT_EQ(grade.substr(0, grade.find("\r\n")),
+            " -51234  0  0  0  0  0  0  0  0  0  0");
+  EXPECT_NE(grade.find("\r\n12.2 HELYES\r\n"), std::string::npos);
+  EXPECT_NE(grade.find("\r\n 3.1 " + std::string(80, 'z') + "\r\n"), std::string::npos);
+  EXPECT_NE(grade.find("\r\n 3.2 \xA0\x82\xE1\r\n"), std::string::npos);
+}
+
+TEST_F(GradeFileTest, NoTestsIsOneLineEnd) {
+  WriteGradeFile();
+  EXPECT_EQ(Grade(), "\r\n");
+}
+
+TEST_F(GradeFileTest, QuestionsWithoutTestsGiveEmptyPointLines) {
+  Fill(3, 0);
+  WriteGradeFile();
+  EXPECT_EQ(Grade(), "\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(GradeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  Fill(3, 20);
+  {
+    std::ofstream old(dir_ / "TASK.grd", std::ios::binary);
+    old << "old grades\r\n";
+  }
+  // A file size limit fails the write for root too; the harness turns the signal into an error.
+  auto write_under_limit = [] {
+    host::PrepareProcess();
+    rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    WriteGradeFile();
+  };
+  EXPECT_EXIT(write_under_limit(), ::testing::ExitedWithCode(27), "");
+  EXPECT_EQ(Grade(), "old grades\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace testlib

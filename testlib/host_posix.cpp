@@ -1,0 +1,206 @@
+// The host layer on POSIX systems.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "testlib/host.h"
+
+namespace testlib::host {
+
+namespace {
+
+std::uint16_t HarnessError(int errnum) {
+  switch (errnum) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return 5;
+    default:
+      return static_cast<std::uint16_t>(errnum);
+  }
+}
+
+constexpr std::uint16_t kAccessDenied = 5;
+
+// A link in the working directory fails to open (ELOOP); O_NONBLOCK keeps a FIFO without a
+// writer from blocking the open, and the type check below then refuses it.
+Opened Open(const std::string& path, int mode, Trust trust, bool needs_write_bit) {
+  int flags = mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (trust == Trust::kContestant) flags |= O_NOFOLLOW;
+  int fd;
+  do fd = ::open(path.c_str(), flags);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return {kNoHandle, HarnessError(errno)};
+
+  struct stat info;
+  std::uint16_t error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = HarnessError(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    error = kAccessDenied;
+  } else if (trust == Trust::kContestant && !S_ISREG(info.st_mode)) {
+    error = kAccessDenied;
+  } else if (needs_write_bit && (info.st_mode & 0222) == 0) {
+    error = kAccessDenied;  // read-only for root as well
+  }
+  if (error == 0) {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = HarnessError(errno);
+  }
+  if (error != 0) {
+    ::close(fd);
+    return {kNoHandle, error};
+  }
+  return {fd, 0};
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+Opened OpenForReading(const std::string& path, Trust trust) {
+  return Open(path, O_RDONLY, trust, false);
+}
+
+Opened OpenForReadWrite(const std::string& path, Trust trust) {
+  return Open(path, O_RDWR, trust, true);
+}
+
+std::size_t ReadBytes(int handle, void* buffer, std::size_t size, std::uint16_t& error) {
+  for (;;) {
+    ssize_t got = ::read(handle, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      error = HarnessError(errno);
+      return 0;
+    }
+  }
+}
+
+std::uint16_t CloseHandle(int handle) {
+  return ::close(handle) == 0 ? 0 : HarnessError(errno);
+}
+
+std::uint16_t WriteConsole(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return HarnessError(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
+std::string ProgramPath(const char* argv0) {
+  std::string name = argv0 != nullptr ? argv0 : "";
+  if (name.find('/') != std::string::npos) return name;
+  if (!name.empty()) {
+    // What a shell ran: the first PATH entry holding an executable of that name.
+    const char* path = ::getenv("PATH");
+    std::string_view entries = path != nullptr ? path : "";
+    while (true) {
+      std::size_t colon = entries.find(':');
+      std::string_view entry = entries.substr(0, colon);
+      std::string candidate = entry.empty() ? std::string(".") : std::string(entry);
+      candidate.append("/").append(name);
+      if (IsExecutableFile(candidate)) return candidate;
+      if (colon == std::string_view::npos) break;
+      entries.remove_prefix(colon + 1);
+    }
+  }
+  char image[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", image, sizeof image - 1);
+  if (length > 0) return std::string(image, static_cast<std::size_t>(length));
+  return name;
+}
+
+bool IsSeparator(char c) { return c == '/'; }
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+void ReplacingFile::Discard() {
+  if (handle_ != kNoHandle) ::close(handle_);
+  handle_ = kNoHandle;
+  if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
+  temporary_path_.clear();
+}
+
+std::uint16_t ReplacingFile::Create(const std::string& final_path) {
+  struct stat existing;
+  if (::lstat(final_path.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode) &&
+      (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0)) {
+    return kAccessDenied;
+  }
+  final_path_ = final_path;
+  std::string pattern = final_path + ".tmp-XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return HarnessError(errno);
+  handle_ = fd;
+  temporary_path_ = pattern;
+  // mkostemp creates the file for its owner only; the tabulator may be another user, so give
+  // it the mode a plain create would have had.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) return HarnessError(errno);
+  return 0;
+}
+
+std::uint16_t ReplacingFile::Write(const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t put = ::write(handle_, next, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return HarnessError(errno);
+    }
+    next += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+std::uint16_t ReplacingFile::Commit() {
+  int fd = handle_;
+  handle_ = kNoHandle;
+  // On disk before it carries the final name, so a crash cannot leave a short grade file.
+  std::uint16_t error = ::fsync(fd) == 0 ? 0 : HarnessError(errno);
+  if (::close(fd) != 0 && error == 0) error = HarnessError(errno);
+  if (error == 0 && ::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
+    error = HarnessError(errno);
+  }
+  if (error != 0) {
+    Discard();
+    return error;
+  }
+  temporary_path_.clear();
+  return 0;
+}
+
+void PrepareProcess() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void ExitNow(int code) { ::_exit(code); }
+
+}  // namespace testlib::host

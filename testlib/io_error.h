@@ -1,0 +1,32 @@
+// The process-wide pending I/O error. A failing file operation stores its number here; reading
+// operations do nothing while one is pending, so one error can hold up every file until taken.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace testlib {
+
+// Error numbers the harness itself produces; failed opens, reads and writes carry the host's
+// number mapped by the host layer.
+inline constexpr std::uint16_t kErrorShortRecord = 100;
+inline constexpr std::uint16_t kErrorNotOpen = 103;
+inline constexpr std::uint16_t kErrorNotOpenForReading = 104;
+inline constexpr std::uint16_t kErrorBadNumber = 106;
+inline constexpr std::uint16_t kErrorRange = 201;
+inline constexpr std::uint16_t kErrorRealTooLarge = 205;
+inline constexpr std::uint16_t kErrorOverflow = 215;
+
+// Records `code` as the pending error, replacing any earlier one. `location` says where it
+// arose, for the run-time error line should the error reach CheckIo.
+void RaiseIoError(std::uint16_t code, std::string_view location);
+
+bool IoErrorPending();
+
+// Returns the pending error number and clears it; 0 when none is pending.
+std::uint16_t TakeIoResult();
+
+// The fatal I/O check: a pending error ends the run with the run-time error exit.
+void CheckIo();
+
+}  // namespace testlib

@@ -1,0 +1,71 @@
+#include "testlib/judging.h"
+
+#include <cstdio>
+
+#include "testlib/io_error.h"
+#include "testlib/runtime_error.h"
+
+namespace testlib {
+
+void SetCorrect(std::int16_t question) {
+  SetPoints(question, 1);
+  SetMessage(question, kCorrectMessage);
+}
+
+bool TakeFormatError(std::int16_t question) {
+  if (TakeIoResult() == 0) return false;
+  SetMessage(question, kFormatMessage);
+  return true;
+}
+
+void JudgeResult(std::int16_t question, std::int32_t expected, std::int32_t reported) {
+  if (reported == expected) {
+    SetCorrect(question);
+    return;
+  }
+  SetMessage(question, "HIBA: A helyes eredm\x82ny " + IntToText(expected) + " \x82s nem " +
+                           IntToText(reported));
+}
+
+ShortText<255> NumberMessage(std::string_view prefix, std::int64_t number,
+                             std::string_view suffix) {
+  char digits[24];
+  int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(number));
+  return ShortText<255>(prefix)
+      .Append(std::string_view(digits, static_cast<std::size_t>(length)))
+      .Append(suffix);
+}
+
+namespace {
+
+bool AtLineEndChecked(TextFile& file) {
+  bool at_end = AtLineEnd(file);
+  CheckIo();
+  return at_end;
+}
+
+}  // namespace
+
+void ReadJuryValueLine(TextFile& file, ValueFlags& flags) {
+  while (!AtLineEndChecked(file)) {
+    std::int32_t value = CheckRange(ReadInteger(file), -32768, 32767, file);
+    CheckIo();
+    flags[CheckRange(value, 0, kMaxListedValue, file)] = true;
+  }
+}
+
+bool ReadContestantValueLine(std::int16_t question, std::int32_t lo, std::int32_t hi,
+                             std::string_view invalid_prefix, ValueFlags& flags) {
+  while (!AtLineEndChecked(ContestantOutput)) {
+    std::int32_t value = ReadInteger(ContestantOutput);
+    if (TakeFormatError(question)) return false;
+    if (value < lo || value > hi) {
+      SetMessage(question, NumberMessage(invalid_prefix, value));
+      return false;
+    }
+    flags[value] = true;
+  }
+  return true;
+}
+
+}  // namespace testlib
