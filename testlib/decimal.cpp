@@ -9,7 +9,9 @@ namespace testlib {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 constexpr std::int32_t kExponentLimit = 4998;
 

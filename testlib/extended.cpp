@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 
 namespace testlib {
 
@@ -46,8 +45,8 @@ constexpr std::array<Extended, 10> kPowersOfTen{{
     {false, 0x5A92, 0x9E8B3B5DC53D5DE5ULL},  // 10^2048
     {false, 0x7525, 0xC46052028A20979BULL},  // 10^4096
 }};
-constexpr std::array<std::int64_t, 8> kSmallPowersOfTen{1,      10,      100,      1000,
-                                                        10000,  100000,  1000000,  10000000};
+constexpr std::array<std::int64_t, 8> kSmallPowersOfTen{1,     10,     100,     1000,
+                                                        10000, 100000, 1000000, 10000000};
 
 bool IsNaN(const Extended& a) {
   return a.exponent == Extended::kInfinityExponent && a.significand != kLeadingBit;
@@ -56,7 +55,9 @@ bool IsInfinity(const Extended& a) {
   return a.exponent == Extended::kInfinityExponent && a.significand == kLeadingBit;
 }
 
-int LeadingZeros64(std::uint64_t x) { return x == 0 ? 64 : __builtin_clzll(x); }
+int LeadingZeros64(std::uint64_t x) {
+  return x == 0 ? 64 : __builtin_clzll(x);
+}
 
 int HighestBit128(U128 x) {  // x != 0
   const auto high = static_cast<std::uint64_t>(x >> 64);
@@ -84,7 +85,9 @@ Unpacked Unpack(const Extended& a) {
   return u;
 }
 
-Extended SignedZero(bool negative) { return Extended{negative, 0, 0}; }
+Extended SignedZero(bool negative) {
+  return Extended{negative, 0, 0};
+}
 
 Extended SignedInfinity(bool negative) {
   Extended r = kInfinity;
@@ -119,7 +122,7 @@ Extended RoundPack(bool negative, std::int32_t exponent, U128 mag, bool sticky) 
   const std::int32_t shift = lsb - exponent;
   U128 kept;
   if (shift <= 0) {
-    kept = mag << -shift;  // fewer than 64 significant bits: exact
+    kept = mag << -shift;  // at most 64 significant bits: exact
   } else {
     kept = ShiftRightRound(mag, shift, sticky);
   }
@@ -241,7 +244,7 @@ int Compare(Extended a, Extended b) {
 Extended RoundToInteger(Extended a) {
   if (!a.IsFinite() || a.IsZero()) return a;
   const Unpacked u = Unpack(a);
-  if (u.exponent >= 0) return a;  // already an integer
+  if (u.exponent >= 0) return a;                        // already an integer
   if (u.exponent < -64) return SignedZero(a.negative);  // below one half
   const U128 kept = ShiftRightRound(u.significand, -u.exponent, false);
   return RoundPack(a.negative, 0, kept, false);  // kept <= 2^63: exact

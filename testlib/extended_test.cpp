@@ -20,9 +20,13 @@ constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 Extended Make(bool negative, std::uint16_t exponent, std::uint64_t significand) {
   return Extended{negative, exponent, significand};
 }
-Extended Int(std::int64_t v) { return ExtendedFromInteger(v); }
+Extended Int(std::int64_t v) {
+  return ExtendedFromInteger(v);
+}
 // 2^k for a normal power of two.
-Extended PowerOfTwo(int k) { return Make(false, static_cast<std::uint16_t>(16383 + k), kTop); }
+Extended PowerOfTwo(int k) {
+  return Make(false, static_cast<std::uint16_t>(16383 + k), kTop);
+}
 
 const Extended kMinNormal = Make(false, 1, kTop);
 const Extended kMinSubnormal = Make(false, 0, 1);
@@ -135,7 +139,8 @@ TEST(ExtendedFromInteger, IsExactForEvery64BitMagnitude) {
   EXPECT_EQ(Int(1), Make(false, 16383, kTop));
   EXPECT_EQ(Int(-1), Make(true, 16383, kTop));
   EXPECT_EQ(Int(10), Make(false, 16386, 0xA000000000000000ULL));
-  EXPECT_EQ(Int(std::numeric_limits<std::int64_t>::max()), Make(false, 16383 + 62, ~std::uint64_t{0} << 1));
+  EXPECT_EQ(Int(std::numeric_limits<std::int64_t>::max()),
+            Make(false, 16383 + 62, ~std::uint64_t{0} << 1));
   EXPECT_EQ(Int(std::numeric_limits<std::int64_t>::min()), Make(true, 16383 + 63, kTop));
 }
 
@@ -195,8 +200,8 @@ TEST(Arithmetic, RoundsToNearestWithTiesToEven) {
   const Extended half = Divide(Int(1), Int(2));
   EXPECT_EQ(Add(max_integer, half), PowerOfTwo(64));  // tie, odd neighbour loses
   const Extended even = Make(false, 16383 + 63, ~std::uint64_t{0} << 1);  // 2^64 - 2
-  EXPECT_EQ(Add(even, half), even);  // tie, stays even
-  EXPECT_EQ(Add(even, Make(false, 16382, kTop | 1)), max_integer);  // above the tie
+  EXPECT_EQ(Add(even, half), even);                                       // tie, stays even
+  EXPECT_EQ(Add(even, Make(false, 16382, kTop | 1)), max_integer);        // above the tie
   // Tiny addends only round: (2^64 - 2) + 2^-200 is 2^64 - 2; (2^64 - 2) - 2^-200 too.
   EXPECT_EQ(Add(even, PowerOfTwo(-200)), even);
   EXPECT_EQ(Add(even, Negate(PowerOfTwo(-200))), even);
@@ -264,7 +269,7 @@ TEST(Compare, OrdersValues) {
   EXPECT_EQ(Compare(Int(7), Add(Int(7), PowerOfTwo(-61))), -1);
 }
 
-// --- H10: cross-check against an x87 long double ------------------------------------------------
+// --- Cross-check against an x87 long double ------------------------------------------------
 
 constexpr int kCrossCheckCount = 200000;
 
@@ -273,10 +278,14 @@ constexpr int kCrossCheckCount = 200000;
 struct Coverage {
   int zero = 0, subnormal = 0, infinity = 0, normal = 0;
   void Count(const Extended& r) {
-    if (r.IsZero()) ++zero;
-    else if (!r.IsFinite()) ++infinity;
-    else if (r.exponent == 0) ++subnormal;
-    else ++normal;
+    if (r.IsZero())
+      ++zero;
+    else if (!r.IsFinite())
+      ++infinity;
+    else if (r.exponent == 0)
+      ++subnormal;
+    else
+      ++normal;
   }
   void ExpectAllRegions(const char* op) const {
     EXPECT_GT(zero, 100) << op;

@@ -1,9 +1,10 @@
-// Test-only helpers for the H10 cross-checks: the host's long double, where it is the x87
+// Test-only helpers for the cross-checks against the host: the host's long double, where it is the x87
 // double-extended format, serves as an independent reference for the software arithmetic.
 // Nothing outside the *_test.cpp files includes this header.
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -58,11 +59,18 @@ inline Extended FromHost(long double x) {
   return e;
 }
 
-// The power-of-ten rule of Part 1.6 carried out in long double. The constants are the
+// The power-of-ten rule carried out in long double. The constants are the
 // compiler's correctly rounded literals, independent of the table in extended.cpp.
 inline long double HostScaleByPowerOfTen(long double value, int n) {
-  static const long double kPowers[10] = {1e8L,   1e16L,  1e32L,   1e64L,   1e128L,
-                                          1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
+  // Only spelled out where long double has the x87 range: elsewhere (where the test is
+  // skipped) the larger literals would not even compile on some hosts.
+  // clang-format off
+  static const long double kPowers[10] = {
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+      1e8L, 1e16L, 1e32L, 1e64L, 1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L,
+#endif
+  };
+  // clang-format on
   static const long double kSmall[8] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
   while (n > 4096) {
     value *= kPowers[9];
@@ -89,7 +97,7 @@ inline Extended RandomExtended(std::mt19937_64& rng, int low, int high) {
   std::uint64_t significand = rng() | (std::uint64_t{1} << 63);
   const unsigned kind = static_cast<unsigned>(rng() % 16);
   if (kind < 4) significand &= ~std::uint64_t{0} << (rng() % 64);  // a short significand
-  if (rng() % 64 == 0) {  // a signed zero now and then
+  if (rng() % 64 == 0) {                                           // a signed zero now and then
     e.significand = 0;
     return e;
   }

@@ -36,6 +36,11 @@ ShortText<255> NumberMessage(std::string_view prefix, std::int64_t number,
       .Append(suffix);
 }
 
+bool CheckedEndTest(bool at_end) {
+  CheckIo();
+  return at_end;
+}
+
 namespace {
 
 bool AtLineEndChecked(TextFile& file) {

@@ -45,4 +45,8 @@ void ReadJuryValueLine(TextFile& file, ValueFlags& flags);
 bool ReadContestantValueLine(std::int16_t question, std::int32_t lo, std::int32_t hi,
                              std::string_view invalid_prefix, ValueFlags& flags);
 
+// The fatal I/O check after an end test, passing on the test's answer, so that a loop ended by
+// an end test reads `while (!CheckedEndTest(AtEnd(TestAnswer)))`.
+bool CheckedEndTest(bool at_end);
+
 }  // namespace testlib

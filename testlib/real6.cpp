@@ -25,10 +25,10 @@ Extended Real6ToExtended(Real6 value) {
 
 std::optional<Real6> ExtendedToReal6(Extended value) {
   int exponent = static_cast<int>(value.exponent) - kExponentOffset;
-  if (exponent <= 0) return Real6{};  // zero, subnormals and everything below 2^-128
-  if (exponent > 255) return std::nullopt;  // also infinity and not-a-number values
+  if (exponent <= 0) return Real6{};             // zero, subnormals and everything below 2^-128
+  if (exponent > 255) return std::nullopt;       // also infinity and not-a-number values
   std::uint64_t kept = value.significand >> 24;  // the leading 40 bits
-  kept += (value.significand >> 23) & 1;        // plus the 41st: ties away from zero
+  kept += (value.significand >> 23) & 1;         // plus the 41st: ties away from zero
   if ((kept >> 40) != 0) {
     kept = std::uint64_t{1} << 39;
     ++exponent;

@@ -32,9 +32,11 @@ std::optional<Real6> TokenToReal6(std::string_view token) {
 }
 
 // Biased extended exponent of a six-byte exponent e6.
-std::uint16_t ExtendedExponent(int e6) { return static_cast<std::uint16_t>(e6 + 16254); }
+std::uint16_t ExtendedExponent(int e6) {
+  return static_cast<std::uint16_t>(e6 + 16254);
+}
 
-TEST(Real6, BytesOfTheSpecifiedTokens) {
+TEST(Real6, BytesOfTheWorkedTokens) {
   EXPECT_EQ(TokenToReal6("10"), Bytes(0x84, 0x00, 0x00, 0x00, 0x00, 0x20));
   EXPECT_EQ(TokenToReal6("2.5"), Bytes(0x82, 0x00, 0x00, 0x00, 0x00, 0x20));
   EXPECT_EQ(TokenToReal6("5"), Bytes(0x83, 0x00, 0x00, 0x00, 0x00, 0x20));
@@ -100,7 +102,7 @@ TEST(ExtendedToReal6, BelowTwoToTheMinus128IsZero) {
   // Just below 2^-128, even though rounding to 40 bits would reach it: no rounding is tried.
   EXPECT_EQ(ExtendedToReal6(Extended{false, ExtendedExponent(0), ~std::uint64_t{0}}), zero);
   EXPECT_EQ(ExtendedToReal6(Extended{true, ExtendedExponent(0), ~std::uint64_t{0}}), zero);
-  EXPECT_EQ(ExtendedToReal6(Extended{false, 1, kTop}), zero);  // smallest normal extended
+  EXPECT_EQ(ExtendedToReal6(Extended{false, 1, kTop}), zero);   // smallest normal extended
   EXPECT_EQ(ExtendedToReal6(Extended{false, 0, 12345}), zero);  // subnormal extended
   EXPECT_EQ(ExtendedToReal6(Extended{true, 0, 0}), zero);       // -0 drops the sign
   EXPECT_EQ(ExtendedToReal6(*DecimalToReal("1e-39")), zero);

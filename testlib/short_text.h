@@ -22,7 +22,10 @@ class ShortText {
     Assign(text.View());
   }
 
-  constexpr std::string_view View() const { return {bytes_, length_}; }
+  // The bound is always met; saying so keeps the optimiser from imagining longer reads.
+  constexpr std::string_view View() const {
+    return {bytes_, std::min<std::size_t>(length_, Capacity)};
+  }
   constexpr std::size_t Length() const { return length_; }
   constexpr bool Empty() const { return length_ == 0; }
   static constexpr std::size_t capacity = Capacity;

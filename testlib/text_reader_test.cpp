@@ -740,13 +740,13 @@ TEST_F(TextReaderTest, ScriptReadsTheSameFromStandardInputInDribbles) {
     CloseText(file_);
     EXPECT_EQ(TakeIoResult(), 0);
     EXPECT_NE(::fcntl(0, F_GETFD), -1);  // closing left the standard input open
+    writer.join();  // the pipe holds what the script leaves unread behind the end mark
   }
-  writer.join();
 }
 
 TEST_F(TextReaderTest, CrLfSplitByABoundaryIsOneLineEnd) {
   std::string bytes = "5" + std::string(kReadBlockSize - 2, ' ') + "\r\n8\r\n";
-  bytes += std::string(2 * kReadBlockSize - 1 - bytes.size(), 'y') + "\r\nz";
+  bytes += std::string(2 * kReadBlockSize - 1 - bytes.size(), 'y') + "\r\n9";
   OpenBytes(file_, bytes);
   EXPECT_EQ(ReadInteger(file_), 5);
   EXPECT_TRUE(SeekLineEnd(file_));  // at the block's last byte
@@ -755,8 +755,8 @@ TEST_F(TextReaderTest, CrLfSplitByABoundaryIsOneLineEnd) {
   SkipLine(file_);
   EXPECT_EQ(ReadText(file_, 255).View(), std::string(255, 'y'));
   SkipLine(file_);  // its CR ends the second block, its LF begins the third
-  EXPECT_EQ(ReadText(file_, 255).View(), "z");
-  EXPECT_EQ(LineAndColumn(file_), "4:2");
+  EXPECT_EQ(ReadInteger(file_), 9);
+  EXPECT_EQ(LineAndColumn(file_), "4:1");
 }
 
 TEST_F(TextReaderTest, TokensAndTextStraddleABoundary) {

@@ -1,4 +1,4 @@
-// Private to time_text.cpp and its tests: steps 6 and 7 of the time text (Part 1.7), from the
+// Private to time_text.cpp and its tests: the last steps of the time text, from the
 // 18-digit integer S and the decimal exponent D to the 23 bytes. Kept apart because no Real6
 // value reaches the carry out of fifteen nines (the nearest, just below 10^-28, is 2.8e-15
 // below it in relative terms), so only a direct call can test that step.

@@ -26,9 +26,13 @@ std::string Text(Real6 value) {
   return std::string(text.begin(), text.end());
 }
 
-std::string Text(const TimeText& text) { return std::string(text.begin(), text.end()); }
+std::string Text(const TimeText& text) {
+  return std::string(text.begin(), text.end());
+}
 
-Real6 FromToken(const char* token) { return *ExtendedToReal6(*DecimalToReal(token)); }
+Real6 FromToken(const char* token) {
+  return *ExtendedToReal6(*DecimalToReal(token));
+}
 
 struct Row {
   const char* what;
@@ -39,7 +43,8 @@ struct Row {
 
 TEST(RealText23, EveryRowOfTheTable) {
   const Row rows[] = {
-      {"-1 (initial)", IntegerToReal6(-1), Bytes(0x81, 0, 0, 0, 0, 0x80), "-1.00000000000000E+0000"},
+      {"-1 (initial)", IntegerToReal6(-1), Bytes(0x81, 0, 0, 0, 0, 0x80),
+       "-1.00000000000000E+0000"},
       {"status -2", IntegerToReal6(-2), Bytes(0x82, 0, 0, 0, 0, 0x80), "-2.00000000000000E+0000"},
       {"0 ticks", RunTimeOfTicks(0), Bytes(0, 0, 0, 0, 0, 0), " 0.00000000000000E+0000"},
       {"1 tick", RunTimeOfTicks(1), Bytes(0x7C, 0x0E, 0xE1, 0x10, 0x0E, 0x61),
@@ -49,8 +54,7 @@ TEST(RealText23, EveryRowOfTheTable) {
       {"19 ticks", RunTimeOfTicks(19), Bytes(0x81, 0xA0, 0x05, 0x5A, 0xA0, 0x05),
        " 1.04395604395540E+0000"},
       {"91 ticks", RunTimeOfTicks(91), Bytes(0x83, 0, 0, 0, 0, 0x20), " 5.00000000000000E+0000"},
-      {"182 ticks", RunTimeOfTicks(182), Bytes(0x84, 0, 0, 0, 0, 0x20),
-       " 1.00000000000000E+0001"},
+      {"182 ticks", RunTimeOfTicks(182), Bytes(0x84, 0, 0, 0, 0, 0x20), " 1.00000000000000E+0001"},
       {"200 ticks", RunTimeOfTicks(200), Bytes(0x84, 0xD3, 0x2F, 0xFD, 0xD2, 0x2F),
        " 1.09890109890111E+0001"},
   };
@@ -98,12 +102,13 @@ TEST(RealText23, FifteenNinesCarryIntoTheExponent) {
   EXPECT_EQ(Text(Bytes(0x23, 0x84, 0xF2, 0xB5, 0x87, 0x7D)), " 1.00000000000092E-0028");
 }
 
-// Step 5 leaves 18 digits for every exponent: the extreme significands of every binade give a
+// The correction by ten leaves 18 digits for every exponent: the extreme significands of every binade give a
 // leading digit 1..9 and a text that reads back as the value.
 TEST(RealText23, EveryBinadeGivesEighteenDigits) {
   for (int e = 1; e <= 255; ++e) {
-    for (const std::uint64_t fraction : {std::uint64_t{0}, (std::uint64_t{1} << 39) - 1,
-                                         std::uint64_t{0x4D104D427D}, std::uint64_t{0x1A209A84FB}}) {
+    for (const std::uint64_t fraction :
+         {std::uint64_t{0}, (std::uint64_t{1} << 39) - 1, std::uint64_t{0x4D104D427D},
+          std::uint64_t{0x1A209A84FB}}) {
       Real6 r;
       r.bytes[0] = static_cast<std::uint8_t>(e);
       for (int i = 0; i < 5; ++i) r.bytes[1 + i] = static_cast<std::uint8_t>(fraction >> (8 * i));
@@ -119,7 +124,7 @@ TEST(RealText23, EveryBinadeGivesEighteenDigits) {
   }
 }
 
-// --- H10: the same algorithm in long double --------------------------------------------------
+// --- The same algorithm in long double --------------------------------------------------
 
 std::string HostRealText23(Real6 r) {
   if (r.bytes[0] == 0) return " 0.00000000000000E+0000";
@@ -127,8 +132,8 @@ std::string HostRealText23(Real6 r) {
   for (int i = 0; i < 5; ++i) fraction |= std::uint64_t{r.bytes[1 + i]} << (8 * i);
   fraction &= (std::uint64_t{1} << 39) - 1;
   const bool negative = (r.bytes[5] & 0x80) != 0;
-  const long double a = std::ldexp(1.0L + static_cast<long double>(fraction) / 0x1p39L,
-                                   r.bytes[0] - 129);
+  const long double a =
+      std::ldexp(1.0L + static_cast<long double>(fraction) / 0x1p39L, r.bytes[0] - 129);
   const int e2 = std::ilogb(a);
   int d = static_cast<int>(std::floor(e2 * 19728 / 65536.0));
   volatile long double s = std::rint(test_support::HostScaleByPowerOfTen(a, 17 - d));

@@ -115,34 +115,34 @@ std::uint32_t ParseNumber(Cursor& cursor, const std::string& word) {
 }
 
 FileSpec ParseValue(Cursor& cursor) {
-  FileSpec spec;
+  FileSpec entry;
   if (cursor.AtQuote()) {
-    spec.bytes = cursor.String();
+    entry.bytes = cursor.String();
   } else {
     std::string kind = cursor.Word();
     if (kind == "ticks") {
       for (int field = 0; field < 2; ++field) {
         std::uint32_t value = ParseNumber(cursor, cursor.Word());
-        for (int shift = 0; shift < 32; shift += 8) spec.bytes += static_cast<char>(value >> shift);
+        for (int shift = 0; shift < 32; shift += 8) entry.bytes += static_cast<char>(value >> shift);
       }
     } else if (kind == "link") {
-      spec.kind = FileSpec::Kind::kLink;
-      spec.bytes = cursor.String();
+      entry.kind = FileSpec::Kind::kLink;
+      entry.bytes = cursor.String();
     } else if (kind == "fifo") {
-      spec.kind = FileSpec::Kind::kFifo;
+      entry.kind = FileSpec::Kind::kFifo;
     } else if (kind == "dir") {
-      spec.kind = FileSpec::Kind::kDirectory;
+      entry.kind = FileSpec::Kind::kDirectory;
     } else {
       cursor.Fail("unknown file value '" + kind + "'");
     }
   }
   std::string modifier = cursor.Word();
   if (modifier == "readonly") {
-    spec.read_only = true;
+    entry.read_only = true;
     modifier = cursor.Word();
   }
   if (!modifier.empty()) cursor.Fail("unexpected '" + modifier + "'");
-  return spec;
+  return entry;
 }
 
 std::string FileName(Cursor& cursor) {
@@ -204,7 +204,7 @@ std::vector<Case> ParseCaseFile(const std::string& path) {
     if (first == std::string::npos || text[first] == '#') continue;
     if (text[first] == '"') {
       if (lines.empty()) Fail(path, number, "a string continues nothing");
-      lines.back().text += " " + text.substr(first);
+      lines.back().text.append(" ").append(text, first);
     } else {
       lines.push_back({number, text});
     }

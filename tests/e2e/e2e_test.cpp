@@ -69,16 +69,16 @@ std::string ReadWholeFile(const fs::path& path) {
   return bytes.str();
 }
 
-void Create(const fs::path& path, const FileSpec& spec, const std::string& contest_dir) {
+void Create(const fs::path& path, const FileSpec& entry, const std::string& contest_dir) {
   fs::create_directories(path.parent_path());
-  switch (spec.kind) {
+  switch (entry.kind) {
     case FileSpec::Kind::kBytes: {
       std::ofstream out(path, std::ios::binary);
-      out << Substitute(spec.bytes, contest_dir);
+      out << Substitute(entry.bytes, contest_dir);
       break;
     }
     case FileSpec::Kind::kLink:
-      fs::create_symlink(Substitute(spec.bytes, contest_dir), path);
+      fs::create_symlink(Substitute(entry.bytes, contest_dir), path);
       break;
     case FileSpec::Kind::kFifo:
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
@@ -87,7 +87,7 @@ void Create(const fs::path& path, const FileSpec& spec, const std::string& conte
       fs::create_directory(path);
       break;
   }
-  if (spec.read_only) {
+  if (entry.read_only) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace | fs::perm_options::nofollow);
   }
@@ -211,8 +211,8 @@ TEST_P(EndToEnd, Case) {
   fs::create_directories(contest);
   fs::create_directories(work);
   const std::string contest_dir = contest.string();
-  for (const auto& [name, spec] : c.contest_files) Create(contest / name, spec, contest_dir);
-  for (const auto& [name, spec] : c.work_files) Create(work / name, spec, contest_dir);
+  for (const auto& [name, entry] : c.contest_files) Create(contest / name, entry, contest_dir);
+  for (const auto& [name, entry] : c.work_files) Create(work / name, entry, contest_dir);
   const fs::path program = contest / c.install_name;
   fs::create_symlink(fs::path(E2E_CHECKERS_DIR) / c.checker / c.checker, program);
   const std::set<std::string> before = Listing(work);

@@ -1,0 +1,3 @@
+#include "testlib/testlib.h"
+
+int main(int, char** argv) { testlib::RunChecker(argv[0], testlib::CheckTest); }
