@@ -141,7 +141,7 @@ TEST_F(TextReaderTest, IntegerTokensGiveValuesOrErrorAndAreConsumedWhole) {
 TEST_F(TextReaderTest, BytesUpToSpaceAreBlanksExceptTheEndMark) {
   for (int byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(testing::Message() << "byte " << byte);
-    OpenBytes(file_, "7" + std::string(1, static_cast<char>(byte)) + "8 9");
+    OpenBytes(file_, std::string("7") + static_cast<char>(byte) + "8 9");
     if (byte == 0x1A) {
       EXPECT_EQ(ReadInteger(file_), 7);
       EXPECT_TRUE(AtEnd(file_));
@@ -363,7 +363,7 @@ TEST_F(TextReaderTest, LongTokenRunsSplitAtThirtyTwoBytes) {
       {std::string(30, '0') + "1234", {12, 34}},
       {std::string(33, 'a'), {std::nullopt, std::nullopt, 0}},
       {std::string(65, '1'), {std::nullopt, std::nullopt, 1, 0}},
-      {"-" + std::string(31, '0') + "-5", {0, -5}},
+      {std::string("-").append(31, '0') + "-5", {0, -5}},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -376,7 +376,7 @@ TEST_F(TextReaderTest, LongTokenRunsSplitAtThirtyTwoBytes) {
 }
 
 TEST_F(TextReaderTest, RealTokensConvertByTheDecimalRule) {
-  const std::string long_run = "1" + std::string(63, '0') + "7";
+  const std::string long_run = std::string("1").append(63, '0') + "7";
   OpenBytes(file_, " 1.5\r\n-2e3 0.1 " + long_run +
                        " 1.5.2 e5\x1A"
                        "9");
@@ -665,7 +665,7 @@ std::string RunScript(TextFile& file) {
     log += RealBits(value) + " at " + LineAndColumn(file) + "\n";
   };
   auto text = [&](std::size_t capacity) {
-    log += "[" + std::string(ReadText(file, capacity).View()) + "]\n";
+    log.append("[").append(ReadText(file, capacity).View()).append("]\n");
   };
   auto test = [&](const char* name, bool result) {
     log += std::string(name) + (result ? " yes\n" : " no\n");
@@ -745,7 +745,7 @@ TEST_F(TextReaderTest, ScriptReadsTheSameFromStandardInputInDribbles) {
 }
 
 TEST_F(TextReaderTest, CrLfSplitByABoundaryIsOneLineEnd) {
-  std::string bytes = "5" + std::string(kReadBlockSize - 2, ' ') + "\r\n8\r\n";
+  std::string bytes = std::string("5").append(kReadBlockSize - 2, ' ') + "\r\n8\r\n";
   bytes += std::string(2 * kReadBlockSize - 1 - bytes.size(), 'y') + "\r\n9";
   OpenBytes(file_, bytes);
   EXPECT_EQ(ReadInteger(file_), 5);

@@ -1,0 +1,231 @@
+// The benchmark driver: writes the large tests, then runs each checker and the floor on the
+// same files in turn, and prints their median wall times, the ratio and the peak resident
+// memory of each child. Every checker run must leave the grade file of a fully correct answer;
+// any other outcome fails the run. Timings are only printed, never judged.
+//
+//   bench_run --data DIR [--size-factor F] [--runs N]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_tests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit_code = -1;  // -1 when a signal ended the child
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+// Runs `program` with `args` in `directory`, its two output streams in `console`. The driver
+// stays small, since a child's peak counts what it shares with its parent before the exec.
+Outcome Run(const fs::path& program, const std::vector<std::string>& args,
+            const fs::path& directory, const fs::path& console) {
+  std::vector<char*> argv;
+  std::string argv0 = program.string();
+  argv.push_back(argv0.data());
+  std::vector<std::string> owned = args;
+  for (std::string& arg : owned) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(1);
+  }
+  if (pid == 0) {
+    int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
+        ::chdir(directory.c_str()) != 0) {
+      ::_exit(126);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      std::perror("wait4");
+      std::exit(1);
+    }
+  }
+  Outcome outcome;
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.peak_kib = usage.ru_maxrss;
+  return outcome;
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Measured {
+  std::vector<double> checker_seconds;
+  std::vector<double> floor_seconds;
+  long checker_peak_kib = 0;
+  long floor_peak_kib = 0;
+};
+
+class Bench {
+ public:
+  explicit Bench(fs::path floor_program) : floor_program_(std::move(floor_program)) {}
+
+  bool Failed() const { return failed_; }
+
+  // One run of the checker, judged by its exit code, its console and its grade file.
+  Outcome RunChecker(const bench::BenchTest& test) {
+    fs::path grade_file = test.work_dir / (test.task + ".grd");
+    fs::path console = test.work_dir.parent_path() / "checker-console";
+    fs::remove(grade_file);
+    Outcome outcome = Run(test.contest_dir / test.task, {}, test.work_dir, console);
+    std::string printed = ReadWholeFile(console);
+    if (outcome.exit_code != 0 || !printed.empty() ||
+        ReadWholeFile(grade_file) != test.expected_grade) {
+      Fail(test, "the checker exited with " + std::to_string(outcome.exit_code) +
+                     " and did not grade the answer correct; console: " + printed +
+                     "; grade file: " + ReadWholeFile(grade_file));
+    }
+    return outcome;
+  }
+
+  // One run of the floor, which must have read every byte of the checker's files.
+  Outcome RunFloor(const bench::BenchTest& test) {
+    std::vector<std::string> files;
+    std::uintmax_t bytes = 0;
+    for (const fs::path& file : test.read_files) {
+      files.push_back(file.string());
+      bytes += fs::file_size(file);
+    }
+    fs::path console = test.work_dir.parent_path() / "floor-console";
+    Outcome outcome = Run(floor_program_, files, test.work_dir, console);
+    std::string printed = ReadWholeFile(console);
+    if (outcome.exit_code != 0 || printed.rfind(std::to_string(bytes) + " ", 0) != 0) {
+      Fail(test, "the floor did not read the " + std::to_string(bytes) + " bytes: " + printed);
+    }
+    return outcome;
+  }
+
+  // The peak of a child that reads nothing: no child can show less.
+  long PeakFloorKib() {
+    fs::path console = fs::temp_directory_path() / ("bench-floor-" + std::to_string(::getpid()));
+    Outcome outcome = Run(floor_program_, {}, ".", console);
+    fs::remove(console);
+    return outcome.peak_kib;
+  }
+
+ private:
+  void Fail(const bench::BenchTest& test, const std::string& why) {
+    std::fprintf(stderr, "FAILED %s: %s\n", test.name.c_str(), why.c_str());
+    failed_ = true;
+  }
+
+  fs::path floor_program_;
+  bool failed_ = false;
+};
+
+// Checker and floor take turns, so a change in the machine's speed during the run falls on
+// both; a first unmeasured pair brings the files into the page cache.
+Measured Measure(Bench& bench, const bench::BenchTest& test, int runs) {
+  Measured measured;
+  bench.RunChecker(test);
+  bench.RunFloor(test);
+  for (int run = 0; run < runs; ++run) {
+    Outcome checker = bench.RunChecker(test);
+    Outcome floor = bench.RunFloor(test);
+    measured.checker_seconds.push_back(checker.seconds);
+    measured.floor_seconds.push_back(floor.seconds);
+    measured.checker_peak_kib = std::max(measured.checker_peak_kib, checker.peak_kib);
+    measured.floor_peak_kib = std::max(measured.floor_peak_kib, floor.peak_kib);
+  }
+  return measured;
+}
+
+[[noreturn]] void Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s --data DIR [--size-factor F] [--runs N]\n", program);
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path data;
+  double size_factor = 1.0;
+  int runs = 5;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 == argc) Usage(argv[0]);
+    const char* value = argv[++i];
+    if (arg == "--data") {
+      data = value;
+    } else if (arg == "--size-factor") {
+      size_factor = std::atof(value);
+    } else if (arg == "--runs") {
+      runs = std::atoi(value);
+    } else {
+      Usage(argv[0]);
+    }
+  }
+  if (data.empty() || !(size_factor > 0 && size_factor <= 1) || runs < 1) Usage(argv[0]);
+
+  std::vector<bench::BenchTest> tests = bench::DescribeTests(fs::absolute(data), size_factor);
+  try {
+    for (const bench::BenchTest& test : tests) bench::WriteTest(test);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+
+  Bench bench(BENCH_FLOOR_PROGRAM);
+  std::printf("%d runs each, medians; a child's peak cannot show below %ld KiB here\n\n", runs,
+              bench.PeakFloorKib());
+  std::printf("%-10s %10s %9s %12s %10s %7s %13s %11s\n", "test", "count", "data MB",
+              "checker ms", "floor ms", "ratio", "checker KiB", "floor KiB");
+  long peak_of_large_boxes = 0;
+  long peak_of_small_boxes = 0;
+  for (const bench::BenchTest& test : tests) {
+    std::uintmax_t bytes = 0;
+    for (const fs::path& file : test.read_files) bytes += fs::file_size(file);
+    Measured measured = Measure(bench, test, runs);
+    double checker = Median(measured.checker_seconds);
+    double floor = Median(measured.floor_seconds);
+    std::printf("%-10s %10lld %9.1f %12.1f %10.1f %7.2f %13ld %11ld\n", test.name.c_str(),
+                static_cast<long long>(test.count), static_cast<double>(bytes) / 1e6,
+                checker * 1e3, floor * 1e3, checker / floor, measured.checker_peak_kib,
+                measured.floor_peak_kib);
+    if (test.name == "boxes") peak_of_large_boxes = measured.checker_peak_kib;
+    if (test.name == "boxes-10") peak_of_small_boxes = measured.checker_peak_kib;
+    std::fflush(stdout);
+  }
+  std::printf("\nboxes peak: %ld KiB for %lld boxes, %ld KiB for 10 boxes, difference %+ld KiB\n",
+              peak_of_large_boxes, static_cast<long long>(tests.front().count),
+              peak_of_small_boxes, peak_of_large_boxes - peak_of_small_boxes);
+  return bench.Failed() ? 1 : 0;
+}

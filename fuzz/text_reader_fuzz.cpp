@@ -1,0 +1,290 @@
+// The text reader under random files and random sequences of its operations. Each input runs
+// the same operations three times: on the file as given, on the bytes before its first 0x1A,
+// and on a plain model of the reader's rules that works on the whole content in memory. All
+// three must agree: the end-of-file mark hides everything after it, and no block boundary, line
+// end or token limit may change a result.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_files.h"
+#include "testlib/decimal.h"
+#include "testlib/integer_token.h"
+#include "testlib/io_error.h"
+#include "testlib/text_reader.h"
+
+namespace {
+
+using testlib::Extended;
+
+enum class Operation {
+  kReadInteger,
+  kReadReal,
+  kReadText,
+  kSkipLine,
+  kAtEnd,
+  kAtLineEnd,
+  kSeekEnd,
+  kSeekLineEnd,
+  kTakeIoResult,
+  kReopen,
+  kClose,
+  kMaxValue = kClose,
+};
+
+struct Step {
+  Operation operation;
+  std::size_t capacity;  // for kReadText
+};
+
+std::string Shown(const Extended& value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d/%04x/%016llx", value.negative, value.exponent,
+                static_cast<unsigned long long>(value.significand));
+  return text;
+}
+
+std::string Shown(bool answer) { return answer ? "true" : "false"; }
+
+// The results of one run, one entry per operation.
+using Trace = std::vector<std::string>;
+
+// The reader itself on a file. Locations are kept apart, since the model does not know them.
+Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace* locations) {
+  testlib::TakeIoResult();
+  testlib::TextFile file;
+  testlib::OpenRead(file, path);
+  if (testlib::TakeIoResult() != 0) fuzz::Fail("cannot open " + path);
+  Trace trace;
+  for (const Step& step : steps) {
+    switch (step.operation) {
+      case Operation::kReadInteger:
+        trace.push_back("integer " + std::to_string(testlib::ReadInteger(file)));
+        break;
+      case Operation::kReadReal:
+        trace.push_back("real " + Shown(testlib::ReadReal(file)));
+        break;
+      case Operation::kReadText:
+        trace.push_back("text " + std::string(testlib::ReadText(file, step.capacity).View()));
+        break;
+      case Operation::kSkipLine:
+        testlib::SkipLine(file);
+        trace.push_back("skip");
+        break;
+      case Operation::kAtEnd:
+        trace.push_back("AtEnd " + Shown(testlib::AtEnd(file)));
+        break;
+      case Operation::kAtLineEnd:
+        trace.push_back("AtLineEnd " + Shown(testlib::AtLineEnd(file)));
+        break;
+      case Operation::kSeekEnd:
+        trace.push_back("SeekEnd " + Shown(testlib::SeekEnd(file)));
+        break;
+      case Operation::kSeekLineEnd:
+        trace.push_back("SeekLineEnd " + Shown(testlib::SeekLineEnd(file)));
+        break;
+      case Operation::kTakeIoResult:
+        trace.push_back("error " + std::to_string(testlib::TakeIoResult()));
+        break;
+      case Operation::kReopen:
+        testlib::OpenRead(file, path);
+        trace.push_back("reopen");
+        break;
+      case Operation::kClose:
+        testlib::CloseText(file);
+        trace.push_back("close");
+        break;
+    }
+    if (locations != nullptr) {
+      // The name differs between the two files; line and column must not.
+      const std::string location = testlib::TokenLocation(file);
+      locations->push_back(location.substr(file.Name().size()));
+    }
+  }
+  testlib::TakeIoResult();
+  return trace;
+}
+
+// The reader's rules stated plainly over the content before the first 0x1A, held whole.
+class ModelReader {
+ public:
+  explicit ModelReader(std::string_view content) : content_(content) {}
+
+  Trace Run(const std::vector<Step>& steps) {
+    Trace trace;
+    for (const Step& step : steps) {
+      switch (step.operation) {
+        case Operation::kReadInteger: {
+          std::optional<std::string_view> token = Token(testlib::kIntegerTokenBytes);
+          std::int32_t value = 0;
+          if (token && !token->empty()) {
+            std::optional<std::int32_t> parsed = testlib::ParseIntegerToken(*token);
+            if (parsed) value = *parsed;
+            else pending_ = testlib::kErrorBadNumber;
+          }
+          trace.push_back("integer " + std::to_string(value));
+          break;
+        }
+        case Operation::kReadReal: {
+          std::optional<std::string_view> token = Token(testlib::kRealTokenBytes);
+          Extended value;
+          if (token && !token->empty()) {
+            std::optional<Extended> parsed = testlib::DecimalToReal(*token);
+            if (parsed) value = *parsed;
+            else pending_ = testlib::kErrorBadNumber;
+          }
+          trace.push_back("real " + Shown(value));
+          break;
+        }
+        case Operation::kReadText: {
+          std::string text;
+          if (Ready()) {
+            const std::size_t wanted = std::min<std::size_t>(step.capacity, 255);
+            while (text.size() < wanted && !AtLineEndHere()) text.push_back(content_[next_++]);
+          }
+          trace.push_back("text " + text);
+          break;
+        }
+        case Operation::kSkipLine:
+          if (Ready()) {
+            while (next_ < content_.size() && !IsLineEnd(content_[next_])) ++next_;
+            if (next_ < content_.size()) {
+              const char line_end = content_[next_++];
+              if (line_end == '\r' && next_ < content_.size() && content_[next_] == '\n') ++next_;
+            }
+          }
+          trace.push_back("skip");
+          break;
+        case Operation::kAtEnd:
+          trace.push_back("AtEnd " + Shown(!Ready() || next_ == content_.size()));
+          break;
+        case Operation::kAtLineEnd:
+          trace.push_back("AtLineEnd " + Shown(!Ready() || AtLineEndHere()));
+          break;
+        case Operation::kSeekEnd: {
+          bool answer = true;
+          if (Ready()) {
+            SkipBlanks();
+            answer = next_ == content_.size();
+          }
+          trace.push_back("SeekEnd " + Shown(answer));
+          break;
+        }
+        case Operation::kSeekLineEnd: {
+          bool answer = true;
+          if (Ready()) {
+            while (next_ < content_.size() && IsBlank(content_[next_]) &&
+                   !IsLineEnd(content_[next_])) {
+              ++next_;
+            }
+            answer = AtLineEndHere();
+          }
+          trace.push_back("SeekLineEnd " + Shown(answer));
+          break;
+        }
+        case Operation::kTakeIoResult:
+          trace.push_back("error " + std::to_string(pending_));
+          pending_ = 0;
+          break;
+        case Operation::kReopen:
+          open_ = true;
+          next_ = 0;
+          trace.push_back("reopen");
+          break;
+        case Operation::kClose:
+          if (!open_) pending_ = testlib::kErrorNotOpen;
+          open_ = false;
+          trace.push_back("close");
+          break;
+      }
+    }
+    return trace;
+  }
+
+ private:
+  static bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+  // Reading waits while an error is pending; a closed file raises 104.
+  bool Ready() {
+    if (pending_ != 0) return false;
+    if (open_) return true;
+    pending_ = testlib::kErrorNotOpenForReading;
+    return false;
+  }
+
+  bool AtLineEndHere() const { return next_ == content_.size() || IsLineEnd(content_[next_]); }
+
+  void SkipBlanks() {
+    while (next_ < content_.size() && IsBlank(content_[next_])) ++next_;
+  }
+
+  // Empty when not ready; an empty token at the end of the content.
+  std::optional<std::string_view> Token(std::size_t limit) {
+    if (!Ready()) return std::nullopt;
+    SkipBlanks();
+    const std::size_t start = next_;
+    while (next_ < content_.size() && next_ - start < limit && !IsBlank(content_[next_])) ++next_;
+    return content_.substr(start, next_ - start);
+  }
+
+  std::string_view content_;
+  std::size_t next_ = 0;
+  bool open_ = true;
+  std::uint16_t pending_ = 0;
+};
+
+void Compare(const Trace& expected, const Trace& actual, const std::string& what) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] != actual[i]) {
+      fuzz::Fail(what + ": operation " + std::to_string(i) + " gave \"" + actual[i] +
+                 "\" instead of \"" + expected[i] + "\"");
+    }
+  }
+}
+
+// Filler put in front of the drawn bytes so that they straddle a block boundary.
+constexpr char kFillerBytes[] = {' ', '\r', '\n', '7', 'x'};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::string content;
+  if (input.ConsumeBool()) {
+    const char filler = input.PickValueInArray(kFillerBytes);
+    const std::size_t blocks = input.ConsumeIntegralInRange<std::size_t>(1, 2);
+    const std::size_t short_of_boundary = input.ConsumeIntegralInRange<std::size_t>(0, 300);
+    content.assign(blocks * testlib::kReadBlockSize - short_of_boundary, filler);
+  }
+  std::vector<Step> steps(input.ConsumeIntegralInRange<std::size_t>(0, 64));
+  for (Step& step : steps) {
+    step.operation = input.ConsumeEnum<Operation>();
+    step.capacity = input.ConsumeIntegralInRange<std::size_t>(1, 255);
+  }
+  content += input.ConsumeRemainingBytesAsString();
+  const std::string visible = content.substr(0, content.find('\x1A'));
+
+  static const std::string whole_path = fuzz::ScratchPath("whole.txt");
+  static const std::string visible_path = fuzz::ScratchPath("visible.txt");
+  fuzz::WriteFile(whole_path, content);
+  fuzz::WriteFile(visible_path, visible);
+
+  Trace whole_locations;
+  Trace visible_locations;
+  const Trace whole = RunReader(whole_path, steps, &whole_locations);
+  const Trace before_mark = RunReader(visible_path, steps, &visible_locations);
+  const Trace model = ModelReader(visible).Run(steps);
+  Compare(model, whole, "the reader against the model");
+  Compare(before_mark, whole, "the reader against itself on the bytes before 0x1A");
+  Compare(visible_locations, whole_locations, "locations against those before 0x1A");
+  return 0;
+}
