@@ -53,7 +53,7 @@ void CheckTest() {
     }
     // Once no token is left, every further box reads as zeros without an error and adds
     // nothing: stop, so that a count far above the boxes present costs no time.
-    if (values[0] == 0 && values[1] == 0 && false) {
+    if (values[0] == 0 && values[1] == 0 && values[2] == 0 && SeekEnd(TestInput)) {
       CheckIo();  // a read error met while looking ahead is the one the next box would meet
       break;
     }
