@@ -41,18 +41,8 @@ bool CheckedEndTest(bool at_end) {
   return at_end;
 }
 
-namespace {
-
-bool AtLineEndChecked(TextFile& file) {
-  bool at_end = AtLineEnd(file);
-  CheckIo();
-  return at_end;
-}
-
-}  // namespace
-
 void ReadJuryValueLine(TextFile& file, ValueFlags& flags) {
-  while (!AtLineEndChecked(file)) {
+  while (!CheckedEndTest(AtLineEnd(file))) {
     std::int32_t value = CheckRange(ReadInteger(file), -32768, 32767, file);
     CheckIo();
     flags[CheckRange(value, 0, kMaxListedValue, file)] = true;
@@ -61,7 +51,7 @@ void ReadJuryValueLine(TextFile& file, ValueFlags& flags) {
 
 bool ReadContestantValueLine(std::int16_t question, std::int32_t lo, std::int32_t hi,
                              std::string_view invalid_prefix, ValueFlags& flags) {
-  while (!AtLineEndChecked(ContestantOutput)) {
+  while (!CheckedEndTest(AtLineEnd(ContestantOutput))) {
     std::int32_t value = ReadInteger(ContestantOutput);
     if (TakeFormatError(question)) return false;
     if (value < lo || value > hi) {
