@@ -1,0 +1,201 @@
+// `contest check` run as a jury runs it, on small contests graded by the real checkers.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tools/contest/test_support.h"
+
+namespace contest {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CheckerPath;
+using testing::RunTool;
+using testing::TempDir;
+using testing::ToolRun;
+using testing::WriteFile;
+
+// Two tasks: ANSWERS (three tests) and MAXROUTE (two tests, two questions), both clean.
+class CheckCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteAnswersContest(contest_.Path(), 3);
+    WriteFile(contest_ / "verseny.dat",
+              "2\r\n"
+              "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+              "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 1\r\n1 1\r\n");
+    for (const char* test : {"1", "2"}) {
+      WriteFile(contest_ / (std::string("MAXROUTE.be") + test), "2\r\n1 1 5\r\n2 2 7\r\n");
+      WriteFile(contest_ / (std::string("MAXROUTE.ki") + test), "12\r\n");
+    }
+    fs::create_symlink(CheckerPath("maxroute"), contest_ / "MAXROUTE");
+  }
+
+  ToolRun Check(std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments = {"check", contest_.Path()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return RunTool(arguments);
+  }
+
+  std::string Header() const {
+    return "Contest " + contest_.Path() +
+           "/\n"
+           "\n"
+           "Task      Limit   Tests  Questions  Max  Checker\n"
+           "ANSWERS   5 s     3      1          3    answers (ANSWERS -> " +
+           CheckerPath("answers") +
+           ")\n"
+           "MAXROUTE  2.5 s   2      2          4    maxroute (MAXROUTE -> " +
+           CheckerPath("maxroute") + ")\n\n";
+  }
+
+  TempDir contest_;
+};
+
+TEST_F(CheckCommand, CleanContest) {
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, Header() +
+                         "Clean: every task has its checker, every jury file is present and every "
+                         "dry run passed.\n");
+  EXPECT_EQ(run.err, "");  // no terminal, so no progress bar
+}
+
+// Every malformed jury file is found, each with its place, not only the first one a checker
+// would meet.
+TEST_F(CheckCommand, MalformedJuryFilesReportedWithTheirPlace) {
+  WriteFile(contest_ / "MAXROUTE.ki2", "12x\r\n");
+  WriteFile(contest_ / "ANSWERS.be1", "title\r\n\r\n  two\r\n");
+  WriteFile(contest_ / "ANSWERS.be3", "title\r\n$G\r\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out,
+            Header() +
+                "3 problems:\n"
+                "  ANSWERS test 1: dry run: run-time error 106 in ANSWERS.be1 at line 3, "
+                "column 3\n"
+                "  ANSWERS test 3: dry run: run-time error 106 in ANSWERS.be3 at line 2, "
+                "column 1\n"
+                "  MAXROUTE test 2: dry run: run-time error 106 in MAXROUTE.ki2 at line 1, "
+                "column 1\n");
+}
+
+TEST_F(CheckCommand, MissingTestFiles) {
+  fs::remove(contest_ / "ANSWERS.ki2");
+  fs::remove(contest_ / "MAXROUTE.be1");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, Header() +
+                         "2 problems:\n"
+                         "  ANSWERS test 2: ANSWERS.ki2 is missing\n"
+                         "  MAXROUTE test 1: MAXROUTE.be1 is missing\n");
+}
+
+TEST_F(CheckCommand, TasksWithoutTheirChecker) {
+  fs::remove(contest_ / "MAXROUTE");
+  fs::copy_file(CheckerPath("answers"), contest_ / "ANSWERS.EXE");  // a second, other file
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("MAXROUTE  2.5 s   2      2          4    no program installed\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  ANSWERS: several different programs: ANSWERS, ANSWERS.EXE (looked for "
+                         "ANSWERS and ANSWERS.exe in any letter case)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(
+      run.out.find("  MAXROUTE: no program installed (looked for MAXROUTE and MAXROUTE.exe in "
+                   "any letter case)\n"),
+      std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("dry run"), std::string::npos) << run.out;
+}
+
+TEST_F(CheckCommand, ProgramThatIsNoChecker) {
+  fs::remove(contest_ / "MAXROUTE");
+  fs::copy_file(CheckerPath("maxroute"), contest_ / "MAXROUTE.EXE");  // a copy: named like one
+  fs::remove(contest_ / "ANSWERS");
+  fs::copy_file(CheckerPath("answers"), contest_ / "grader");
+  fs::create_symlink(contest_ / "grader", contest_ / "ANSWERS");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("    maxroute (MAXROUTE.EXE)\n"), std::string::npos) << run.out;
+  EXPECT_NE(
+      run.out.find("1 problem:\n  ANSWERS: not one of the eight checkers (ANSWERS -> " +
+                   contest_.Path() + "/grader): neither a link to a checker nor named like one\n"),
+      std::string::npos)
+      << run.out;
+}
+
+TEST_F(CheckCommand, EntriesThatCannotGrade) {
+  WriteFile(contest_ / "verseny.dat",
+            "3\r\n"
+            "ANSWERS\r\n-1\r\n3\r\n1\r\n1 1 1\r\n"
+            "MAXROUTE\r\n5\r\n0\r\n2\r\n\r\n\r\n"
+            "MAXROUTE\r\n5\r\n2\r\n0\r\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string problems =
+      "\n3 problems:\n"
+      "  ANSWERS: time limit below 0, so every test exceeds it\n"
+      "  MAXROUTE: entries 2 and 3 name the same task; a checker applies each in turn, the last "
+      "one wins\n"
+      "  MAXROUTE: no questions, so no points\n";
+  ASSERT_GE(run.out.size(), problems.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
+}
+
+TEST_F(CheckCommand, MalformedContestDescription) {
+  WriteFile(contest_ / "verseny.dat",
+            "2\r\nANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\nMAXROUTE\r\n5,5\r\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "Contest " + contest_.Path() +
+                         "/\n"
+                         "\n"
+                         "Task     Limit   Tests  Questions  Max  Checker\n"
+                         "ANSWERS  5 s     3      1          3    answers (ANSWERS -> " +
+                         CheckerPath("answers") +
+                         ")\n"
+                         "\n"
+                         "1 problem:\n"
+                         "  verseny.dat: " +
+                         contest_.Path() +
+                         "/verseny.dat:8:1: error 106; every checker stops here, so no dry run "
+                         "was made\n");
+}
+
+TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
+  TempDir reference;
+  testing::WriteAnswersContestant(reference.Path(), {true, false, true});
+  WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
+  WriteFile(reference / "MAXROUTE.ki2", "12\r\n2 1\r\n");
+  ToolRun run = Check({"--reference", reference.Path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, Header() +
+                         "2 problems:\n"
+                         "  ANSWERS test 2 question 1: the reference earns 0 of 1: HIBA: Az 2-edik "
+                         "v\u00e1lasz nem helyes\n"
+                         "  MAXROUTE test 2 question 2: the reference earns 0 of 1: HIBA: "
+                         "\u00c9rv\u00e9nytelen l\u00e9p\u00e9s: 1 1\n");
+  // The reference directory is read, never written.
+  EXPECT_FALSE(testing::Exists(reference / "ANSWERS.grd"));
+
+  testing::WriteAnswersContestant(reference.Path(), {true, true, true});
+  WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
+  ToolRun clean = Check({"--reference", reference.Path()});
+  EXPECT_EQ(clean.exit_code, 0) << clean.out;
+  EXPECT_EQ(clean.out, Header() +
+                           "Clean: every task has its checker, every jury file is present and "
+                           "every dry run and reference output passed.\n");
+}
+
+TEST(CheckUsage, RefusesWhatItCannotRun) {
+  EXPECT_EQ(RunTool({"check"}).exit_code, 2);
+  EXPECT_EQ(RunTool({"check", "a", "b"}).exit_code, 2);
+  EXPECT_EQ(RunTool({"check", "a", "-j", "0"}).exit_code, 2);
+  EXPECT_EQ(RunTool({"frobnicate", "a"}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace contest

@@ -1,0 +1,173 @@
+#include "tools/contest/grade.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "tools/contest/description.h"
+#include "tools/contest/installation.h"
+#include "tools/contest/job.h"
+#include "tools/contest/parallel.h"
+#include "tools/contest/standings.h"
+
+namespace contest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir) {
+  ContestDescription description = ReadContestDescription(fs::absolute(contest_dir).string());
+  if (description.error) {
+    std::cerr << "contest: verseny.dat: " << description.error->location << ": error "
+              << description.error->code
+              << ": every checker stops there; run 'contest check' for the details\n";
+    return std::nullopt;
+  }
+  return description;
+}
+
+// Each working directory once: two names for one directory would put two jobs on one grade
+// file at the same time.
+bool CheckWorkDirs(const std::vector<std::string>& work_dirs) {
+  std::map<std::pair<dev_t, ino_t>, std::string> seen;
+  for (const std::string& dir : work_dirs) {
+    struct stat info;
+    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      std::cerr << "contest: " << dir << ": not a directory\n";
+      return false;
+    }
+    auto [earlier, added] = seen.emplace(std::make_pair(info.st_dev, info.st_ino), dir);
+    if (!added) {
+      std::cerr << "contest: " << earlier->second << " and " << dir << " are the same directory\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Under a temporary name first, so a reader never sees half a file.
+bool WriteOutput(const fs::path& path, const std::string& bytes) {
+  fs::path temporary = path;
+  temporary += ".tmp-" + std::to_string(::getpid());
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+      std::cerr << "contest: cannot write " << temporary.string() << "\n";
+      return false;
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << error.message() << "\n";
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int RunGrade(const GradeOptions& options) {
+  std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
+  if (!description || !CheckWorkDirs(options.work_dirs)) return 2;
+  const std::vector<TaskEntry>& tasks = description->tasks;
+  const std::size_t task_count = tasks.size();
+  const auto start = std::chrono::steady_clock::now();
+
+  std::vector<std::optional<std::string>> job_failures(options.work_dirs.size() * task_count);
+  if (options.run_jobs) {
+    std::vector<InstalledProgram> programs;
+    for (const TaskEntry& task : tasks) programs.push_back(FindProgram(*description, task));
+    RunParallel(
+        job_failures.size(), options.workers,
+        [&](std::size_t job) {
+          std::size_t task = job % task_count;
+          job_failures[job] =
+              RunJob(tasks[task], programs[task], options.work_dirs[job / task_count]);
+        },
+        "grading");
+  }
+
+  Standings standings;
+  standings.contest_dir = description->directory;
+  standings.tasks = tasks;
+  std::vector<std::string> names = ContestantNames(options.work_dirs);
+  std::size_t not_graded = 0;
+  for (std::size_t dir = 0; dir < options.work_dirs.size(); ++dir) {
+    ContestantResults& contestant = standings.contestants.emplace_back();
+    contestant.name = names[dir];
+    for (std::size_t task = 0; task < task_count; ++task) {
+      const std::optional<std::string>& failure = job_failures[dir * task_count + task];
+      TaskResult result;
+      if (failure) {
+        result.not_graded = *failure;
+      } else {
+        result = CollectResult(tasks[task], options.work_dirs[dir]);
+      }
+      if (!result.sheet) {
+        ++not_graded;
+        std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
+                  << result.not_graded << "\n";
+      }
+      contestant.results.push_back(std::move(result));
+    }
+  }
+
+  std::error_code error;
+  fs::create_directories(options.output_dir, error);
+  const fs::path csv = fs::path(options.output_dir) / "standings.csv";
+  const fs::path html = fs::path(options.output_dir) / "standings.html";
+  if (!WriteOutput(csv, StandingsCsv(standings)) || !WriteOutput(html, StandingsHtml(standings))) {
+    return 2;
+  }
+
+  char timing[160];
+  std::snprintf(timing, sizeof timing, "%s %zu working directories, %zu tasks in %.2f s",
+                options.run_jobs ? "Graded" : "Collected", options.work_dirs.size(), task_count,
+                SecondsSince(start));
+  std::cout << timing;
+  if (options.run_jobs) {
+    std::cout << " (" << options.workers << (options.workers == 1 ? " job" : " jobs")
+              << " at a time)";
+  }
+  std::cout << ".\n";
+  if (not_graded > 0) std::cout << not_graded << " results not graded (listed above).\n";
+  std::cout << "Standings: " << csv.string() << ", " << html.string() << "\n";
+  return not_graded == 0 ? 0 : 1;
+}
+
+int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
+                 const std::string& work_dir) {
+  std::optional<ContestDescription> description = ReadForGrading(contest_dir);
+  if (!description || !CheckWorkDirs({work_dir})) return 2;
+  const TaskEntry* task = description->Find(task_name);
+  if (task == nullptr) {
+    std::cerr << "contest: verseny.dat has no task " << task_name << "\n";
+    return 2;
+  }
+  std::optional<std::string> failure = RunJob(*task, FindProgram(*description, *task), work_dir);
+  if (!failure) return 0;
+  std::cerr << "not graded: " << work_dir << " " << task->name << ": " << *failure << "\n";
+  return 1;
+}
+
+}  // namespace contest

@@ -1,0 +1,243 @@
+// `contest grade`, `contest job` and `contest standings` on batches of working directories
+// graded by the real checkers.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tools/contest/test_support.h"
+
+namespace contest {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Exists;
+using testing::ReadFile;
+using testing::RunTool;
+using testing::TempDir;
+using testing::ToolRun;
+using testing::WriteFile;
+
+// ANSWERS (three tests, a point each) and MAXROUTE (two tests, two questions).
+void WriteTwoTaskContest(const std::string& dir) {
+  testing::WriteAnswersContest(dir, 3);
+  WriteFile(dir + "/verseny.dat",
+            "2\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "MAXROUTE\r\n5\r\n2\r\n2\r\n1 1\r\n1 1\r\n");
+  for (const char* test : {"1", "2"}) {
+    WriteFile(dir + "/MAXROUTE.be" + test, "2\r\n1 1 5\r\n2 2 7\r\n");
+    WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n");
+  }
+  fs::create_symlink(testing::CheckerPath("maxroute"), dir + "/MAXROUTE");
+}
+
+// Contestant `i` of a batch: its ANSWERS tests right by the bits of i, its routes right
+// (2 points), with a bad step (1 point) or unwritten (0 points) by i modulo 3.
+struct BatchContestant {
+  std::string name;
+  int answers = 0;
+  int maxroute = 0;
+};
+
+BatchContestant WriteBatchContestant(const std::string& batch_dir, int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "c%02d", i);
+  BatchContestant contestant{name};
+  const std::string dir = batch_dir + "/" + name;
+  std::vector<bool> right;
+  for (int t = 0; t < 3; ++t) {
+    right.push_back((i >> t) & 1);
+    contestant.answers += right.back() ? 1 : 0;
+  }
+  testing::WriteAnswersContestant(dir, right);
+  WriteFile(dir + "/MAXROUTE.exe", "");
+  for (const char* test : {"1", "2"}) {
+    WriteFile(dir + "/MAXROUTE.st" + test, testing::TimeRecord(20));
+    if (i % 3 == 0) WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n1 2\r\n");
+    if (i % 3 == 1) WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n2 1\r\n");
+  }
+  contestant.maxroute = i % 3 == 0 ? 4 : i % 3 == 1 ? 2 : 0;
+  return contestant;
+}
+
+// The standings as they must come out, ranked from the contestants' known points.
+std::string ExpectedCsv(std::vector<BatchContestant> contestants) {
+  std::sort(contestants.begin(), contestants.end(), [](const auto& a, const auto& b) {
+    int total_a = a.answers + a.maxroute;
+    int total_b = b.answers + b.maxroute;
+    return total_a != total_b ? total_a > total_b : a.name < b.name;
+  });
+  std::string csv = "contestant,ANSWERS,MAXROUTE,total\r\n";
+  for (const BatchContestant& c : contestants) {
+    csv += c.name + "," + std::to_string(c.answers) + "," + std::to_string(c.maxroute) + "," +
+           std::to_string(c.answers + c.maxroute) + "\r\n";
+  }
+  return csv;
+}
+
+class GradeCommand : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteTwoTaskContest(contest_.Path()); }
+
+  std::vector<std::string> WriteBatch(int count) {
+    std::vector<std::string> dirs;
+    for (int i = 0; i < count; ++i) {
+      batch_.push_back(WriteBatchContestant(work_.Path(), i));
+      dirs.push_back(work_ / batch_.back().name);
+    }
+    return dirs;
+  }
+
+  ToolRun Grade(const std::vector<std::string>& dirs, const std::string& output,
+                std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments = {"grade", contest_.Path()};
+    arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+    arguments.insert(arguments.end(), {"--output", output});
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunTool(arguments);
+  }
+
+  TempDir contest_;
+  TempDir work_;
+  TempDir out_;
+  std::vector<BatchContestant> batch_;
+};
+
+TEST_F(GradeCommand, ParallelBatchGivesTheSerialStandings) {
+  std::vector<std::string> dirs = WriteBatch(48);
+  ToolRun parallel = Grade(dirs, out_ / "parallel", {"-j", "8"});
+  ASSERT_EQ(parallel.exit_code, 0) << parallel.out << parallel.err;
+  EXPECT_EQ(parallel.err, "");
+  ToolRun serial = Grade(dirs, out_ / "serial", {"-j1"});
+  ASSERT_EQ(serial.exit_code, 0) << serial.out << serial.err;
+
+  const std::string expected = ExpectedCsv(batch_);
+  EXPECT_EQ(ReadFile(out_ / "parallel/standings.csv"), expected);
+  EXPECT_EQ(ReadFile(out_ / "serial/standings.csv"), expected);
+  EXPECT_EQ(ReadFile(out_ / "parallel/standings.html"), ReadFile(out_ / "serial/standings.html"));
+  EXPECT_EQ(parallel.out.substr(0, 36), "Graded 48 working directories, 2 tas");
+}
+
+// Where the standings go: the current directory unless --output names another.
+TEST_F(GradeCommand, StandingsInTheCurrentDirectoryByDefault) {
+  std::vector<std::string> dirs = WriteBatch(2);
+  ToolRun run = RunTool({"grade", contest_.Path(), dirs[0], dirs[1]}, out_.Path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
+  EXPECT_TRUE(Exists(out_ / "standings.html"));
+}
+
+// A checker that stops marks the task not graded, with its exit code and console line, never
+// as points: neither as zero nor as a grade file left from before. (c02 wrote no route, so
+// its checker never reads the expected output and grades it.)
+TEST_F(GradeCommand, CheckerThatStopsLeavesTheTaskNotGraded) {
+  std::vector<std::string> dirs = WriteBatch(3);
+  WriteFile(contest_ / "MAXROUTE.ki2", "twelve\r\n");
+  const std::string stale =
+      "  1  1\r\n  1  1\r\n 1.1 HELYES\r\n 1.2 HELYES\r\n 2.1 HELYES\r\n"
+      " 2.2 HELYES\r\n 1.00000000000000E+0000  1.00000000000000E+0000 \r\n";
+  WriteFile(dirs[1] + "/MAXROUTE.grd", stale);
+
+  ToolRun run = Grade(dirs, out_.Path());
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string reason =
+      "checker exit code 106: Runtime error 106 at " + contest_.Path() + "/MAXROUTE.ki2:1:1.";
+  EXPECT_EQ(run.err, "not graded: " + dirs[0] + " MAXROUTE: " + reason + "\n" +
+                         "not graded: " + dirs[1] + " MAXROUTE: " + reason + "\n");
+  for (const std::string& dir : {dirs[0], dirs[1]}) {
+    EXPECT_FALSE(Exists(dir + "/MAXROUTE.grd"));
+    EXPECT_EQ(ReadFile(dir + "/MAXROUTE.grd.failed"), reason + "\n");
+  }
+  EXPECT_TRUE(Exists(dirs[2] + "/MAXROUTE.grd"));
+  EXPECT_FALSE(Exists(dirs[2] + "/MAXROUTE.grd.failed"));
+  EXPECT_NE(run.out.find("\n2 results not graded"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"),
+            "contestant,ANSWERS,MAXROUTE,total\r\n"
+            "c01,1,not graded,1\r\n"
+            "c02,1,0,1\r\n"
+            "c00,0,not graded,0\r\n");
+  std::string html = ReadFile(out_ / "standings.html");
+  EXPECT_NE(html.find("not graded: " + reason), std::string::npos);
+
+  // Mended jury data, graded again: the failure records give way to grade files.
+  WriteFile(contest_ / "MAXROUTE.ki2", "12\r\n");
+  ToolRun again = Grade(dirs, out_.Path());
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_FALSE(Exists(dirs[0] + "/MAXROUTE.grd.failed"));
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
+}
+
+TEST_F(GradeCommand, TaskWithoutProgramIsNotGraded) {
+  std::vector<std::string> dirs = WriteBatch(1);
+  fs::remove(contest_ / "MAXROUTE");
+  WriteFile(dirs[0] + "/MAXROUTE.grd", "forged");
+  ToolRun run = Grade(dirs, out_.Path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("not graded: " + dirs[0] +
+                         " MAXROUTE: no checker for task MAXROUTE in the contest directory: no "
+                         "program installed\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(Exists(dirs[0] + "/MAXROUTE.grd"));
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"),
+            "contestant,ANSWERS,MAXROUTE,total\r\nc00,0,not graded,0\r\n");
+}
+
+// The jobs of another host, then the collection: the same standings as one grade run.
+TEST_F(GradeCommand, JobsThenStandingsGiveTheGradeStandings) {
+  std::vector<std::string> dirs = WriteBatch(6);
+  WriteFile(contest_ / "ANSWERS.be3", "title\r\nthree\r\n");
+  for (const std::string& dir : dirs) {
+    EXPECT_EQ(RunTool({"job", contest_.Path(), "MAXROUTE", dir}).exit_code, 0);
+    ToolRun failing = RunTool({"job", contest_.Path(), "answers", dir});
+    EXPECT_EQ(failing.exit_code, 1);
+    EXPECT_EQ(failing.err, "not graded: " + dir +
+                               " ANSWERS: checker exit code 106: Runtime error 106 at " +
+                               contest_.Path() + "/ANSWERS.be3:2:1.\n");
+  }
+  std::vector<std::string> arguments = {"standings", contest_.Path()};
+  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+  arguments.insert(arguments.end(), {"--output", out_ / "collected"});
+  ToolRun collected = RunTool(arguments);
+  EXPECT_EQ(collected.exit_code, 1);
+  ToolRun graded = Grade(dirs, out_ / "graded");
+  EXPECT_EQ(graded.exit_code, 1);
+  EXPECT_EQ(collected.err, graded.err);
+
+  EXPECT_EQ(ReadFile(out_ / "collected/standings.csv"), ReadFile(out_ / "graded/standings.csv"));
+  EXPECT_EQ(ReadFile(out_ / "collected/standings.html"), ReadFile(out_ / "graded/standings.html"));
+  EXPECT_NE(ReadFile(out_ / "graded/standings.csv").find("c00,not graded,4,4\r\n"),
+            std::string::npos);
+}
+
+TEST_F(GradeCommand, StandingsRefuseWhatIsNoGradeFile) {
+  std::vector<std::string> dirs = WriteBatch(1);
+  WriteFile(dirs[0] + "/ANSWERS.grd", "  1  1  1\r\n 1.1 HELYES\r\n");
+  fs::create_symlink(contest_ / "MAXROUTE.ki1", dirs[0] + "/MAXROUTE.grd");
+  ToolRun run = RunTool({"standings", contest_.Path(), dirs[0], "--output", out_.Path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "not graded: " + dirs[0] +
+                         " ANSWERS: grade file malformed: no message line for test 2, question 1\n"
+                         "not graded: " +
+                         dirs[0] + " MAXROUTE: grade file cannot be read: " + std::strerror(ELOOP) +
+                         "\n");
+}
+
+TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
+  std::vector<std::string> dirs = WriteBatch(2);
+  ToolRun twice = Grade({dirs[0], dirs[1], work_ / "./c00/"}, out_.Path());
+  EXPECT_EQ(twice.exit_code, 2);
+  EXPECT_NE(twice.err.find("are the same directory"), std::string::npos) << twice.err;
+  EXPECT_FALSE(Exists(dirs[0] + "/ANSWERS.grd"));
+
+  ToolRun missing = Grade({work_ / "nobody"}, out_.Path());
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(RunTool({"job", contest_.Path(), "NOTASK", dirs[0]}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace contest

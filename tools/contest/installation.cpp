@@ -1,0 +1,93 @@
+#include "tools/contest/installation.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "testlib/contest.h"
+
+namespace contest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CheckerOfFileName(const std::string& file_name) {
+  const testlib::ShortText<255> task = testlib::TaskNameOfFile(file_name);
+  for (std::string_view checker : kCheckerNames) {
+    if (UpperCased(checker) == task.View()) return std::string(checker);
+  }
+  return {};
+}
+
+}  // namespace
+
+InstalledProgram FindProgram(const ContestDescription& description, const TaskEntry& task) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(description.directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string name = entry->path().filename().string();
+    std::string upper = UpperCased(name);
+    if (upper == task.key || upper == task.key + ".EXE") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+
+  InstalledProgram program;
+  for (const std::string& name : names) {
+    if (!program.candidates.empty()) program.candidates += ", ";
+    program.candidates += name;
+  }
+  if (names.empty()) return program;
+
+  std::vector<std::string> executables;
+  std::set<fs::path> files;
+  for (const std::string& name : names) {
+    std::string path = description.directory + name;
+    if (!fs::is_regular_file(path, error) || ::access(path.c_str(), X_OK) != 0) continue;
+    executables.push_back(name);
+    files.insert(fs::canonical(path, error));
+  }
+  if (executables.empty()) {
+    program.state = InstalledProgram::State::kNotExecutable;
+    return program;
+  }
+  if (files.size() > 1) {
+    program.state = InstalledProgram::State::kAmbiguous;
+    return program;
+  }
+
+  program.state = InstalledProgram::State::kFound;
+  program.path = description.directory + executables.front();
+  if (fs::is_symlink(program.path, error)) {
+    program.link_target = files.begin()->string();
+    program.checker = CheckerOfFileName(files.begin()->filename().string());
+  } else {
+    program.checker = CheckerOfFileName(executables.front());
+  }
+  return program;
+}
+
+std::string DescribeProgram(const InstalledProgram& program) {
+  switch (program.state) {
+    case InstalledProgram::State::kMissing:
+      return "no program installed";
+    case InstalledProgram::State::kNotExecutable:
+      return "not executable: " + program.candidates;
+    case InstalledProgram::State::kAmbiguous:
+      return "several different programs: " + program.candidates;
+    case InstalledProgram::State::kFound:
+      break;
+  }
+  std::string name = fs::path(program.path).filename().string();
+  std::string shown = program.checker.empty() ? "not one of the eight checkers" : program.checker;
+  shown += " (" + name;
+  if (!program.link_target.empty()) shown += " -> " + program.link_target;
+  return shown + ")";
+}
+
+}  // namespace contest

@@ -1,0 +1,141 @@
+#include "tools/contest/job.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/contest/run.h"
+
+namespace contest {
+
+namespace {
+
+// Far above the largest grade file (3 questions by 20 tests).
+constexpr std::size_t kGradeFileLimit = 1 << 20;
+
+std::string InWorkDir(const std::string& work_dir, const std::string& name) {
+  return work_dir.empty() || work_dir.back() == '/' ? work_dir + name : work_dir + "/" + name;
+}
+
+std::string ErrorText(int error) {
+  return std::strerror(error);
+}
+
+// The working directory is the contestant's: a link there is not followed.
+bool ReadContestantFile(const std::string& path, std::string& bytes, int& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  }
+  if (error != 0) {
+    ::close(fd);
+    return false;
+  }
+  bytes.clear();
+  char buffer[8192];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > kGradeFileLimit) {
+      error = EFBIG;
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+bool RemoveIfPresent(const std::string& path, std::string& reason) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  reason = "cannot remove the earlier " + path + ": " + ErrorText(errno);
+  return false;
+}
+
+std::string NoProgramReason(const TaskEntry& task, const InstalledProgram& program) {
+  return "no checker for task " + task.name +
+         " in the contest directory: " + DescribeProgram(program);
+}
+
+// Created anew (the job removed any earlier one), never through a link.
+void WriteFailureRecord(const std::string& path, std::string& reason) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  std::string line = reason + "\n";
+  bool written =
+      fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  int error = errno;
+  if (fd >= 0 && ::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written)
+    reason += " (the failure record " + path + " not written: " + ErrorText(error) + ")";
+}
+
+}  // namespace
+
+std::string GradeFileName(const TaskEntry& task) {
+  return task.name + ".grd";
+}
+std::string FailureRecordName(const TaskEntry& task) {
+  return task.name + ".grd.failed";
+}
+
+std::optional<std::string> RunJob(const TaskEntry& task, const InstalledProgram& program,
+                                  const std::string& work_dir) {
+  const std::string grade_file = InWorkDir(work_dir, GradeFileName(task));
+  const std::string failure_record = InWorkDir(work_dir, FailureRecordName(task));
+  std::string reason;
+  if (!RemoveIfPresent(grade_file, reason) || !RemoveIfPresent(failure_record, reason)) {
+    return reason;
+  }
+  if (program.state != InstalledProgram::State::kFound) {
+    reason = NoProgramReason(task, program);
+  } else {
+    ProgramRun run = RunProgram(program.path, work_dir);
+    if (run.Succeeded()) return std::nullopt;
+    reason = "checker " + DescribeFailure(run);
+  }
+  WriteFailureRecord(failure_record, reason);
+  return reason;
+}
+
+TaskResult CollectResult(const TaskEntry& task, const std::string& work_dir) {
+  TaskResult result;
+  std::string bytes;
+  int error = 0;
+  if (ReadContestantFile(InWorkDir(work_dir, FailureRecordName(task)), bytes, error)) {
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+    result.not_graded = bytes;
+    return result;
+  }
+  error = 0;
+  if (!ReadContestantFile(InWorkDir(work_dir, GradeFileName(task)), bytes, error)) {
+    result.not_graded =
+        error == ENOENT ? "no grade file" : "grade file cannot be read: " + ErrorText(error);
+    return result;
+  }
+  std::string malformed;
+  result.sheet = ParseGradeSheet(bytes, task.tests, task.questions, malformed);
+  if (!result.sheet) result.not_graded = "grade file malformed: " + malformed;
+  return result;
+}
+
+}  // namespace contest

@@ -1,0 +1,36 @@
+// One job: one task's checker graded in one working directory, and the result it leaves there.
+//
+// A job first removes the task's grade file and failure record, since a grade file from an
+// earlier run, or one the contestant's program wrote, must never be taken for this run's. It
+// then starts the task's program as a runner does. When the checker does not end with exit
+// code 0, its grade file is absent (a failed checker writes none) and the job writes the
+// failure record, task name + ".grd.failed", with the reason in one line: so a result read
+// back later, on any host, is either the checker's grade file or the reason there is none.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/contest/description.h"
+#include "tools/contest/grade_sheet.h"
+#include "tools/contest/installation.h"
+
+namespace contest {
+
+std::string GradeFileName(const TaskEntry& task);
+std::string FailureRecordName(const TaskEntry& task);
+
+// Empty when the task was graded; otherwise the reason it was not. Safe to run from several
+// threads at once for different working directories or tasks.
+std::optional<std::string> RunJob(const TaskEntry& task, const InstalledProgram& program,
+                                  const std::string& work_dir);
+
+struct TaskResult {
+  std::optional<GradeSheet> sheet;  // present when graded
+  std::string not_graded;           // why not, when absent
+};
+
+// What the job left in `work_dir`: the failure record, else the grade file read back.
+TaskResult CollectResult(const TaskEntry& task, const std::string& work_dir);
+
+}  // namespace contest

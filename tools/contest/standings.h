@@ -1,0 +1,40 @@
+// The standings: every contestant's result in every task, as a CSV file for spreadsheets and
+// as a standalone HTML page for people.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/contest/description.h"
+#include "tools/contest/job.h"
+
+namespace contest {
+
+struct ContestantResults {
+  std::string name;
+  std::vector<TaskResult> results;  // one per task, in the order of Standings::tasks
+
+  int Total() const;  // points of the graded tasks
+  bool Complete() const;
+};
+
+struct Standings {
+  std::string contest_dir;
+  std::vector<TaskEntry> tasks;
+  std::vector<ContestantResults> contestants;  // in any order: the writers rank them
+};
+
+// A contestant is named by the last component of the working directory's path; when two
+// working directories share it, both are named by the paths as given.
+std::vector<std::string> ContestantNames(const std::vector<std::string>& work_dirs);
+
+// One row per contestant, best total first (ties by name): the contestant, the points of each
+// task summed over its questions and tests, or "not graded", and the total of the graded
+// tasks. CR LF line ends, fields quoted where they hold a comma, a quote or a line end.
+std::string StandingsCsv(const Standings& standings);
+
+// The same table, sortable by a click on any column, followed by every contestant's points,
+// messages and run times per test. Needs nothing but the file itself.
+std::string StandingsHtml(const Standings& standings);
+
+}  // namespace contest

@@ -1,0 +1,48 @@
+// What the contest tool's tests share: scratch directories, files, small contests built from
+// the real checkers, and running the built tool as a process.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace contest::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  const std::string& Path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+
+// The eight-byte record a runner leaves: tick count, then status.
+std::string TimeRecord(int ticks, int status = 0);
+
+std::string CheckerPath(std::string_view checker);
+
+// A contest directory with the answer-list task ANSWERS, installed as a link to the answers
+// checker: `tests` tests, each asking for the answers "A" and "B".
+void WriteAnswersContest(const std::string& contest_dir, int tests);
+// A working directory for it whose outputs are right in exactly the tests marked true.
+void WriteAnswersContestant(const std::string& work_dir, const std::vector<bool>& right);
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built contest tool with `arguments` in the directory `cwd`.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd = ".");
+
+}  // namespace contest::testing
