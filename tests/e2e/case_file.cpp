@@ -76,11 +76,21 @@ class Cursor {
       if (at_ >= text.size()) Fail("a backslash ends the line");
       char e = text[at_++];
       switch (e) {
-        case 'r': bytes += '\r'; break;
-        case 'n': bytes += '\n'; break;
-        case 't': bytes += '\t'; break;
-        case '\\': bytes += '\\'; break;
-        case '"': bytes += '"'; break;
+        case 'r':
+          bytes += '\r';
+          break;
+        case 'n':
+          bytes += '\n';
+          break;
+        case 't':
+          bytes += '\t';
+          break;
+        case '\\':
+          bytes += '\\';
+          break;
+        case '"':
+          bytes += '"';
+          break;
         case 'x': {
           int high = at_ < text.size() ? HexValue(text[at_]) : -1;
           int low = at_ + 1 < text.size() ? HexValue(text[at_ + 1]) : -1;
@@ -123,7 +133,9 @@ FileSpec ParseValue(Cursor& cursor) {
     if (kind == "ticks") {
       for (int field = 0; field < 2; ++field) {
         std::uint32_t value = ParseNumber(cursor, cursor.Word());
-        for (int shift = 0; shift < 32; shift += 8) entry.bytes += static_cast<char>(value >> shift);
+        for (int shift = 0; shift < 32; shift += 8) {
+          entry.bytes += static_cast<char>(value >> shift);
+        }
       }
     } else if (kind == "link") {
       entry.kind = FileSpec::Kind::kLink;
@@ -167,6 +179,9 @@ void ApplyDirective(Cursor& cursor, Case& c, const std::string& keyword) {
     std::string how = cursor.Word();
     if (how != "path" && how != "bare") cursor.Fail("start is 'path' or 'bare'");
     c.start_bare = how == "bare";
+  } else if (keyword == "host") {
+    if (cursor.Word() != "posix") cursor.Fail("host is 'posix'");
+    c.posix_only = true;
   } else if (keyword == "contest") {
     std::string name = FileName(cursor);
     c.contest_files[name] = ParseValue(cursor);

@@ -10,6 +10,8 @@
 //   install TASK.EXE        the name it is installed under in the contest directory
 //   contest-path a/b        where the contest directory lies below the case's root
 //   start path|bare         argv[0]: the absolute path (default), or the bare name found in PATH
+//   host posix              what the case shows exists on POSIX hosts only: skipped when the
+//                           Windows programs run under Wine
 //   contest FILE = VALUE    a file of the contest directory
 //   work FILE = VALUE       a file of the working directory
 //   exit N                  expected exit code
@@ -20,7 +22,9 @@
 // VALUE is STRING, "ticks T S" (an eight-byte time record), "link STRING", "fifo" or "dir",
 // optionally followed by "readonly". STRING is one or more C-like quoted pieces (escapes \r,
 // \n, \t, \\, \" and \xHH with exactly two hex digits), joined, and may go on over lines that
-// start with a quote; {contest} stands for the contest directory's absolute path.
+// start with a quote; {contest} stands for the contest directory's absolute path. In the
+// expected bytes of the Wine run it stands for the directory's Windows path (Z:\tmp\...), and a
+// "/" right after it for the backslash the Windows programs put there.
 #pragma once
 
 #include <map>
@@ -44,6 +48,7 @@ struct Case {
   std::string install_name;
   std::string contest_path = "contest";
   bool start_bare = false;
+  bool posix_only = false;
   std::map<std::string, FileSpec> contest_files;
   std::map<std::string, FileSpec> work_files;
   int exit_code = 0;

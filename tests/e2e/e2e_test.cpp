@@ -1,5 +1,7 @@
 // Runs every case of cases/*.cases as a real process: the built checker installed in a fresh
 // contest directory under the case's task name, started in a fresh working directory.
+// With E2E_WINDOWS_CHECKERS set to the checkers directory of the "windows" build, the same
+// cases run the Windows programs under Wine instead, started by their Windows paths.
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,14 +53,19 @@ std::vector<Case> LoadAllCases() {
 std::string Shown(const std::string& bytes) {
   std::string shown = "\"";
   for (unsigned char c : bytes) {
-    if (c == '\r') shown += "\\r";
-    else if (c == '\n') shown += "\\n\"\n\"";
-    else if (c == '"' || c == '\\') shown += std::string("\\") + static_cast<char>(c);
-    else if (c < 0x20 || c >= 0x7F) {
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n\"\n\"";
+    } else if (c == '"' || c == '\\') {
+      shown += std::string("\\") + static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       shown += hex;
-    } else shown += static_cast<char>(c);
+    } else {
+      shown += static_cast<char>(c);
+    }
   }
   return shown + "\"";
 }
@@ -108,21 +116,43 @@ struct Outcome {
   bool timed_out = false;
 };
 
-Outcome RunProgram(const std::string& program, const std::string& argv0, const fs::path& work,
-            const std::string& path_variable) {
+struct Command {
+  std::string program;                 // a path, or a name looked up in the runner's own PATH
+  std::vector<std::string> arguments;  // argv, argv[0] first
+  std::vector<std::string> environment;
+};
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    environment.emplace_back(*variable);
+  }
+  return environment;
+}
+
+// The runner's environment with `name` set to `value`.
+std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value) {
+  const std::string prefix = name + "=";
+  std::vector<std::string> environment = Environment();
+  std::erase_if(environment,
+                [&](const std::string& variable) { return variable.starts_with(prefix); });
+  environment.push_back(prefix + value);
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+Outcome RunProgram(Command command, const fs::path& work) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, "PATH=", 5) != 0) environment.emplace_back(*variable);
-  }
-  environment.push_back("PATH=" + path_variable);
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::string arg0 = argv0;
-  char* argv[] = {arg0.data(), nullptr};
+  std::vector<char*> envp = Pointers(command.environment);
+  std::vector<char*> argv = Pointers(command.arguments);
 
   pid_t child = ::fork();
   if (child == 0) {
@@ -133,7 +163,7 @@ Outcome RunProgram(const std::string& program, const std::string& argv0, const f
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
     if (::chdir(work.c_str()) != 0) ::_exit(250);
-    ::execve(program.c_str(), argv, envp.data());
+    ::execvpe(command.program.c_str(), argv.data(), envp.data());
     ::_exit(251);
   }
   ::close(out_pipe[1]);
@@ -174,10 +204,74 @@ Outcome RunProgram(const std::string& program, const std::string& argv0, const f
   return outcome;
 }
 
+// The checkers directory of the Windows build, or null for the POSIX run.
+const char* WindowsCheckers() {
+  const char* dir = std::getenv("E2E_WINDOWS_CHECKERS");
+  return dir != nullptr && *dir != '\0' ? dir : nullptr;
+}
+
+// Runs a helper program with nothing on its standard files and returns its exit code.
+int RunQuietly(std::vector<std::string> arguments) {
+  std::vector<char*> argv = Pointers(arguments);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int null_file = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null_file, fd);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One Wine prefix serves the whole run: making one takes seconds. Its server is started first
+// and kept until the end, with no standard files of a case: a server that a case's wine
+// started would hold the case's output open after the program ended, and would set up its
+// session anew for every case.
+class WinePrefix : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/grading-wine-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    prefix_ = pattern;
+    ::setenv("WINEPREFIX", pattern, 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install add-ons
+    ASSERT_EQ(RunQuietly({"wineserver", "--persistent"}), 0) << "is Wine installed?";
+    ASSERT_EQ(RunQuietly({"wine", "wineboot", "--init"}), 0);
+  }
+  void TearDown() override {
+    RunQuietly({"wineserver", "--kill"});
+    RunQuietly({"wineserver", "--wait"});
+    std::error_code ignored;
+    fs::remove_all(prefix_, ignored);
+  }
+
+ private:
+  fs::path prefix_;
+};
+
+// Wine's drive Z: is the root of the POSIX tree.
+std::string WindowsPath(const fs::path& path) {
+  std::string windows = "Z:" + path.string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+// Windows programs carry an extension: one is added where the install name has none, and
+// the task name, cut from the name without its extension, stays the same.
+std::string WindowsInstallName(const std::string& name) {
+  bool has_extension = name.size() >= 4 && name[name.size() - 4] == '.';
+  return has_extension ? name : name + ".EXE";
+}
+
 }  // namespace
 
 // Test names and failures show where a case is written, not its bytes.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.source; }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.source;
+}
 
 namespace {
 
@@ -206,6 +300,8 @@ class EndToEnd : public ::testing::TestWithParam<Case> {
 TEST_P(EndToEnd, Case) {
   const Case& c = GetParam();
   SCOPED_TRACE(c.source);
+  const char* windows_checkers = WindowsCheckers();
+  if (windows_checkers != nullptr && c.posix_only) GTEST_SKIP() << "shows a POSIX-only behaviour";
   const fs::path contest = root_ / c.contest_path;
   const fs::path work = root_ / "work";
   fs::create_directories(contest);
@@ -213,22 +309,48 @@ TEST_P(EndToEnd, Case) {
   const std::string contest_dir = contest.string();
   for (const auto& [name, entry] : c.contest_files) Create(contest / name, entry, contest_dir);
   for (const auto& [name, entry] : c.work_files) Create(work / name, entry, contest_dir);
-  const fs::path program = contest / c.install_name;
-  fs::create_symlink(fs::path(E2E_CHECKERS_DIR) / c.checker / c.checker, program);
+  Command command;
+  std::string expected_contest_dir = contest_dir;
+  if (windows_checkers != nullptr) {
+    // Windows searches the working directory before PATH, where the contestant's program of
+    // the same name lies: a bare name cannot start the checker there.
+    ASSERT_FALSE(c.start_bare) << "a bare start has no Windows form: mark the case 'host posix'";
+    const fs::path program = contest / WindowsInstallName(c.install_name);
+    fs::copy_file(fs::path(windows_checkers) / c.checker / (c.checker + ".exe"), program);
+    command = {"wine", {"wine", WindowsPath(program)}, Environment()};
+    expected_contest_dir = WindowsPath(contest);
+  } else {
+    const fs::path program = contest / c.install_name;
+    fs::create_symlink(fs::path(E2E_CHECKERS_DIR) / c.checker / c.checker, program);
+    command = c.start_bare
+                  ? Command{program, {c.install_name}, EnvironmentWith("PATH", contest_dir)}
+                  : Command{program, {program}, EnvironmentWith("PATH", "/usr/bin:/bin")};
+  }
+  // A path in the expected bytes is the one the checker built: in the Wine run it ends with
+  // the backslash.
+  auto expected = [&](const std::string& text) {
+    if (windows_checkers == nullptr) return Substitute(text, contest_dir);
+    std::string windows_text = text;
+    const std::string with_separator = "{contest}/";
+    for (std::size_t at = windows_text.find(with_separator); at != std::string::npos;
+         at = windows_text.find(with_separator, at)) {
+      windows_text.replace(at + with_separator.size() - 1, 1, "\\");
+    }
+    return Substitute(windows_text, expected_contest_dir);
+  };
   const std::set<std::string> before = Listing(work);
 
-  Outcome outcome = c.start_bare ? RunProgram(program.string(), c.install_name, work, contest_dir)
-                                 : RunProgram(program.string(), program.string(), work, "/usr/bin:/bin");
+  Outcome outcome = RunProgram(std::move(command), work);
 
   ASSERT_FALSE(outcome.timed_out) << "no end within " << kTimeoutSeconds << " s";
   EXPECT_EQ(outcome.exit_code, c.exit_code) << "stderr: " << outcome.err;
-  EXPECT_EQ(Shown(outcome.out), Shown(Substitute(c.expected_stdout, contest_dir)));
+  EXPECT_EQ(Shown(outcome.out), Shown(expected(c.expected_stdout)));
   std::set<std::string> allowed = before;
   for (const auto& [name, bytes] : c.expected_files) {
     allowed.insert(name);
     const fs::path path = work / name;
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << name << " is no regular file";
-    EXPECT_EQ(Shown(ReadWholeFile(path)), Shown(Substitute(bytes, contest_dir))) << name;
+    EXPECT_EQ(Shown(ReadWholeFile(path)), Shown(expected(bytes))) << name;
   }
   for (const std::string& name : c.absent_files) {
     allowed.erase(name);
@@ -248,6 +370,9 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(LoadAllCases()), CaseName);
+
+::testing::Environment* const wine_prefix =
+    WindowsCheckers() != nullptr ? ::testing::AddGlobalTestEnvironment(new WinePrefix) : nullptr;
 
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,227 @@
+// The host layer on Windows. File names are bytes, as the ANSI calls take and give them; they
+// go to the wide calls converted as the ANSI calls would convert them, since only the wide
+// calls take a name beyond MAX_PATH.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// The header's WriteConsole is a macro for WriteConsoleA; this file defines the host's own.
+#undef WriteConsole
+
+#include <cstdint>
+#include <string>
+
+#include "testlib/host.h"
+
+namespace testlib::host {
+
+namespace {
+
+// Windows kept the error numbers of DOS, so its codes for a missing file (2), a missing path
+// (3), too many open files (4) and denied access (5) already are the harness's numbers; the
+// rest pass through as well. System error codes fit 16 bits.
+std::uint16_t LastError() {
+  return static_cast<std::uint16_t>(::GetLastError());
+}
+
+constexpr std::uint16_t kAccessDenied = 5;
+
+// Handles carry only 32 significant bits (64-bit Windows keeps them so for 32-bit processes),
+// so one fits the harness's int. No file handle is 0 or -1.
+int ToInt(HANDLE handle) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+HANDLE ToHandle(int handle) {
+  if (handle == kStandardInput) return ::GetStdHandle(STD_INPUT_HANDLE);
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
+}
+
+DWORD Clamped(std::size_t size) {
+  return size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+}
+
+// The name for the wide calls: converted with the ANSI code page, as an ANSI call converts it,
+// so the bytes name the same file. A deep contest directory can take the full path beyond
+// MAX_PATH (260), where the system goes on only with a full path marked by the \\?\ prefix.
+std::wstring SystemName(const std::string& path) {
+  const int bytes = static_cast<int>(path.size());
+  const int size = ::MultiByteToWideChar(CP_ACP, 0, path.data(), bytes, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.data(), bytes, wide.data(), size);
+
+  const DWORD full_size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (full_size == 0) return wide;
+  std::wstring full(full_size, L'\0');
+  full.resize(::GetFullPathNameW(wide.c_str(), full_size, full.data(), nullptr));
+  if (full.size() < MAX_PATH) return wide;
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+  return L"\\\\?\\" + full;
+}
+
+// A contestant's link or junction is opened as itself (and then refused, being a reparse
+// point), never followed. Nothing in a working directory is a pipe without a reparse point,
+// so the open cannot wait for a writer.
+Opened Open(const std::string& path, DWORD access, Trust trust, bool needs_write) {
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (trust == Trust::kContestant) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE file = ::CreateFileW(SystemName(path).c_str(), access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {kNoHandle, LastError()};
+
+  std::uint16_t error = 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    // A device or pipe: a jury may feed one on purpose, a contestant's is refused.
+    if (trust == Trust::kContestant) error = kAccessDenied;
+  } else if (!::GetFileInformationByHandle(file, &info)) {
+    error = LastError();
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    error = kAccessDenied;
+  } else if (trust == Trust::kContestant &&
+             (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    error = kAccessDenied;
+  } else if (needs_write && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    error = kAccessDenied;  // even where the open itself was let through
+  }
+  if (error != 0) {
+    ::CloseHandle(file);
+    return {kNoHandle, error};
+  }
+  return {ToInt(file), 0};
+}
+
+}  // namespace
+
+Opened OpenForReading(const std::string& path, Trust trust) {
+  return Open(path, GENERIC_READ, trust, false);
+}
+
+Opened OpenForReadWrite(const std::string& path, Trust trust) {
+  return Open(path, GENERIC_READ | GENERIC_WRITE, trust, true);
+}
+
+std::size_t ReadBytes(int handle, void* buffer, std::size_t size, std::uint16_t& error) {
+  DWORD got = 0;
+  if (::ReadFile(ToHandle(handle), buffer, Clamped(size), &got, nullptr)) return got;
+  // A pipe on the standard input ends this way once its writer has gone.
+  if (::GetLastError() != ERROR_BROKEN_PIPE) error = LastError();
+  return 0;
+}
+
+std::uint16_t CloseHandle(int handle) {
+  return ::CloseHandle(ToHandle(handle)) ? 0 : LastError();
+}
+
+// Written as raw bytes, so the harness's CR LF stays two bytes.
+std::uint16_t WriteConsole(std::string_view bytes) {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    if (!::WriteFile(out, bytes.data(), Clamped(bytes.size()), &put, nullptr)) return LastError();
+    bytes.remove_prefix(put);
+  }
+  return 0;
+}
+
+// The module's file name as the system loaded it: argv[0] is whatever the starting program
+// chose to write there, and a bare name would not show the contest directory.
+std::string ProgramPath(const char* argv0) {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return argv0 != nullptr ? argv0 : "";
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);  // cut short: try again with more room
+  }
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+ReplacingFile::~ReplacingFile() {
+  Discard();
+}
+
+void ReplacingFile::Discard() {
+  if (handle_ != kNoHandle) ::CloseHandle(ToHandle(handle_));
+  handle_ = kNoHandle;
+  if (!temporary_path_.empty()) ::DeleteFileW(SystemName(temporary_path_).c_str());
+  temporary_path_.clear();
+}
+
+std::uint16_t ReplacingFile::Create(const std::string& final_path) {
+  // The move replaces a link at the name; a read-only file or a directory there stays.
+  DWORD existing = ::GetFileAttributesW(SystemName(final_path).c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return kAccessDenied;
+  }
+  final_path_ = final_path;
+  // Beside the final name, so the move stays on one volume. A name left by an earlier run
+  // of the same process number is passed over.
+  const std::string stem = final_path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-";
+  constexpr int kAttempts = 100;
+  for (int attempt = 1;; ++attempt) {
+    std::string candidate = stem + std::to_string(attempt);
+    HANDLE file = ::CreateFileW(SystemName(candidate).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = ToInt(file);
+      temporary_path_ = candidate;
+      return 0;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS || attempt == kAttempts) return LastError();
+  }
+}
+
+std::uint16_t ReplacingFile::Write(const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    DWORD put = 0;
+    if (!::WriteFile(ToHandle(handle_), next, Clamped(size), &put, nullptr)) return LastError();
+    next += put;
+    size -= put;
+  }
+  return 0;
+}
+
+std::uint16_t ReplacingFile::Commit() {
+  HANDLE file = ToHandle(handle_);
+  handle_ = kNoHandle;
+  // On disk before it carries the final name, so a crash cannot leave a short grade file.
+  std::uint16_t error = ::FlushFileBuffers(file) ? 0 : LastError();
+  if (!::CloseHandle(file) && error == 0) error = LastError();
+  if (error == 0 &&
+      !::MoveFileExW(SystemName(temporary_path_).c_str(), SystemName(final_path_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = LastError();
+  }
+  if (error != 0) {
+    Discard();
+    return error;
+  }
+  temporary_path_.clear();
+  return 0;
+}
+
+// Windows sends no signal for a full disk or a closed pipe: those writes fail with an error
+// code already. What could stop an unattended run is a dialog box waiting for someone: the
+// one for a drive without a medium, and the one after a crash.
+void PrepareProcess() {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+}
+
+// TerminateProcess ends the process at once, running no exit handler and telling no DLL.
+// The ExitProcess after it is never reached; it shows the compiler that nothing returns.
+void ExitNow(int code) {
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+  ::ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace testlib::host
