@@ -1,6 +1,7 @@
 #include "testlib/grade_file.h"
 
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -101,6 +102,25 @@ TEST_F(GradeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EXIT(write_under_limit(), ::testing::ExitedWithCode(27), "");
   EXPECT_EQ(Grade(), "old grades\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(GradeFileTest, AFullDiskIsTheDiskWriteError) {
+  // A file system of one page, filled: the only way to a full disk without filling a real one.
+  const fs::path small = dir_ / "small";
+  fs::create_directory(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  }
+  {
+    std::ofstream filler(small / "filler", std::ios::binary);
+    filler << std::string(64 * 1024, 'x');
+  }
+  Fill(3, 20);
+  TaskName = std::string_view((small / "TASK").string());
+  EXPECT_EXIT(WriteGradeFile(), ::testing::ExitedWithCode(101), "");
+  EXPECT_FALSE(fs::exists(small / "TASK.grd"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1);
+  ::umount(small.c_str());
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ std::uint16_t HarnessError(int errnum) {
 }
 
 constexpr std::uint16_t kAccessDenied = 5;
+constexpr std::uint16_t kDiskWriteError = 101;
+
+// A write that finds no room is the disk write error; any other failure keeps its number.
+std::uint16_t WriteError(int errnum) {
+  return errnum == ENOSPC || errnum == EDQUOT ? kDiskWriteError : HarnessError(errnum);
+}
 
 // A link in the working directory fails to open (ELOOP); O_NONBLOCK keeps a FIFO without a
 // writer from blocking the open, and the type check below then refuses it.
@@ -134,9 +140,13 @@ std::string ProgramPath(const char* argv0) {
   return name;
 }
 
-bool IsSeparator(char c) { return c == '/'; }
+bool IsSeparator(char c) {
+  return c == '/';
+}
 
-ReplacingFile::~ReplacingFile() { Discard(); }
+ReplacingFile::~ReplacingFile() {
+  Discard();
+}
 
 void ReplacingFile::Discard() {
   if (handle_ != kNoHandle) ::close(handle_);
@@ -158,10 +168,11 @@ std::uint16_t ReplacingFile::Create(const std::string& final_path) {
   handle_ = fd;
   temporary_path_ = pattern;
   // mkostemp creates the file for its owner only; the tabulator may be another user, so give
-  // it the mode a plain create would have had.
+  // it the mode a plain create would have had. A file system without modes refuses this and
+  // needs none, so the grade file is written all the same.
   mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return HarnessError(errno);
+  (void)::fchmod(fd, 0666 & ~mask);
   return 0;
 }
 
@@ -171,7 +182,7 @@ std::uint16_t ReplacingFile::Write(const void* bytes, std::size_t size) {
     ssize_t put = ::write(handle_, next, size);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return HarnessError(errno);
+      return WriteError(errno);
     }
     next += put;
     size -= static_cast<std::size_t>(put);
@@ -183,8 +194,8 @@ std::uint16_t ReplacingFile::Commit() {
   int fd = handle_;
   handle_ = kNoHandle;
   // On disk before it carries the final name, so a crash cannot leave a short grade file.
-  std::uint16_t error = ::fsync(fd) == 0 ? 0 : HarnessError(errno);
-  if (::close(fd) != 0 && error == 0) error = HarnessError(errno);
+  std::uint16_t error = ::fsync(fd) == 0 ? 0 : WriteError(errno);
+  if (::close(fd) != 0 && error == 0) error = WriteError(errno);
   if (error == 0 && ::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
     error = HarnessError(errno);
   }
@@ -201,6 +212,8 @@ void PrepareProcess() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-void ExitNow(int code) { ::_exit(code); }
+void ExitNow(int code) {
+  ::_exit(code);
+}
 
 }  // namespace testlib::host

@@ -24,6 +24,15 @@ std::uint16_t LastError() {
 }
 
 constexpr std::uint16_t kAccessDenied = 5;
+constexpr std::uint16_t kDiskWriteError = 101;
+
+// A write that finds no room is the disk write error; any other failure keeps its number.
+std::uint16_t WriteError() {
+  DWORD code = ::GetLastError();
+  return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL
+             ? kDiskWriteError
+             : static_cast<std::uint16_t>(code);
+}
 
 // Handles carry only 32 significant bits (64-bit Windows keeps them so for 32-bit processes),
 // so one fits the harness's int. No file handle is 0 or -1.
@@ -184,7 +193,8 @@ std::uint16_t ReplacingFile::Write(const void* bytes, std::size_t size) {
   const char* next = static_cast<const char*>(bytes);
   while (size > 0) {
     DWORD put = 0;
-    if (!::WriteFile(ToHandle(handle_), next, Clamped(size), &put, nullptr)) return LastError();
+    if (!::WriteFile(ToHandle(handle_), next, Clamped(size), &put, nullptr)) return WriteError();
+    if (put == 0) return kDiskWriteError;  // nothing taken: no room left
     next += put;
     size -= put;
   }
@@ -195,8 +205,8 @@ std::uint16_t ReplacingFile::Commit() {
   HANDLE file = ToHandle(handle_);
   handle_ = kNoHandle;
   // On disk before it carries the final name, so a crash cannot leave a short grade file.
-  std::uint16_t error = ::FlushFileBuffers(file) ? 0 : LastError();
-  if (!::CloseHandle(file) && error == 0) error = LastError();
+  std::uint16_t error = ::FlushFileBuffers(file) ? 0 : WriteError();
+  if (!::CloseHandle(file) && error == 0) error = WriteError();
   if (error == 0 &&
       !::MoveFileExW(SystemName(temporary_path_).c_str(), SystemName(final_path_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
