@@ -99,9 +99,15 @@ std::string ContestDescription(const BenchTest& test) {
   return text;
 }
 
-fs::path Input(const BenchTest& test) { return test.contest_dir / (test.task + ".be1"); }
-fs::path JuryAnswer(const BenchTest& test) { return test.contest_dir / (test.task + ".ki1"); }
-fs::path Output(const BenchTest& test) { return test.work_dir / (test.task + ".ki1"); }
+fs::path Input(const BenchTest& test) {
+  return test.contest_dir / (test.task + ".be1");
+}
+fs::path JuryAnswer(const BenchTest& test) {
+  return test.contest_dir / (test.task + ".ki1");
+}
+fs::path Output(const BenchTest& test) {
+  return test.work_dir / (test.task + ".ki1");
+}
 
 // Slot values below the best one except at two boxes per slot: the jury names the first, the
 // contestant the second, so the choices differ and the totals agree.
@@ -229,8 +235,10 @@ void WriteAnswers(const BenchTest& test, std::mt19937_64& random) {
   contestant.Close();
 }
 
+// Ten at least: the boxes test names two different boxes for each of its three slots.
 std::int64_t Scaled(std::int64_t count, double size_factor) {
-  return std::max<std::int64_t>(kSmallBoxes, std::llround(static_cast<double>(count) * size_factor));
+  return std::max<std::int64_t>(kSmallBoxes,
+                                std::llround(static_cast<double>(count) * size_factor));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct BenchTest {
   std::string expected_grade;  // the grade file of a fully correct answer
 };
 
-// The tests below `root`, each count scaled by `size_factor` (at least 1).
+// The tests below `root`, the large counts scaled by `size_factor` (ten at least).
 std::vector<BenchTest> DescribeTests(const std::filesystem::path& root, double size_factor);
 
 // Writes the test's files afresh and installs the checker of this build as a link named after

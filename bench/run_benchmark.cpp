@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -178,6 +177,7 @@ Measured Measure(Bench& bench, const bench::BenchTest& test, int runs) {
 int main(int argc, char** argv) {
   fs::path data;
   double size_factor = 1.0;
+  std::string argv_size_factor = "1";
   int runs = 5;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
       data = value;
     } else if (arg == "--size-factor") {
       size_factor = std::atof(value);
+      argv_size_factor = value;
     } else if (arg == "--runs") {
       runs = std::atoi(value);
     } else {
@@ -195,19 +196,25 @@ int main(int argc, char** argv) {
   }
   if (data.empty() || !(size_factor > 0 && size_factor <= 1) || runs < 1) Usage(argv[0]);
 
-  std::vector<bench::BenchTest> tests = bench::DescribeTests(fs::absolute(data), size_factor);
-  try {
-    for (const bench::BenchTest& test : tests) bench::WriteTest(test);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+  // Written by a child, so that none of the writing's memory stays with the driver.
+  data = fs::absolute(data);
+  fs::create_directories(data);
+  Outcome written = Run(BENCH_MAKE_TESTS_PROGRAM, {data.string(), argv_size_factor}, data,
+                        data / "make-tests-console");
+  if (written.exit_code != 0) {
+    std::fprintf(stderr, "writing the tests failed:\n%s",
+                 ReadWholeFile(data / "make-tests-console").c_str());
     return 1;
   }
+  std::vector<bench::BenchTest> tests = bench::DescribeTests(data, size_factor);
 
   Bench bench(BENCH_FLOOR_PROGRAM);
   std::printf("%d runs each, medians; a child's peak cannot show below %ld KiB here\n\n", runs,
               bench.PeakFloorKib());
-  std::printf("%-10s %10s %9s %12s %10s %7s %13s %11s\n", "test", "count", "data MB",
-              "checker ms", "floor ms", "ratio", "checker KiB", "floor KiB");
+  std::printf("%-10s %10s %9s %12s %10s %7s %13s %11s\n", "test", "count", "data MB", "checker ms",
+              "floor ms", "ratio", "checker KiB", "floor KiB");
+  // The memory target: the boxes are streamed, so ten million take no more than ten.
+  const bench::BenchTest* large_boxes = nullptr;
   long peak_of_large_boxes = 0;
   long peak_of_small_boxes = 0;
   for (const bench::BenchTest& test : tests) {
@@ -217,15 +224,17 @@ int main(int argc, char** argv) {
     double checker = Median(measured.checker_seconds);
     double floor = Median(measured.floor_seconds);
     std::printf("%-10s %10lld %9.1f %12.1f %10.1f %7.2f %13ld %11ld\n", test.name.c_str(),
-                static_cast<long long>(test.count), static_cast<double>(bytes) / 1e6,
-                checker * 1e3, floor * 1e3, checker / floor, measured.checker_peak_kib,
-                measured.floor_peak_kib);
-    if (test.name == "boxes") peak_of_large_boxes = measured.checker_peak_kib;
+                static_cast<long long>(test.count), static_cast<double>(bytes) / 1e6, checker * 1e3,
+                floor * 1e3, checker / floor, measured.checker_peak_kib, measured.floor_peak_kib);
+    if (test.name == "boxes") {
+      large_boxes = &test;
+      peak_of_large_boxes = measured.checker_peak_kib;
+    }
     if (test.name == "boxes-10") peak_of_small_boxes = measured.checker_peak_kib;
     std::fflush(stdout);
   }
   std::printf("\nboxes peak: %ld KiB for %lld boxes, %ld KiB for 10 boxes, difference %+ld KiB\n",
-              peak_of_large_boxes, static_cast<long long>(tests.front().count),
-              peak_of_small_boxes, peak_of_large_boxes - peak_of_small_boxes);
+              peak_of_large_boxes, static_cast<long long>(large_boxes->count), peak_of_small_boxes,
+              peak_of_large_boxes - peak_of_small_boxes);
   return bench.Failed() ? 1 : 0;
 }

@@ -94,7 +94,8 @@ void Check(benchmark::State& state, bool right) {
 
 void Account(benchmark::State& state, const DataFile& data) {
   const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(data.bytes);
-  state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+  // Shown as MB=N/s: megabytes (10^6) per second.
+  state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_ReadInteger(benchmark::State& state) {

@@ -8,30 +8,18 @@ namespace testlib {
 
 namespace {
 
-struct PendingError {
-  std::uint16_t code = 0;
-  std::string location;
-};
-
-PendingError pending;
+// Where the pending error arose, for the run-time error line.
+std::string pending_location;
 
 }  // namespace
 
 void RaiseIoError(std::uint16_t code, std::string_view location) {
-  pending.code = code;
-  pending.location.assign(location);
+  pending_io_error = code;
+  pending_location.assign(location);
 }
 
-bool IoErrorPending() { return pending.code != 0; }
-
-std::uint16_t TakeIoResult() {
-  std::uint16_t code = pending.code;
-  pending.code = 0;
-  return code;
-}
-
-void CheckIo() {
-  if (pending.code != 0) RunTimeError(pending.code, pending.location);
+void FailPendingIo() {
+  RunTimeError(pending_io_error, pending_location);
 }
 
 }  // namespace testlib

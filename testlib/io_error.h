@@ -21,12 +21,27 @@ inline constexpr std::uint16_t kErrorOverflow = 215;
 // arose, for the run-time error line should the error reach CheckIo.
 void RaiseIoError(std::uint16_t code, std::string_view location);
 
-bool IoErrorPending();
+// The pending error number, 0 when none; only the functions of this file touch it. It is inline
+// state because every token read tests it, and a call per test would cost more than the test.
+inline std::uint16_t pending_io_error = 0;
+
+inline bool IoErrorPending() {
+  return pending_io_error != 0;
+}
 
 // Returns the pending error number and clears it; 0 when none is pending.
-std::uint16_t TakeIoResult();
+inline std::uint16_t TakeIoResult() {
+  std::uint16_t code = pending_io_error;
+  pending_io_error = 0;
+  return code;
+}
+
+// Ends the run with the run-time error exit for the pending error.
+[[noreturn]] void FailPendingIo();
 
 // The fatal I/O check: a pending error ends the run with the run-time error exit.
-void CheckIo();
+inline void CheckIo() {
+  if (pending_io_error != 0) FailPendingIo();
+}
 
 }  // namespace testlib

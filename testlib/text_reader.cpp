@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -11,12 +12,9 @@
 
 namespace testlib {
 
-// Ordered so that the line tests compare once: everything from kLineEnd up ends a line.
-enum TextFile::ByteClass : unsigned char { kBlank, kToken, kLineEnd, kEndMark, kNoByte };
+using namespace text_reader_detail;
 
 namespace {
-
-constexpr unsigned char kEndOfFileMark = 0x1A;
 
 std::string Location(const std::string& name, std::uint64_t line, std::uint64_t column) {
   std::string text = name;
@@ -25,17 +23,6 @@ std::string Location(const std::string& name, std::uint64_t line, std::uint64_t 
 }
 
 }  // namespace
-
-const std::array<TextFile::ByteClass, 256> TextFile::kByteClass = [] {
-  std::array<ByteClass, 256> table{};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    table[byte] = byte <= 0x20 ? kBlank : kToken;
-  }
-  table['\r'] = kLineEnd;
-  table['\n'] = kLineEnd;
-  table[kEndOfFileMark] = kEndMark;
-  return table;
-}();
 
 TextFile::~TextFile() {
   if (IsOpen() && !on_standard_input_) host::CloseHandle(handle_);
@@ -55,6 +42,7 @@ bool TextFile::Refill() {
   block_offset_ += filled_;
   next_ = 0;
   filled_ = got;
+  std::memset(block_ + filled_, 0, kBlockSlack);
   if (got > 0) return true;
   // After a read error the file ends where it failed: nothing later can be trusted.
   host_at_end_ = true;
@@ -98,9 +86,12 @@ bool TextFile::SkipBlanks() {
 std::string_view TextFile::NextToken(std::size_t limit, char* scratch) {
   bool found = SkipBlanks();
   // Also without a token: a missing value read as 0 comes from where the search ended.
-  token_line_ = line_;
-  token_column_ = block_offset_ + next_ - line_offset_ + 1;
+  MarkToken(next_);
   if (!found) return {};
+  return TakeToken(limit, scratch);
+}
+
+std::string_view TextFile::TakeToken(std::size_t limit, char* scratch) {
   std::size_t copied = 0;
   for (;;) {
     std::size_t start = next_;
@@ -159,17 +150,33 @@ void CloseText(TextFile& file) {
   std::uint16_t error = file.on_standard_input_ ? 0 : host::CloseHandle(file.handle_);
   file.handle_ = host::kNoHandle;
   file.on_standard_input_ = false;
+  // An empty block tells the inline reads that the file is closed; the read position stays
+  // for the location of a later read of the closed file.
+  file.block_offset_ += file.next_;
+  file.next_ = 0;
+  file.filled_ = 0;
   if (error != 0) RaiseIoError(error, "close " + file.name_);
 }
 
-std::int32_t ReadInteger(TextFile& file) {
-  if (!file.ReadyToRead()) return 0;
+std::int32_t TextFile::ReadAnyInteger() {
+  if (!ReadyToRead()) return 0;
+  bool found = SkipBlanks();
+  // Also without a token: a missing value read as 0 comes from where the search ended.
+  MarkToken(next_);
+  if (!found) return 0;
+  std::int32_t value;
+  const unsigned char* start = block_ + next_;
+  if (const unsigned char* stop =
+          ParseShortDecimal(start, LoadEight(start), block_ + filled_, value)) {
+    next_ = static_cast<std::size_t>(stop - block_);
+    return value;
+  }
   char scratch[kIntegerTokenBytes];
-  std::string_view token = file.NextToken(kIntegerTokenBytes, scratch);
+  std::string_view token = TakeToken(kIntegerTokenBytes, scratch);
   if (token.empty()) return 0;
-  std::optional<std::int32_t> value = ParseIntegerToken(token);
-  if (value) return *value;
-  RaiseIoError(kErrorBadNumber, TokenLocation(file));
+  std::optional<std::int32_t> parsed = ParseIntegerToken(token);
+  if (parsed) return *parsed;
+  RaiseIoError(kErrorBadNumber, TokenLocation(*this));
   return 0;
 }
 
@@ -192,7 +199,7 @@ ShortText<255> ReadText(TextFile& file, std::size_t capacity) {
     std::size_t start = file.next_;
     std::size_t stop = std::min(file.filled_, start + (wanted - text.Length()));
     std::size_t end = start;
-    while (end < stop && TextFile::kByteClass[file.block_[end]] <= TextFile::kToken) ++end;
+    while (end < stop && kByteClass[file.block_[end]] <= kToken) ++end;
     file.next_ = end;
     text.Append({reinterpret_cast<const char*>(file.block_ + start), end - start});
     if (end < stop) break;  // a line end or the end-of-file mark is next
@@ -204,14 +211,13 @@ void SkipLine(TextFile& file) {
   if (!file.ReadyToRead()) return;
   while (file.next_ < file.filled_ || file.Refill()) {
     std::size_t end = file.next_;
-    while (end < file.filled_ && TextFile::kByteClass[file.block_[end]] <= TextFile::kToken) ++end;
+    while (end < file.filled_ && kByteClass[file.block_[end]] <= kToken) ++end;
     file.next_ = end;
     if (end == file.filled_) continue;
     unsigned char line_end = file.block_[end];
     if (line_end == kEndOfFileMark) return;
     ++file.next_;
-    if (line_end == '\r' && file.NextClass() == TextFile::kLineEnd &&
-        file.block_[file.next_] == '\n') {
+    if (line_end == '\r' && file.NextClass() == kLineEnd && file.block_[file.next_] == '\n') {
       ++file.next_;
     }
     ++file.line_;
@@ -222,12 +228,12 @@ void SkipLine(TextFile& file) {
 
 bool AtEnd(TextFile& file) {
   if (!file.ReadyToRead()) return true;
-  return file.NextClass() >= TextFile::kEndMark;
+  return file.NextClass() >= kEndMark;
 }
 
-bool AtLineEnd(TextFile& file) {
-  if (!file.ReadyToRead()) return true;
-  return file.NextClass() >= TextFile::kLineEnd;
+bool TextFile::AtLineEndInFull() {
+  if (!ReadyToRead()) return true;
+  return NextClass() >= kLineEnd;
 }
 
 bool SeekEnd(TextFile& file) {
@@ -238,8 +244,8 @@ bool SeekEnd(TextFile& file) {
 bool SeekLineEnd(TextFile& file) {
   if (!file.ReadyToRead()) return true;
   TextFile::ByteClass next;
-  while ((next = file.NextClass()) == TextFile::kBlank) ++file.next_;
-  return next != TextFile::kToken;
+  while ((next = file.NextClass()) == kBlank) ++file.next_;
+  return next != kToken;
 }
 
 std::string TokenLocation(const TextFile& file) {

@@ -8,13 +8,16 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "testlib/extended.h"
 #include "testlib/host.h"
+#include "testlib/io_error.h"
 #include "testlib/short_text.h"
 
 namespace testlib {
@@ -27,21 +30,84 @@ inline constexpr std::size_t kRealTokenBytes = 64;
 
 class TextFile;
 
+namespace text_reader_detail {
+
+// Ordered so that the line tests compare once: everything from kLineEnd up ends a line.
+enum ByteClass : unsigned char { kBlank, kToken, kLineEnd, kEndMark, kNoByte };
+
+inline constexpr unsigned char kEndOfFileMark = 0x1A;
+
+inline constexpr std::array<ByteClass, 256> kByteClass = [] {
+  std::array<ByteClass, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = byte <= 0x20 ? kBlank : kToken;
+  }
+  table['\r'] = kLineEnd;
+  table['\n'] = kLineEnd;
+  table[kEndOfFileMark] = kEndMark;
+  return table;
+}();
+
+// The eight bytes from `bytes` on, the first lowest.
+inline std::uint64_t LoadEight(const unsigned char* bytes) {
+  std::uint64_t eight = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&eight, bytes, sizeof eight);
+  } else {
+    for (int i = 0; i < 8; ++i) eight |= std::uint64_t{bytes[i]} << (8 * i);
+  }
+  return eight;
+}
+
+// The token of nearly every number a checker reads: an optional sign and decimal digits, seven
+// bytes at most, ended by a byte before `end` that is no token byte. `bytes` holds the eight
+// bytes from `token` on (LoadEight), or fewer with zeros shifted in behind them; all eight are
+// tested and converted at once. Returns the byte after the token, or nullptr for any other
+// token (the general path takes those), having stored nothing.
+inline const unsigned char* ParseShortDecimal(const unsigned char* token, std::uint64_t bytes,
+                                              const unsigned char* end, std::int32_t& value) {
+  const unsigned char first = bytes & 0xFF;
+  const bool negative = first == '-';
+  const std::uint64_t sign = negative || first == '+';
+  // A digit becomes 0..9 and stays below 0x80 when 0x76 is added; any other byte sets its high
+  // bit in itself or in the sum. A carry out of a byte only comes from a byte that is no
+  // digit, so every byte before the first such byte is told right. A sign in front is let
+  // through as if it were a leading zero.
+  const std::uint64_t values = bytes ^ 0x3030303030303030;
+  const std::uint64_t others =
+      ((values + 0x7676767676767676) | values) & (0x8080808080808080 ^ (sign << 7));
+  if (others == 0) return nullptr;  // eight bytes or more
+  const std::uint64_t length = static_cast<std::uint64_t>(std::countr_zero(others)) / 8;
+  const unsigned char* const stop = token + length;
+  if (length <= sign || stop >= end || *stop > 0x20) return nullptr;
+  // The digits move behind leading zeros into the high bytes, the first digit lowest, and
+  // combine in pairs, fours and eights.
+  std::uint64_t number = (values & ~(sign * 0xFF)) << (8 * (8 - length));
+  number = (number * (10 * 256 + 1)) >> 8;
+  number = ((number & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+  number = ((number & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+  const std::uint64_t flip = 0 - std::uint64_t{negative};  // all ones for a minus sign
+  value = static_cast<std::int32_t>((number ^ flip) - flip);
+  return stop;
+}
+
+}  // namespace text_reader_detail
+
 // Opens `name` for reading, closing the file first if it is open; an empty name opens the
 // standard input. Runs even while an error is pending, and on failure overwrites it.
 void OpenRead(TextFile& file, std::string_view name, host::Trust trust = host::Trust::kJury);
 // Sets 103 when the file is not open. Closing a file on the standard input leaves it open.
 void CloseText(TextFile& file);
 
-std::int32_t ReadInteger(TextFile& file);
+inline std::int32_t ReadInteger(TextFile& file);
 Extended ReadReal(TextFile& file);
 ShortText<255> ReadText(TextFile& file, std::size_t capacity);
 void SkipLine(TextFile& file);
 
-bool AtEnd(TextFile& file);        // next byte is none or 0x1A
-bool AtLineEnd(TextFile& file);    // next byte is none, 0x1A, CR or LF
-bool SeekEnd(TextFile& file);      // skips every blank, then as AtEnd
-bool SeekLineEnd(TextFile& file);  // skips blanks other than CR and LF, then as AtLineEnd
+bool AtEnd(TextFile& file);             // next byte is none or 0x1A
+inline bool AtLineEnd(TextFile& file);  // next byte is none, 0x1A, CR or LF
+bool SeekEnd(TextFile& file);           // skips every blank, then as AtEnd
+bool SeekLineEnd(TextFile& file);       // skips blanks other than CR and LF, then as AtLineEnd
 
 // "name:line:column" of the start of the last token read (or of the read position before the
 // first token): where a value that breaks its format or range came from.
@@ -70,8 +136,7 @@ class TextFile {
   friend bool SeekLineEnd(TextFile&);
   friend std::string TokenLocation(const TextFile&);
 
-  enum ByteClass : unsigned char;
-  static const std::array<ByteClass, 256> kByteClass;
+  using ByteClass = text_reader_detail::ByteClass;
 
   // False, with nothing consumed, while an error is pending; raises 104 on a closed file.
   bool ReadyToRead();
@@ -80,16 +145,29 @@ class TextFile {
   ByteClass NextClass();
   // Consumes blanks, line ends included; true when a token byte is next.
   bool SkipBlanks();
-  // Skips blanks and takes a token of at most `limit` bytes; the view points into the block,
-  // or into `scratch` when the token straddles two blocks.
+  // Records block_[at], on the current line, as where the next value comes from.
+  void MarkToken(std::size_t at);
+  // Skips blanks, marks the position and takes a token of at most `limit` bytes.
   std::string_view NextToken(std::size_t limit, char* scratch);
+  // Takes the token that starts at the read position, at most `limit` bytes; the view points
+  // into the block, or into `scratch` when the token straddles two blocks.
+  std::string_view TakeToken(std::size_t limit, char* scratch);
+  // The integer read of every kind of file and token; ReadInteger's inline part takes the
+  // common case.
+  std::int32_t ReadAnyInteger();
+  // ReadInteger's common case, inline in every checker's loop: no error pending, at most one
+  // blank or one line end before a short decimal token, all inside the block. False, with
+  // nothing consumed, for anything else.
+  bool TakeShortInteger(std::int32_t& value);
+  bool AtLineEndInFull();
   std::string PositionLocation() const;
 
   int handle_ = host::kNoHandle;
   bool on_standard_input_ = false;
   bool host_at_end_ = false;  // the host reported the end of the file or a read error
-  std::size_t next_ = 0;      // index in block_ of the next byte to read
-  std::size_t filled_ = 0;    // bytes of block_ that hold file data
+  // While the file is closed both are 0, so a byte in the block means an open file.
+  std::size_t next_ = 0;    // index in block_ of the next byte to read
+  std::size_t filled_ = 0;  // bytes of block_ that hold file data
   // Locations are counted in file offsets, so a line end costs two stores, not a scan.
   std::uint64_t block_offset_ = 0;  // file offset of block_[0]
   std::uint64_t line_ = 1;
@@ -97,7 +175,54 @@ class TextFile {
   std::uint64_t token_line_ = 0;   // 0 until a token has been read
   std::uint64_t token_column_ = 0;
   std::string name_;
-  unsigned char block_[kReadBlockSize];
+  // Zeros follow the filled part, so that eight bytes can be loaded at any read position.
+  static constexpr std::size_t kBlockSlack = 8;
+  unsigned char block_[kReadBlockSize + kBlockSlack];
 };
+
+inline bool TextFile::TakeShortInteger(std::int32_t& value) {
+  if (IoErrorPending()) return false;
+  const std::size_t at = next_;
+  if (at >= filled_) return false;
+  const std::uint64_t bytes = text_reader_detail::LoadEight(block_ + at);
+  const unsigned char first = bytes & 0xFF;
+  const bool line_end = first == '\r' || first == '\n';
+  // The blank or line end before the token. A CR at the end of the block leaves no token in
+  // it, so the LF that may follow in the next block is the full path's.
+  std::size_t skip = 0;
+  if (first == ' ' || first == '\n') {
+    skip = 1;
+  } else if (first == '\r') {
+    skip = ((bytes >> 8) & 0xFF) == '\n' ? 2 : 1;
+  }
+  // At the end of the filled part the zeros behind it make no token.
+  const unsigned char* const stop = text_reader_detail::ParseShortDecimal(
+      block_ + at + skip, bytes >> (8 * skip), block_ + filled_, value);
+  if (stop == nullptr) return false;
+  if (line_end) {
+    ++line_;
+    line_offset_ = block_offset_ + at + skip;
+  }
+  MarkToken(at + skip);
+  next_ = static_cast<std::size_t>(stop - block_);
+  return true;
+}
+
+inline void TextFile::MarkToken(std::size_t at) {
+  token_line_ = line_;
+  token_column_ = block_offset_ + at - line_offset_ + 1;
+}
+
+inline std::int32_t ReadInteger(TextFile& file) {
+  std::int32_t value;
+  return file.TakeShortInteger(value) ? value : file.ReadAnyInteger();
+}
+
+inline bool AtLineEnd(TextFile& file) {
+  if (file.next_ < file.filled_ && !IoErrorPending()) {
+    return text_reader_detail::kByteClass[file.block_[file.next_]] >= text_reader_detail::kLineEnd;
+  }
+  return file.AtLineEndInFull();
+}
 
 }  // namespace testlib
