@@ -12,10 +12,8 @@ void SetCorrect(std::int16_t question) {
   SetMessage(question, kCorrectMessage);
 }
 
-bool TakeFormatError(std::int16_t question) {
-  if (TakeIoResult() == 0) return false;
+void SetFormatError(std::int16_t question) {
   SetMessage(question, kFormatMessage);
-  return true;
 }
 
 void JudgeResult(std::int16_t question, std::int32_t expected, std::int32_t reported) {
@@ -34,11 +32,6 @@ ShortText<255> NumberMessage(std::string_view prefix, std::int64_t number,
   return ShortText<255>(prefix)
       .Append(std::string_view(digits, static_cast<std::size_t>(length)))
       .Append(suffix);
-}
-
-bool CheckedEndTest(bool at_end) {
-  CheckIo();
-  return at_end;
 }
 
 void ReadJuryValueLine(TextFile& file, ValueFlags& flags) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "testlib/io_error.h"
 #include "testlib/results.h"
 #include "testlib/text_reader.h"
 
@@ -18,9 +19,16 @@ inline constexpr std::string_view kInvalidCityPrefix =
 // One point and "HELYES" for `question`.
 void SetCorrect(std::int16_t question);
 
+// Records the format message for `question`.
+void SetFormatError(std::int16_t question);
+
 // Takes the I/O result of a contestant read. A failure becomes the format message for
-// `question`, and the answer is true.
-bool TakeFormatError(std::int16_t question);
+// `question`, and the answer is true. Inline: it follows every contestant token.
+inline bool TakeFormatError(std::int16_t question) {
+  if (TakeIoResult() == 0) return false;
+  SetFormatError(question);
+  return true;
+}
 
 // "HELYES" with its point when the reported result equals the expected one, otherwise the
 // wrong-result message naming both.
@@ -47,6 +55,9 @@ bool ReadContestantValueLine(std::int16_t question, std::int32_t lo, std::int32_
 
 // The fatal I/O check after an end test, passing on the test's answer, so that a loop ended by
 // an end test reads `while (!CheckedEndTest(AtEnd(TestAnswer)))`.
-bool CheckedEndTest(bool at_end);
+inline bool CheckedEndTest(bool at_end) {
+  CheckIo();
+  return at_end;
+}
 
 }  // namespace testlib
