@@ -20,7 +20,9 @@ namespace {
 
 using testlib::Extended;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // A token split along the grammar: sign, digits, optional point and digits, optional exponent.
 struct RealToken {
@@ -54,6 +56,9 @@ std::optional<RealToken> ParseGrammar(std::string_view token) {
   parsed.exponent = *exponent;
   return parsed;
 }
+
+// The reference conversion is the host's, on its 64-bit-significand long double.
+static_assert(std::numeric_limits<long double>::digits == 64, "needs the x87 long double");
 
 long double ToHost(const Extended& value) {
   if (value.significand == 0) return value.negative ? -0.0L : 0.0L;

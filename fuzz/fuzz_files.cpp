@@ -13,7 +13,13 @@ namespace {
 
 const std::string& ScratchDirectory() {
   static const std::string directory = [] {
-    std::string pattern = std::filesystem::temp_directory_path() / "grading-fuzz-XXXXXX";
+    // Every input rewrites a file: in memory that costs a fraction of a disk's journal.
+    std::error_code error;
+    std::filesystem::path base = "/dev/shm";
+    if (!std::filesystem::is_directory(base, error) || ::access(base.c_str(), W_OK) != 0) {
+      base = std::filesystem::temp_directory_path();
+    }
+    std::string pattern = base / "grading-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot create a scratch directory");
     return pattern;
   }();

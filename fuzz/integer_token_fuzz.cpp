@@ -11,7 +11,9 @@
 
 namespace {
 
-bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimal(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsHexadecimal(char c) {
   return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -51,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::int32_t> expected = ReferenceInteger(token);
   const std::optional<std::int32_t> actual = testlib::ParseIntegerToken(token);
   if (expected != actual) {
-    fuzz::Fail("token \"" + std::string(token) + "\": " +
-               (actual ? std::to_string(*actual) : std::string("rejected")) + " instead of " +
-               (expected ? std::to_string(*expected) : std::string("rejected")));
+    fuzz::Fail("token \"" + std::string(token) +
+               "\": " + (actual ? std::to_string(*actual) : std::string("rejected")) +
+               " instead of " + (expected ? std::to_string(*expected) : std::string("rejected")));
   }
   return 0;
 }

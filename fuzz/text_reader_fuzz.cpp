@@ -3,17 +3,15 @@
 // and on a plain model of the reader's rules that works on the whole content in memory. All
 // three must agree: the end-of-file mark hides everything after it, and no block boundary, line
 // end or token limit may change a result.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz/fuzz_files.h"
 #include "testlib/decimal.h"
@@ -52,13 +50,15 @@ std::string Shown(const Extended& value) {
   return text;
 }
 
-std::string Shown(bool answer) { return answer ? "true" : "false"; }
+std::string Shown(bool answer) {
+  return answer ? "true" : "false";
+}
 
 // The results of one run, one entry per operation.
 using Trace = std::vector<std::string>;
 
 // The reader itself on a file. Locations are kept apart, since the model does not know them.
-Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace* locations) {
+Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace& locations) {
   testlib::TakeIoResult();
   testlib::TextFile file;
   testlib::OpenRead(file, path);
@@ -103,11 +103,8 @@ Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace* 
         trace.push_back("close");
         break;
     }
-    if (locations != nullptr) {
-      // The name differs between the two files; line and column must not.
-      const std::string location = testlib::TokenLocation(file);
-      locations->push_back(location.substr(file.Name().size()));
-    }
+    // The name differs between the two files; line and column must not.
+    locations.push_back(testlib::TokenLocation(file).substr(file.Name().size()));
   }
   testlib::TakeIoResult();
   return trace;
@@ -127,8 +124,11 @@ class ModelReader {
           std::int32_t value = 0;
           if (token && !token->empty()) {
             std::optional<std::int32_t> parsed = testlib::ParseIntegerToken(*token);
-            if (parsed) value = *parsed;
-            else pending_ = testlib::kErrorBadNumber;
+            if (parsed) {
+              value = *parsed;
+            } else {
+              pending_ = testlib::kErrorBadNumber;
+            }
           }
           trace.push_back("integer " + std::to_string(value));
           break;
@@ -138,8 +138,11 @@ class ModelReader {
           Extended value;
           if (token && !token->empty()) {
             std::optional<Extended> parsed = testlib::DecimalToReal(*token);
-            if (parsed) value = *parsed;
-            else pending_ = testlib::kErrorBadNumber;
+            if (parsed) {
+              value = *parsed;
+            } else {
+              pending_ = testlib::kErrorBadNumber;
+            }
           }
           trace.push_back("real " + Shown(value));
           break;
@@ -259,7 +262,8 @@ constexpr char kFillerBytes[] = {' ', '\r', '\n', '7', 'x'};
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   std::string content;
-  if (input.ConsumeBool()) {
+  // One input in sixteen puts its bytes at a block boundary: the filler makes it slow.
+  if (input.ConsumeIntegralInRange(0, 15) == 0) {
     const char filler = input.PickValueInArray(kFillerBytes);
     const std::size_t blocks = input.ConsumeIntegralInRange<std::size_t>(1, 2);
     const std::size_t short_of_boundary = input.ConsumeIntegralInRange<std::size_t>(0, 300);
@@ -280,8 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Trace whole_locations;
   Trace visible_locations;
-  const Trace whole = RunReader(whole_path, steps, &whole_locations);
-  const Trace before_mark = RunReader(visible_path, steps, &visible_locations);
+  const Trace whole = RunReader(whole_path, steps, whole_locations);
+  const Trace before_mark = RunReader(visible_path, steps, visible_locations);
   const Trace model = ModelReader(visible).Run(steps);
   Compare(model, whole, "the reader against the model");
   Compare(before_mark, whole, "the reader against itself on the bytes before 0x1A");
