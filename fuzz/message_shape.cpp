@@ -75,18 +75,4 @@ bool Shape::Matches(std::string_view message) const {
   return message.empty();
 }
 
-std::string Shown(std::string_view bytes) {
-  std::string shown = "\"";
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      shown += escape;
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown + "\"";
-}
-
 }  // namespace fuzz

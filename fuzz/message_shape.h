@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "tests/support/shown_bytes.h"
+
 namespace fuzz {
 
 struct NumberRange {
@@ -39,7 +41,6 @@ class Shape {
   std::vector<std::variant<std::string, NumberRange>> pieces_;
 };
 
-// Bytes as a C-like literal, for reports.
-std::string Shown(std::string_view bytes);
+using test_support::Shown;
 
 }  // namespace fuzz

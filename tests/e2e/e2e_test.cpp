@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "case_file.h"
+#include "tests/support/shown_bytes.h"
 
 extern char** environ;
 
@@ -32,6 +33,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Shown;
 
 constexpr int kTimeoutSeconds = 60;
 
@@ -47,27 +49,6 @@ std::vector<Case> LoadAllCases() {
     all.insert(all.end(), cases.begin(), cases.end());
   }
   return all;
-}
-
-// Bytes as a C-like literal, so a failure shows CR, LF and code-page bytes plainly.
-std::string Shown(const std::string& bytes) {
-  std::string shown = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '\r') {
-      shown += "\\r";
-    } else if (c == '\n') {
-      shown += "\\n\"\n\"";
-    } else if (c == '"' || c == '\\') {
-      shown += std::string("\\") + static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      shown += hex;
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown + "\"";
 }
 
 std::string ReadWholeFile(const fs::path& path) {

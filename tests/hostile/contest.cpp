@@ -43,24 +43,6 @@ std::set<std::string> Listing(const fs::path& directory) {
   return names;
 }
 
-std::string Shown(std::string_view bytes) {
-  std::string shown = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '\r') {
-      shown += "\\r";
-    } else if (c == '\n') {
-      shown += "\\n";
-    } else if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      shown += escape;
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown + "\"";
-}
-
 std::string RunTimeErrorLine(int code, std::string_view location) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", code);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checkers.h"
+#include "tests/support/shown_bytes.h"
 
 namespace hostile {
 
@@ -38,8 +39,7 @@ void WriteFile(const fs::path& path, std::string_view bytes);
 std::string ReadFile(const fs::path& path);
 std::set<std::string> Listing(const fs::path& directory);
 
-// Bytes as a C-like literal, so that a failure shows CR, LF and code-page bytes plainly.
-std::string Shown(std::string_view bytes);
+using test_support::Shown;
 
 // The console line of the run-time error exit.
 std::string RunTimeErrorLine(int code, std::string_view location);
