@@ -315,7 +315,7 @@ TEST_P(EndToEnd, Case) {
     const std::string with_separator = "{contest}/";
     for (std::size_t at = windows_text.find(with_separator); at != std::string::npos;
          at = windows_text.find(with_separator, at)) {
-      windows_text.replace(at + with_separator.size() - 1, 1, "\\");
+      windows_text[at + with_separator.size() - 1] = '\\';
     }
     return Substitute(windows_text, expected_contest_dir);
   };
