@@ -100,7 +100,8 @@ void CheckContestantProgram() {
     Task.Messages[1][1] = "HIBA: nincs EXE \xE1llom\xE1ny!";
     FinishRun();
   }
-  if (std::uint16_t error = host::CloseHandle(opened.handle)) RaiseIoError(error, "close " + program);
+  if (std::uint16_t error = host::CloseHandle(opened.handle))
+    RaiseIoError(error, "close " + program);
   CheckIo();
 }
 

@@ -1,5 +1,5 @@
-// Test-only helpers for the cross-checks against the host: the host's long double, where it is the x87
-// double-extended format, serves as an independent reference for the software arithmetic.
+// Test-only helpers for the cross-checks against the host: the host's long double, where it is the
+// x87 double-extended format, serves as an independent reference for the software arithmetic.
 // Nothing outside the *_test.cpp files includes this header.
 #pragma once
 

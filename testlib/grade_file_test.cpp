@@ -68,8 +68,7 @@ TEST_F(GradeFileTest, FieldsGrowAndMessagesAreWrittenWhole) {
   Task.Messages[2][3] = "\xA0\x82\xE1";
   WriteGradeFile();
   std::string grade = Grade();
-  EXPECT_EQ(grade.substr(0, grade.find("\r\n")),
-            " -51234  0  0  0  0  0  0  0  0  0  0");
+  EXPECT_EQ(grade.substr(0, grade.find("\r\n")), " -51234  0  0  0  0  0  0  0  0  0  0");
   EXPECT_NE(grade.find("\r\n12.2 HELYES\r\n"), std::string::npos);
   EXPECT_NE(grade.find("\r\n 3.1 " + std::string(80, 'z') + "\r\n"), std::string::npos);
   EXPECT_NE(grade.find("\r\n 3.2 \xA0\x82\xE1\r\n"), std::string::npos);

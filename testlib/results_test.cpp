@@ -12,8 +12,7 @@ namespace {
 
 TEST(IntToText, DecimalWithoutPadding) {
   const std::pair<std::int32_t, std::string_view> cases[] = {
-      {0, "0"},       {-7, "-7"}, {42, "42"}, {2147483647, "2147483647"},
-      {INT32_MIN, "-2147483648"},
+      {0, "0"}, {-7, "-7"}, {42, "42"}, {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(IntToText(value).View(), text) << value;
 }
@@ -56,8 +55,8 @@ TEST(Recording, QuestionOutsideOneToThreeIsARangeError) {
 
 TEST(TaskNameOfFile, ExtensionCutAndUpperCase) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"TASK.EXE", "TASK"},     {"task.exe", "TASK"},   {"a.b.exe", "A.B"},
-      {"maxroute", "MAXROUTE"}, {"ab.c", "AB.C"},       {".exe", ""},
+      {"TASK.EXE", "TASK"},     {"task.exe", "TASK"},       {"a.b.exe", "A.B"},
+      {"maxroute", "MAXROUTE"}, {"ab.c", "AB.C"},           {".exe", ""},
       {"x\x82y.com", "X\x82Y"}, {"Route-2.EXE", "ROUTE-2"},
   };
   for (const auto& [file, task] : cases) EXPECT_EQ(TaskNameOfFile(file).View(), task) << file;

@@ -102,8 +102,8 @@ TEST(RealText23, FifteenNinesCarryIntoTheExponent) {
   EXPECT_EQ(Text(Bytes(0x23, 0x84, 0xF2, 0xB5, 0x87, 0x7D)), " 1.00000000000092E-0028");
 }
 
-// The correction by ten leaves 18 digits for every exponent: the extreme significands of every binade give a
-// leading digit 1..9 and a text that reads back as the value.
+// The correction by ten leaves 18 digits for every exponent: the extreme significands of every
+// binade give a leading digit 1..9 and a text that reads back as the value.
 TEST(RealText23, EveryBinadeGivesEighteenDigits) {
   for (int e = 1; e <= 255; ++e) {
     for (const std::uint64_t fraction :
