@@ -35,25 +35,25 @@ ShortText<255> NumberMessage(std::string_view prefix, std::int64_t number,
 }
 
 void ReadJuryValueLine(TextFile& file, ValueFlags& flags) {
-  while (!CheckedEndTest(AtLineEnd(file))) {
-    std::int32_t value = CheckRange(ReadInteger(file), -32768, 32767, file);
+  ReadLineIntegers(file, [&](std::int32_t read) {
+    std::int32_t value = CheckRange(read, -32768, 32767, file);
     CheckIo();
     flags[CheckRange(value, 0, kMaxListedValue, file)] = true;
-  }
+    return true;
+  });
 }
 
 bool ReadContestantValueLine(std::int16_t question, std::int32_t lo, std::int32_t hi,
                              std::string_view invalid_prefix, ValueFlags& flags) {
-  while (!CheckedEndTest(AtLineEnd(ContestantOutput))) {
-    std::int32_t value = ReadInteger(ContestantOutput);
+  return ReadLineIntegers(ContestantOutput, [&](std::int32_t value) {
     if (TakeFormatError(question)) return false;
     if (value < lo || value > hi) {
       SetMessage(question, NumberMessage(invalid_prefix, value));
       return false;
     }
     flags[value] = true;
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace testlib

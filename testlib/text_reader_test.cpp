@@ -790,5 +790,104 @@ TEST_F(TextReaderTest, EndMarkRightAfterABoundaryEndsTheFile) {
   EXPECT_EQ(TakeIoResult(), 0);
 }
 
+// A line of values read by ReadLineIntegers and by the plain loop it stands for must give the
+// same values, locations, errors and read position, wherever the block boundary falls.
+std::string LineLoopLog(TextFile& file, bool with_primitive, std::size_t limit) {
+  std::string log;
+  std::size_t taken = 0;
+  auto take = [&](std::int32_t value) {
+    std::uint16_t error = TakeIoResult();
+    log += std::to_string(value) + " at " + LineAndColumn(file);
+    log += error == 0 ? "\n" : " error " + std::to_string(error) + "\n";
+    return error == 0 && ++taken < limit;
+  };
+  for (int line = 0; line < 8 && !AtEnd(file); ++line) {
+    bool whole = true;
+    if (with_primitive) {
+      whole = ReadLineIntegers(file, take);
+    } else {
+      while (!AtLineEnd(file)) {
+        if (!take(ReadInteger(file))) {
+          whole = false;
+          break;
+        }
+      }
+    }
+    log += whole ? "line end\n" : "stopped\n";
+    log += "next [" + std::string(ReadText(file, 20).View()) + "]\n";
+    SkipLine(file);
+  }
+  return log;
+}
+
+std::string LineLoopBytes() {
+  std::string bytes = "5 6 7\n";
+  for (int i = 0; i < 600; ++i) {
+    bytes += " " + std::to_string(i * 37 % 1000);
+    if (i % 97 == 7) bytes += " -12 +7\t9  10 12345678 1234567 -1234567 +1234567";
+    if (i % 113 == 11) bytes += " " + std::string(70, '0') + "42 0000000";
+    if (i % 131 == 3) bytes += " 2147483647 -2147483648 007";
+  }
+  bytes += " \n3 4\r\n";
+  for (int i = 0; i < 400; ++i) bytes += " " + std::to_string(i * 104729 % 9999999 >> (i % 4 * 6));
+  bytes += "\n";
+  for (int i = 0; i < 90; ++i) bytes += " " + std::to_string(i % 10);
+  bytes += " 1x2 8\r";
+  bytes += "1 2 3\r\n\r\n";
+  for (int i = 0; i < 90; ++i) bytes += std::to_string(i) + " ";
+  bytes += "2 \x1A 9";
+  return bytes;
+}
+
+TEST_F(TextReaderTest, LineIntegersReadAsThePlainLoopAcrossBlockBoundaries) {
+  const std::string line = LineLoopBytes();
+  for (std::size_t limit : {std::size_t{1000000}, std::size_t{37}, std::size_t{150}}) {
+    OpenBytes(file_, line);
+    const std::string expected = LineLoopLog(file_, false, limit);
+    ASSERT_EQ(expected.find("error 106") != std::string::npos, limit > 1000);
+    OpenBytes(file_, line);
+    EXPECT_EQ(LineLoopLog(file_, true, limit), expected);
+    for (std::size_t start = kReadBlockSize - line.size() - 1; start <= kReadBlockSize + 2;
+         start += 7) {
+      SCOPED_TRACE(testing::Message() << "line at offset " << start << ", limit " << limit);
+      OpenBytes(file_, Padding(start) + line);
+      SkipLine(file_);
+      const std::string plain = LineLoopLog(file_, false, limit);
+      OpenBytes(file_, Padding(start) + line);
+      SkipLine(file_);
+      EXPECT_EQ(LineLoopLog(file_, true, limit), plain);
+    }
+  }
+}
+
+TEST_F(TextReaderTest, LineIntegersStopWhereTheCallbackSays) {
+  std::string line;
+  for (int i = 1; i <= 100; ++i) line += std::to_string(i) + " ";
+  OpenBytes(file_, line + "\n");
+  std::int32_t last = 0;
+  EXPECT_FALSE(ReadLineIntegers(file_, [&](std::int32_t value) {
+    last = value;
+    return value < 70;
+  }));
+  EXPECT_EQ(last, 70);
+  EXPECT_EQ(LineAndColumn(file_), "1:" + std::to_string(line.find(" 70 ") + 2));
+  EXPECT_EQ(ReadInteger(file_), 71);
+}
+
+TEST_F(TextReaderDeathTest, LineIntegersEndTheRunOnAPendingError) {
+  std::string line = "x";
+  for (int i = 0; i < 100; ++i) line += " 2";
+  OpenBytes(file_, line + "\n");
+  EXPECT_EQ(ReadInteger(file_), 0);
+  auto read_line = [&] {
+    ::dup2(2, 1);
+    ReadLineIntegers(file_, [](std::int32_t) { return true; });
+  };
+  EXPECT_EXIT(read_line(), testing::ExitedWithCode(106),
+              "Runtime error 106 at .*/input\\.txt:1:1\\.");
+  EXPECT_EQ(TakeIoResult(), kErrorBadNumber);
+  EXPECT_EQ(ReadInteger(file_), 2);
+}
+
 }  // namespace
 }  // namespace testlib

@@ -51,23 +51,24 @@ void CheckTest() {
   std::int64_t route_total = 0;
   std::int16_t previous_a = 0;
   std::int16_t previous_b = 0;
-  while (!CheckedEndTest(AtLineEnd(ContestantOutput))) {
-    const std::int32_t city_number = ReadInteger(ContestantOutput);
-    if (TakeFormatError(2)) return;
+  const bool whole_route = ReadLineIntegers(ContestantOutput, [&](std::int32_t city_number) {
+    if (TakeFormatError(2)) return false;
     if (city_number < 1 || city_number > city_count) {
       SetMessage(2, NumberMessage(kInvalidCityPrefix, city_number));
-      return;
+      return false;
     }
     const City& city = cities[city_number];
     if (city.a < previous_a || city.b < previous_b) {
       SetMessage(
           2, "HIBA: \x90rv\x82nytelen l\x82p\x82s: " + IntToText(city.a) + " " + IntToText(city.b));
-      return;
+      return false;
     }
     route_total += city.score;
     previous_a = city.a;
     previous_b = city.b;
-  }
+    return true;
+  });
+  if (!whole_route) return;
   if (route_total == best_total) {
     SetCorrect(2);
   } else {
