@@ -814,7 +814,7 @@ std::string LineLoopLog(TextFile& file, bool with_primitive, std::size_t limit) 
       }
     }
     log += whole ? "line end\n" : "stopped\n";
-    log += "next [" + std::string(ReadText(file, 20).View()) + "]\n";
+    log.append("next [").append(ReadText(file, 20).View()).append("]\n");
     SkipLine(file);
   }
   return log;
@@ -823,15 +823,17 @@ std::string LineLoopLog(TextFile& file, bool with_primitive, std::size_t limit) 
 std::string LineLoopBytes() {
   std::string bytes = "5 6 7\n";
   for (int i = 0; i < 600; ++i) {
-    bytes += " " + std::to_string(i * 37 % 1000);
+    bytes.append(" ").append(std::to_string(i * 37 % 1000));
     if (i % 97 == 7) bytes += " -12 +7\t9  10 12345678 1234567 -1234567 +1234567";
-    if (i % 113 == 11) bytes += " " + std::string(70, '0') + "42 0000000";
+    if (i % 113 == 11) bytes.append(" ").append(70, '0').append("42 0000000");
     if (i % 131 == 3) bytes += " 2147483647 -2147483648 007";
   }
   bytes += " \n3 4\r\n";
-  for (int i = 0; i < 400; ++i) bytes += " " + std::to_string(i * 104729 % 9999999 >> (i % 4 * 6));
+  for (int i = 0; i < 400; ++i) {
+    bytes.append(" ").append(std::to_string(i * 104729 % 9999999 >> (i % 4 * 6)));
+  }
   bytes += "\n";
-  for (int i = 0; i < 90; ++i) bytes += " " + std::to_string(i % 10);
+  for (int i = 0; i < 90; ++i) bytes.append(" ").append(std::to_string(i % 10));
   bytes += " 1x2 8\r";
   bytes += "1 2 3\r\n\r\n";
   for (int i = 0; i < 90; ++i) bytes += std::to_string(i) + " ";
