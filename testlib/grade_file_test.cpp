@@ -1,5 +1,7 @@
 #include "testlib/grade_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -9,12 +11,26 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "testlib/host.h"
 #include "testlib/real6.h"
 #include "testlib/results.h"
 #include "testlib/run_state.h"
+
+// The moment between the temporary grade file's sync and its rename, which a process in the
+// working directory can use: this definition takes the place of the C library's rename for
+// the whole test program, and runs the attack that a test sets before the rename proper.
+namespace {
+std::function<void(const char* temporary)> before_rename;
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+  if (before_rename) before_rename(from);
+  return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace testlib {
 namespace {
@@ -102,6 +118,37 @@ TEST_F(GradeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EXIT(write_under_limit(), ::testing::ExitedWithCode(27), "");
   EXPECT_EQ(Grade(), "old grades\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A file of the contestant's put at the temporary name before the rename is published by it;
+// the writer then finds another file at the grade file's name and ends the run with access
+// denied, leaving neither that file nor its own under any name.
+TEST_F(GradeFileTest, AFileSwappedInBeforeTheRenameIsNotPublished) {
+  struct Attack {
+    const char* name;
+    bool keeps_ours;  // the writer's own file moved aside instead of replaced
+  };
+  const std::vector<Attack> attacks = {{"renamed_onto_the_temporary_name", false},
+                                       {"temporary_file_moved_aside", true}};
+  for (const Attack& attack : attacks) {
+    SCOPED_TRACE(attack.name);
+    Fill(1, 3);
+    const fs::path forged = dir_ / "forged";
+    const fs::path aside = dir_ / "aside";
+    {
+      std::ofstream file(forged, std::ios::binary);
+      file << "999999999\r\n";
+    }
+    before_rename = [&](const char* temporary) {
+      if (attack.keeps_ours) ::renameat(AT_FDCWD, temporary, AT_FDCWD, aside.c_str());
+      ::renameat(AT_FDCWD, forged.c_str(), AT_FDCWD, temporary);
+    };
+    EXPECT_EXIT(WriteGradeFile(), ::testing::ExitedWithCode(5), "");
+    before_rename = nullptr;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+  }
 }
 
 TEST_F(GradeFileTest, AFullDiskIsTheDiskWriteError) {
