@@ -1,5 +1,6 @@
 #include "tools/contest/grade.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -60,27 +60,46 @@ bool CheckWorkDirs(const std::vector<std::string>& work_dirs) {
   return true;
 }
 
-// Under a temporary name first, so a reader never sees half a file.
-bool WriteOutput(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary += ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-      std::cerr << "contest: cannot write " << temporary.string() << "\n";
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    std::cerr << "contest: cannot write " << path.string() << ": " << error.message() << "\n";
-    fs::remove(temporary, error);
-    return false;
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
   }
   return true;
+}
+
+// Under a temporary name first, so a reader never sees half a file. The name is random and
+// created anew (mkostemp opens with O_CREAT | O_EXCL), so a file or link planted in the output
+// directory is never written through; the rename then replaces whatever held the final name.
+bool WriteOutput(const fs::path& path, const std::string& bytes) {
+  std::string temporary = path.string() + ".tmp-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  // mkostemp gives the owner alone access; the standings are for anyone a plain create allows.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  bool written = WriteAll(fd, bytes);
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(error) << "\n";
+    ::unlink(temporary.c_str());
+  }
+  return written;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {

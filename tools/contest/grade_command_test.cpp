@@ -1,5 +1,7 @@
 // `contest grade`, `contest job` and `contest standings` on batches of working directories
 // graded by the real checkers.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/grade.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
@@ -261,6 +264,35 @@ TEST_F(GradeCommand, StandingsRefuseWhatIsNoGradeFile) {
                          "not graded: " +
                          dirs[0] + " MAXROUTE: grade file cannot be read: " + std::strerror(ELOOP) +
                          "\n");
+}
+
+// Links planted in the output directory, at the standings' own names and at the temporary
+// names an earlier writer used (the name plus ".tmp-" and the process id), are replaced and
+// their target is left as it was. Collected in this process, so its id is the writer's.
+TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
+  std::vector<std::string> dirs = WriteBatch(2);
+  ASSERT_EQ(Grade(dirs, out_ / "first").exit_code, 0);
+  const std::string victim = work_ / "victim";
+  WriteFile(victim, "keep");
+  fs::create_directories(out_ / "second");
+  for (const char* name : {"standings.csv", "standings.html"}) {
+    const std::string path = out_ / "second/" + name;
+    fs::create_symlink(victim, path);
+    fs::create_symlink(victim, path + ".tmp-" + std::to_string(::getpid()));
+  }
+  GradeOptions options;
+  options.contest_dir = contest_.Path();
+  options.work_dirs = dirs;
+  options.output_dir = out_ / "second";
+  options.run_jobs = false;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunGrade(options), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadFile(victim), "keep");
+  for (const char* name : {"standings.csv", "standings.html"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out_ / "second/" + name))) << name;
+    EXPECT_EQ(ReadFile(out_ / "second/" + name), ReadFile(out_ / "first/" + name)) << name;
+  }
 }
 
 TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
