@@ -122,14 +122,24 @@ TEST_F(GradeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
 
 // A file of the contestant's put at the temporary name before the rename is published by it;
 // the writer then finds another file at the grade file's name and ends the run with access
-// denied, leaving neither that file nor its own under any name.
+// denied, leaving neither that file nor its own under any name. A file of exactly the bytes
+// written (what another run of the same checker leaves) is no forgery and stays.
 TEST_F(GradeFileTest, AFileSwappedInBeforeTheRenameIsNotPublished) {
+  const std::string written =
+      "  0  0  0\r\n 1.1 \r\n 2.1 \r\n 3.1 \r\n"
+      "-1.00000000000000E+0000 -1.00000000000000E+0000 -1.00000000000000E+0000 \r\n";
   struct Attack {
     const char* name;
+    std::string forged;
     bool keeps_ours;  // the writer's own file moved aside instead of replaced
+    int exit_code;
   };
-  const std::vector<Attack> attacks = {{"renamed_onto_the_temporary_name", false},
-                                       {"temporary_file_moved_aside", true}};
+  const std::vector<Attack> attacks = {
+      {"renamed_onto_the_temporary_name", "999999999\r\n", false, 5},
+      {"temporary_file_moved_aside", "999999999\r\n", true, 5},
+      {"the_same_bytes", written, false, 0},
+      {"the_same_bytes_ours_moved_aside", written, true, 0},
+  };
   for (const Attack& attack : attacks) {
     SCOPED_TRACE(attack.name);
     Fill(1, 3);
@@ -137,15 +147,27 @@ TEST_F(GradeFileTest, AFileSwappedInBeforeTheRenameIsNotPublished) {
     const fs::path aside = dir_ / "aside";
     {
       std::ofstream file(forged, std::ios::binary);
-      file << "999999999\r\n";
+      file << attack.forged;
     }
     before_rename = [&](const char* temporary) {
       if (attack.keeps_ours) ::renameat(AT_FDCWD, temporary, AT_FDCWD, aside.c_str());
       ::renameat(AT_FDCWD, forged.c_str(), AT_FDCWD, temporary);
     };
-    EXPECT_EXIT(WriteGradeFile(), ::testing::ExitedWithCode(5), "");
+    auto write = [] {
+      WriteGradeFile();
+      host::ExitNow(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(attack.exit_code), "");
     before_rename = nullptr;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, attack.exit_code == 0 ? std::vector<std::string>{"TASK.grd"}
+                                          : std::vector<std::string>{});
+    if (attack.exit_code == 0) {
+      EXPECT_EQ(Grade(), written);
+    }
     fs::remove_all(dir_);
     fs::create_directory(dir_);
   }

@@ -215,14 +215,41 @@ std::uint16_t ReplacingFile::Write(const void* bytes, std::size_t size) {
 
 namespace {
 
-// True when `path` names `file` itself, not a link to it nor another file.
-bool NamesFile(const std::string& path, const struct stat& file) {
-  int fd = OpenRetried(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool ReadWhole(int fd, std::string& bytes) {
+  bytes.clear();
+  char block[4096];
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(fd, block, sizeof block, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(block, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+enum class AtFinalName { kOurFile, kSameBytes, kOther };
+
+// What `path` names, opened without following a link: the file written through `fd`, another
+// regular file with exactly its bytes (another run of the same checker in the same directory
+// got there first), or anything else.
+AtFinalName FindAtFinalName(const std::string& path, int fd, const struct stat& written) {
+  int other = OpenRetried(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (other < 0) return AtFinalName::kOther;
   struct stat info;
-  bool same = ::fstat(fd, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
-  ::close(fd);
-  return same;
+  AtFinalName found = AtFinalName::kOther;
+  std::string ours;
+  std::string theirs;
+  if (::fstat(other, &info) != 0) {
+    found = AtFinalName::kOther;
+  } else if (info.st_dev == written.st_dev && info.st_ino == written.st_ino) {
+    found = AtFinalName::kOurFile;
+  } else if (S_ISREG(info.st_mode) && info.st_size == written.st_size && ReadWhole(fd, ours) &&
+             ReadWhole(other, theirs) && ours == theirs) {
+    found = AtFinalName::kSameBytes;
+  }
+  ::close(other);
+  return found;
 }
 
 // Removes every name of `file` in `directory`: where a process in the working directory moved
@@ -251,9 +278,9 @@ std::string DirectoryOf(const std::string& path) {
 
 // The rename goes by name, so a process in the working directory can put a file of its own at
 // the temporary name first. Afterwards the final name must hold the file written through this
-// handle (same device and inode, the handle still open so the inode cannot be reused);
-// otherwise the run fails, and neither the file at the final name nor any name left of ours
-// stays behind.
+// handle (same device and inode, the handle still open so the inode cannot be reused), or
+// bytes identical to it; otherwise the run fails, and neither the file at the final name nor
+// any name left of ours stays behind.
 std::uint16_t ReplacingFile::Commit() {
   int fd = handle_;
   handle_ = kNoHandle;
@@ -268,10 +295,9 @@ std::uint16_t ReplacingFile::Commit() {
   }
   if (renamed) {
     temporary_path_.clear();  // the name is no longer ours
-    if (!NamesFile(final_path_, written)) {
-      error = kAccessDenied;
-      RemoveNames(DirectoryOf(final_path_), written);
-    }
+    AtFinalName found = FindAtFinalName(final_path_, fd, written);
+    if (found == AtFinalName::kOther) error = kAccessDenied;
+    if (found != AtFinalName::kOurFile) RemoveNames(DirectoryOf(final_path_), written);
   }
   if (::close(fd) != 0 && error == 0) error = WriteError(errno);
   if (error != 0) {

@@ -288,9 +288,17 @@ std::uint16_t ReplacingFile::Commit() {
   // On disk before it carries the final name, so a crash cannot leave a short grade file.
   std::uint16_t error = ::FlushFileBuffers(file) ? 0 : WriteError();
   bool renamed = false;
-  if (error == 0) {
+  // Another run of the same checker in the same directory holds its file, just moved to the
+  // final name, for a moment longer: wait for it, within bounds.
+  for (int attempt = 0; error == 0 && !renamed; ++attempt) {
     renamed = RenameOpenFile(file, final_path_);
-    if (!renamed) error = LastError();
+    if (renamed) break;
+    const DWORD code = ::GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      error = static_cast<std::uint16_t>(code);
+    } else {
+      ::Sleep(10);
+    }
   }
   if (renamed) {
     temporary_path_.clear();  // the name is no longer ours
