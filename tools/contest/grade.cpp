@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,8 +17,10 @@
 #include <utility>
 
 #include "tools/contest/description.h"
+#include "tools/contest/error_words.h"
 #include "tools/contest/installation.h"
 #include "tools/contest/job.h"
+#include "tools/contest/jury_problems.h"
 #include "tools/contest/parallel.h"
 #include "tools/contest/standings.h"
 
@@ -30,9 +33,9 @@ namespace fs = std::filesystem;
 std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir) {
   ContestDescription description = ReadContestDescription(fs::absolute(contest_dir).string());
   if (description.error) {
-    std::cerr << "contest: verseny.dat: " << description.error->location << ": error "
-              << description.error->code
-              << ": every checker stops there; run 'contest check' for the details\n";
+    std::cerr << "contest: "
+              << DescribeDescriptionError(description.error->code, description.error->location)
+              << ", so nothing was graded\n";
     return std::nullopt;
   }
   return description;
@@ -127,10 +130,10 @@ int RunGrade(const GradeOptions& options) {
   }
 
   Standings standings;
+  standings.title = options.title;
   standings.contest_dir = description->directory;
   standings.tasks = tasks;
   std::vector<std::string> names = ContestantNames(options.work_dirs);
-  std::size_t not_graded = 0;
   for (std::size_t dir = 0; dir < options.work_dirs.size(); ++dir) {
     ContestantResults& contestant = standings.contestants.emplace_back();
     contestant.name = names[dir];
@@ -143,7 +146,6 @@ int RunGrade(const GradeOptions& options) {
         result = CollectResult(tasks[task], options.work_dirs[dir]);
       }
       if (!result.sheet) {
-        ++not_graded;
         std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
                   << result.not_graded << "\n";
       }
@@ -169,9 +171,15 @@ int RunGrade(const GradeOptions& options) {
               << " at a time)";
   }
   std::cout << ".\n";
-  if (not_graded > 0) std::cout << not_graded << " results not graded (listed above).\n";
+  const std::vector<JuryProblem> problems = FindJuryProblems(standings);
+  std::cout << JuryProblemSummary(standings, problems);
   std::cout << "Standings: " << csv.string() << ", " << html.string() << "\n";
-  return not_graded == 0 ? 0 : 1;
+  auto any = [&](JuryProblem::Kind kind) {
+    return std::any_of(problems.begin(), problems.end(),
+                       [&](const JuryProblem& problem) { return problem.kind == kind; });
+  };
+  if (any(JuryProblem::Kind::kNotGraded)) return 1;
+  return any(JuryProblem::Kind::kTestError) ? kTestErrorExit : 0;
 }
 
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,

@@ -256,9 +256,12 @@ std::string StandingsHtml(const Standings& standings) {
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<title>Standings</title>\n<style>";
+      "<title>";
+  const std::string heading =
+      standings.title.empty() ? "Standings" : Html(standings.title) + ": standings";
+  html += heading + "</title>\n<style>";
   html += kStyle;
-  html += "</style>\n</head>\n<body>\n<h1>Standings</h1>\n";
+  html += "</style>\n</head>\n<body>\n<h1>" + heading + "</h1>\n";
   html += "<p id=\"summary\">Contest " + Html(standings.contest_dir) + ": " +
           std::to_string(standings.contestants.size()) + " contestants, " +
           std::to_string(standings.tasks.size()) + " tasks, at most " + std::to_string(max_total) +
