@@ -14,6 +14,7 @@
 #include "testlib/host.h"
 #include "testlib/real6.h"
 #include "testlib/results.h"
+#include "testlib/run_state.h"
 
 namespace testlib {
 namespace {

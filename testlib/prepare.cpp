@@ -7,6 +7,7 @@
 #include "testlib/io_error.h"
 #include "testlib/real6.h"
 #include "testlib/results.h"
+#include "testlib/run_state.h"
 #include "testlib/runtime_error.h"
 #include "testlib/text_reader.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testlib/contest.h"
+#include "testlib/run_state.h"
 #include "testlib/short_text.h"
 
 namespace testlib {

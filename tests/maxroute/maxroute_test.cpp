@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "checkers/maxroute/check.h"
 #include "testlib/testlib.h"
 
 namespace testlib {
@@ -46,7 +47,7 @@ class RouteTotal : public ::testing::Test {
     Open(TestAnswer, "ki", answer);
     Open(ContestantOutput, "out", output);
     CurrentTest = 1;
-    CheckTest();
+    maxroute::CheckTest();
     return std::string(Task.Messages[2][1].View());
   }
 

@@ -1,8 +1,12 @@
 // The city set: the contestant's set line must flag exactly the jury's cities among
 // 1 .. city count, and the result on the next line must equal the jury's.
+#include "checkers/cityset/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace cityset {
+
+using namespace testlib;
 
 void CheckTest() {
   const std::int32_t city_count = ReadInteger(TestInput);
@@ -45,4 +49,4 @@ void CheckTest() {
   JudgeResult(2, expected_result, reported_result);
 }
 
-}  // namespace testlib
+}  // namespace cityset

@@ -1,8 +1,12 @@
 // The site selection: the chosen city must be one the jury lists as acceptable, and the
 // reported result must equal the jury's.
+#include "checkers/site/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace site {
+
+using namespace testlib;
 
 void CheckTest() {
   const std::int32_t city_count = ReadInteger(TestInput);
@@ -45,4 +49,4 @@ void CheckTest() {
   if (!TakeFormatError(2)) JudgeResult(2, expected_result, reported_result);
 }
 
-}  // namespace testlib
+}  // namespace site

@@ -1,8 +1,12 @@
 // Two intervals with a common point and maximal span, the span running from the start of the
 // first to the end of the second: any proper pair with the jury's span is accepted.
+#include "checkers/cover/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace cover {
+
+using namespace testlib;
 
 void CheckTest() {
   // Only the span of the jury's pair is compared, so its two inner values are not kept.
@@ -45,4 +49,4 @@ void CheckTest() {
   SetCorrect(1);
 }
 
-}  // namespace testlib
+}  // namespace cover

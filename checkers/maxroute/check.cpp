@@ -1,8 +1,12 @@
 // The route score: the claimed best total against the jury's, and the route itself, along
 // which neither A nor B of the cities may decrease, scored against the jury's best total.
+#include "checkers/maxroute/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace maxroute {
+
+using namespace testlib;
 
 namespace {
 
@@ -76,4 +80,4 @@ void CheckTest() {
   }
 }
 
-}  // namespace testlib
+}  // namespace maxroute

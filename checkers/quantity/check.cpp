@@ -1,8 +1,12 @@
 // The quantity set: the contestant's first line must name exactly the quantities 0..39 of the
 // jury's first line, in any order and with any repetitions.
+#include "checkers/quantity/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace quantity {
+
+using namespace testlib;
 
 namespace {
 
@@ -29,4 +33,4 @@ void CheckTest() {
   SetCorrect(1);
 }
 
-}  // namespace testlib
+}  // namespace quantity

@@ -1,8 +1,12 @@
 // The answer list: every line of the contestant's output must equal the jury's answer of that
 // number byte for byte; the first difference decides the message.
+#include "checkers/answers/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace answers {
+
+using namespace testlib;
 
 namespace {
 
@@ -37,4 +41,4 @@ void CheckTest() {
   SetCorrect(1);
 }
 
-}  // namespace testlib
+}  // namespace answers

@@ -1,8 +1,12 @@
 // Three boxes, one per slot: the contestant's choice must name valid boxes and reach the total
 // of the jury's choice. The boxes are added up as they stream past, so their count is unbounded.
+#include "checkers/boxes/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace boxes {
+
+using namespace testlib;
 
 namespace {
 
@@ -66,4 +70,4 @@ void CheckTest() {
   SetCorrect(1);
 }
 
-}  // namespace testlib
+}  // namespace boxes

@@ -1,8 +1,12 @@
 // The city order: the reported result against the jury's, and the contestant's sequence of
 // city numbers, one per city, against each sequence the jury accepts.
+#include "checkers/cityord/check.h"
+
 #include "testlib/testlib.h"
 
-namespace testlib {
+namespace cityord {
+
+using namespace testlib;
 
 namespace {
 
@@ -62,4 +66,4 @@ void CheckTest() {
   }
 }
 
-}  // namespace testlib
+}  // namespace cityord
