@@ -20,6 +20,7 @@
 #include "tools/contest/job.h"
 #include "tools/contest/parallel.h"
 #include "tools/contest/run.h"
+#include "tools/contest/scoring.h"
 
 namespace contest {
 
@@ -117,6 +118,15 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
   if (task.TimeLimitSeconds() < 0) {
     problems.push_back(name + ": time limit below 0, so every test exceeds it");
   }
+  for (int q = 1; q <= std::min(task.questions, testlib::kMaxQuestions); ++q) {
+    for (int t = 1; t <= std::min(task.tests, testlib::kMaxTests); ++t) {
+      const int max = task.max_points[q][t];
+      if (max > 0) continue;
+      problems.push_back(name + " test " + std::to_string(t) + " question " + std::to_string(q) +
+                         ": maximum " + std::to_string(max) + ", so a correct answer " +
+                         (max == 0 ? "earns nothing" : "loses points"));
+    }
+  }
   for (int t = 1; t <= std::min(task.tests, testlib::kMaxTests); ++t) {
     for (const char* stem : {".be", ".ki"}) {
       std::string file = TestFileName(task, stem, t);
@@ -175,7 +185,7 @@ std::vector<std::string> ReferenceRun(const ContestDescription& description, con
   std::vector<std::string> problems;
   for (int t = 1; t <= task.tests; ++t) {
     for (int q = 1; q <= task.questions; ++q) {
-      int points = result.sheet->points[q][t];
+      int points = EarnedPoints(task, *result.sheet, q, t);
       int max = task.max_points[q][t];
       if (points >= max) continue;
       problems.push_back(name + " test " + std::to_string(t) + " question " + std::to_string(q) +

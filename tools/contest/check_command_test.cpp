@@ -189,6 +189,31 @@ TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
                            "every dry run and reference output passed.\n");
 }
 
+// The reference is measured by what it earns: points times the maximum, so a correct answer
+// worth 2 earns 2 of 2. Maxima of 0 or less are named, since no answer can earn them.
+TEST_F(CheckCommand, MaximaAreWhatAReferenceEarns) {
+  WriteFile(contest_ / "verseny.dat",
+            "2\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n2 0 3\r\n"
+            "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 -1\r\n4 1\r\n");
+  TempDir reference;
+  testing::WriteAnswersContestant(reference.Path(), {true, true, false});
+  WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
+  WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
+  ToolRun run = Check({"--reference", reference.Path()});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string problems =
+      "\n3 problems:\n"
+      "  ANSWERS test 2 question 1: maximum 0, so a correct answer earns nothing\n"
+      "  MAXROUTE test 2 question 1: maximum -1, so a correct answer loses points\n"
+      "  ANSWERS test 3 question 1: the reference earns 0 of 3: HIBA: Az 2-edik v\u00e1lasz nem "
+      "helyes\n";
+  ASSERT_GE(run.out.size(), problems.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
+  EXPECT_NE(run.out.find("ANSWERS   5 s     3      1          5    answers"), std::string::npos)
+      << run.out;
+}
+
 TEST(CheckUsage, RefusesWhatItCannotRun) {
   EXPECT_EQ(RunTool({"check"}).exit_code, 2);
   EXPECT_EQ(RunTool({"check", "a", "b"}).exit_code, 2);
