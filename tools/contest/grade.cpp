@@ -115,18 +115,24 @@ int RunGrade(const GradeOptions& options) {
   const std::size_t task_count = tasks.size();
   const auto start = std::chrono::steady_clock::now();
 
-  std::vector<std::optional<std::string>> job_failures(options.work_dirs.size() * task_count);
+  // Job j grades working directory j / task_count in task j % task_count.
+  std::vector<TaskResult> job_results(options.work_dirs.size() * task_count);
   if (options.run_jobs) {
     std::vector<InstalledProgram> programs;
     for (const TaskEntry& task : tasks) programs.push_back(FindProgram(*description, task));
     RunParallel(
-        job_failures.size(), options.workers,
+        job_results.size(), options.workers,
         [&](std::size_t job) {
           std::size_t task = job % task_count;
-          job_failures[job] =
+          job_results[job] =
               RunJob(tasks[task], programs[task], options.work_dirs[job / task_count]);
         },
         "grading");
+  } else {
+    for (std::size_t job = 0; job < job_results.size(); ++job) {
+      job_results[job] =
+          CollectResult(tasks[job % task_count], options.work_dirs[job / task_count]);
+    }
   }
 
   Standings standings;
@@ -138,13 +144,7 @@ int RunGrade(const GradeOptions& options) {
     ContestantResults& contestant = standings.contestants.emplace_back();
     contestant.name = names[dir];
     for (std::size_t task = 0; task < task_count; ++task) {
-      const std::optional<std::string>& failure = job_failures[dir * task_count + task];
-      TaskResult result;
-      if (failure) {
-        result.not_graded = *failure;
-      } else {
-        result = CollectResult(tasks[task], options.work_dirs[dir]);
-      }
+      TaskResult& result = job_results[dir * task_count + task];
       if (!result.sheet) {
         std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
                   << result.not_graded << "\n";
@@ -191,9 +191,9 @@ int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
     std::cerr << "contest: verseny.dat has no task " << task_name << "\n";
     return 2;
   }
-  std::optional<std::string> failure = RunJob(*task, FindProgram(*description, *task), work_dir);
-  if (!failure) return 0;
-  std::cerr << "not graded: " << work_dir << " " << task->name << ": " << *failure << "\n";
+  TaskResult result = RunJob(*task, FindProgram(*description, *task), work_dir);
+  if (result.sheet) return 0;
+  std::cerr << "not graded: " << work_dir << " " << task->name << ": " << result.not_graded << "\n";
   return 1;
 }
 
