@@ -99,6 +99,13 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
     problems.push_back(name + ": entries " + EntryList(task.entry_numbers) +
                        " name the same task; a checker applies each in turn, the last one wins");
   }
+  if (!task.skipped_entry_numbers.empty()) {
+    const bool one = task.skipped_entry_numbers.size() == 1;
+    problems.push_back(name + (one ? ": entry " : ": entries ") +
+                       EntryList(task.skipped_entry_numbers) + (one ? " is" : " are") +
+                       " never applied: once an entry spells the name with small letters, a "
+                       "checker looks for that spelling exactly");
+  }
   if (program.state != InstalledProgram::State::kFound) {
     problems.push_back(name + ": " + DescribeProgram(program) + " (looked for " + name + " and " +
                        name + ".exe in any letter case)");
@@ -197,7 +204,7 @@ int RunCheck(const CheckOptions& options) {
   std::ostringstream report;
   report << "Contest " << description.directory << "\n";
   std::vector<std::string> problems;
-  if (description.error && description.error->location.compare(0, 5, "open ") == 0) {
+  if (description.error && description.error->kind == testlib::DescriptionFailure::Kind::kOpen) {
     problems.push_back("verseny.dat cannot be opened (error " +
                        std::to_string(description.error->code) +
                        "); every checker ends with exit code 1, so no dry run was made");

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "testlib/contest.h"
+#include "testlib/file_names.h"
 
 namespace contest {
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 std::string CheckerOfFileName(const std::string& file_name) {
   const testlib::ShortText<255> task = testlib::TaskNameOfFile(file_name);
   for (std::string_view checker : kCheckerNames) {
-    if (UpperCased(checker) == task.View()) return std::string(checker);
+    if (testlib::UpperCased(checker) == task) return std::string(checker);
   }
   return {};
 }
@@ -32,7 +32,7 @@ InstalledProgram FindProgram(const ContestDescription& description, const TaskEn
   for (fs::directory_iterator entry(description.directory, error), end; !error && entry != end;
        entry.increment(error)) {
     std::string name = entry->path().filename().string();
-    std::string upper = UpperCased(name);
+    const std::string upper(testlib::UpperCased(name).View());
     if (upper == task.key || upper == task.key + ".EXE") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
