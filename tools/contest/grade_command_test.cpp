@@ -398,6 +398,56 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
   }
 }
 
+// Working directories named like options, graded from a glob: after "--" they are operands.
+// Without it, "--output" takes the next directory as the output, which is a working
+// directory and refused before anything is graded.
+TEST_F(GradeCommand, DirectoriesNamedLikeOptions) {
+  for (const char* name : {"--output", "-j1", "alice"}) {
+    testing::WriteAnswersContestant(work_ / name, {true, true, true});
+  }
+  ToolRun ended =
+      RunTool({"grade", "--output", out_.Path(), "--", contest_.Path(), "--output", "-j1", "alice"},
+              work_.Path());
+  EXPECT_EQ(ended.exit_code, 0) << ended.err;
+  const std::string csv = ReadFile(out_ / "standings.csv");
+  for (const char* row : {"'--output,3,", "'-j1,3,", "alice,3,"}) {
+    EXPECT_NE(csv.find(std::string("\n") + row), std::string::npos) << row << "\n" << csv;
+  }
+
+  ToolRun taken = RunTool({"grade", contest_.Path(), "--output", "-j1", "alice"}, work_.Path());
+  EXPECT_EQ(taken.exit_code, 2);
+  EXPECT_EQ(
+      taken.err,
+      "contest: the output directory -j1 is or lies in a working directory (" +
+          work_ /
+              "-j1 holds a contestant's files); name another with --output, and end the options "
+              "with -- before a list of directories\n");
+  EXPECT_FALSE(Exists(work_ / "-j1/standings.csv"));
+  EXPECT_FALSE(Exists(work_ / "alice/ANSWERS.grd.failed"));
+}
+
+// The standings go neither into the contest directory nor into a working directory, nor below
+// either, whatever path names them.
+TEST_F(GradeCommand, RefusesAnOutputInTheContestOrAWorkingDirectory) {
+  std::vector<std::string> dirs = WriteBatch(3);
+  dirs.pop_back();  // c02, not named
+  fs::create_symlink(dirs[1], work_ / "link");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {contest_.Path(), "the contest directory"},
+      {contest_ / "results/new", "the contest directory"},
+      {dirs[0], "the working directory " + dirs[0]},
+      {dirs[0] + "/../c00/./sub", "the working directory " + dirs[0]},
+      {work_ / "link/results", "the working directory " + dirs[1]},
+      {work_ / "c01/../c02", "a working directory (" + work_ / "c02 holds a contestant's files)"},
+  };
+  for (const auto& [output, refused] : cases) {
+    ToolRun run = Grade(dirs, output);
+    EXPECT_EQ(run.exit_code, 2) << output;
+    EXPECT_NE(run.err.find("is or lies in " + refused + ";"), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(dirs[0] + "/ANSWERS.grd")) << output;
+  }
+}
+
 TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
   std::vector<std::string> dirs = WriteBatch(2);
   ToolRun twice = Grade({dirs[0], dirs[1], work_ / "./c00/"}, out_.Path());
