@@ -233,7 +233,9 @@ TEST_F(TextReaderTest, EveryKindOfLineEndReadsAsALineEnd) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     OpenBytes(file_, c.bytes);
     std::vector<std::string> storage;
-    while (!AtEnd(file_)) {
+    // One line more than expected is enough to fail; a line end that is not taken as one would
+    // otherwise read the same empty line for ever.
+    while (!AtEnd(file_) && storage.size() <= c.lines.size()) {
       storage.emplace_back(ReadText(file_, 255).View());
       SkipLine(file_);
     }

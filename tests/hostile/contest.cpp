@@ -1,10 +1,14 @@
 #include "contest.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace hostile {
@@ -29,10 +33,22 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
 }
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  // A checker that failed early leaves whatever was planted at the name: opening a FIFO must
+  // not wait for a writer, and reading one must not wait for bytes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "(cannot open " + path.string() + ": " + std::strerror(errno) + ")";
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return "(" + path.string() + " is no regular file)";
+  }
+  std::string bytes;
+  char chunk[65536];
+  ssize_t got;
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  ::close(fd);
+  return bytes;
 }
 
 std::set<std::string> Listing(const fs::path& directory) {
