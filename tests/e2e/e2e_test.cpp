@@ -5,10 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +23,7 @@
 
 #include "case_file.h"
 #include "tests/support/shown_bytes.h"
+#include "tools/process/process.h"
 
 extern char** environ;
 
@@ -121,67 +119,21 @@ std::vector<std::string> EnvironmentWith(const std::string& name, const std::str
   return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 Outcome RunProgram(Command command, const fs::path& work) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
-  std::vector<char*> envp = Pointers(command.environment);
-  std::vector<char*> argv = Pointers(command.arguments);
-
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null_input = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_input, 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    if (::chdir(work.c_str()) != 0) ::_exit(250);
-    ::execvpe(command.program.c_str(), argv.data(), envp.data());
-    ::_exit(251);
-  }
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-
+  process::Spec spec;
+  spec.program = std::move(command.program);
+  spec.argv = std::move(command.arguments);
+  spec.search_path = true;
+  spec.environment = std::move(command.environment);
+  spec.work_dir = work.string();
+  spec.errors = process::Sink::kCapture;
+  spec.timeout = std::chrono::seconds(kTimeoutSeconds);
+  process::Result result = process::RunProcess(spec);
   Outcome outcome;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_pipes = 2;
-  while (open_pipes > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      outcome.timed_out = true;
-      ::kill(child, SIGKILL);
-      break;
-    }
-    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char chunk[4096];
-      ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
-      if (got > 0) {
-        (i == 0 ? outcome.out : outcome.err).append(chunk, static_cast<std::size_t>(got));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  for (pollfd& fd : fds) {
-    if (fd.fd >= 0) ::close(fd.fd);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.exit_code = result.ShellStatus();
+  outcome.timed_out = result.end == process::Result::End::kTimedOut;
+  outcome.out = std::move(result.output);
+  outcome.err = std::move(result.errors);
   return outcome;
 }
 
@@ -192,18 +144,15 @@ const char* WindowsCheckers() {
 }
 
 // Runs a helper program with nothing on its standard files and returns its exit code.
+// The Wine server it starts is left running.
 int RunQuietly(std::vector<std::string> arguments) {
-  std::vector<char*> argv = Pointers(arguments);
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null_file = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null_file, fd);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  process::Spec spec;
+  spec.argv = std::move(arguments);
+  spec.search_path = true;
+  spec.output = process::Sink::kNull;
+  spec.errors = process::Sink::kNull;
+  spec.end_group_with_program = false;
+  return process::RunProcess(spec).ShellStatus();
 }
 
 // One Wine prefix serves the whole run: making one takes seconds. Its server is started first

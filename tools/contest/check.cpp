@@ -14,6 +14,7 @@
 #include "testlib/host.h"
 #include "tools/contest/code_page.h"
 #include "tools/contest/description.h"
+#include "tools/contest/error_words.h"
 #include "tools/contest/grade_sheet.h"
 #include "tools/contest/installation.h"
 #include "tools/contest/job.h"
@@ -79,11 +80,12 @@ std::string DescribeRun(const ProgramRun& run, const std::string& contest_dir) {
   std::optional<RuntimeErrorLine> error = FindRuntimeError(run.console);
   if (!error) return DescribeFailure(run);
   std::string text = "run-time error " + std::to_string(error->code);
-  if (error->file.empty()) return text + " at " + error->location;
-  std::string file = error->file;
+  std::optional<FilePlace> place = ParseFilePlace(error->location);
+  if (!place) return text + " at " + error->location + ": " + ErrorWords(error->code);
+  std::string file = place->file;
   if (file.compare(0, contest_dir.size(), contest_dir) == 0) file.erase(0, contest_dir.size());
-  return text + " in " + file + " at line " + std::to_string(error->line) + ", column " +
-         std::to_string(error->column);
+  return text + " in " + file + " at line " + std::to_string(place->line) + ", column " +
+         std::to_string(place->column) + ": " + ValueErrorWords(error->code, *place);
 }
 
 bool Runnable(const TaskEntry& task, const InstalledProgram& program) {
@@ -197,14 +199,10 @@ int RunCheck(const CheckOptions& options) {
   std::ostringstream report;
   report << "Contest " << description.directory << "\n";
   std::vector<std::string> problems;
-  if (description.error && description.error->location.compare(0, 5, "open ") == 0) {
-    problems.push_back("verseny.dat cannot be opened (error " +
-                       std::to_string(description.error->code) +
-                       "); every checker ends with exit code 1, so no dry run was made");
-  } else if (description.error) {
-    problems.push_back("verseny.dat: " + description.error->location + ": error " +
-                       std::to_string(description.error->code) +
-                       "; every checker stops here, so no dry run was made");
+  if (description.error) {
+    problems.push_back(
+        DescribeDescriptionError(description.error->code, description.error->location) +
+        ", so no dry run was made");
   }
 
   std::vector<InstalledProgram> programs;

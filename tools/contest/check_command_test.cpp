@@ -73,11 +73,11 @@ TEST_F(CheckCommand, MalformedJuryFilesReportedWithTheirPlace) {
             Header() +
                 "3 problems:\n"
                 "  ANSWERS test 1: dry run: run-time error 106 in ANSWERS.be1 at line 3, "
-                "column 3\n"
+                "column 3: malformed number `two`\n"
                 "  ANSWERS test 3: dry run: run-time error 106 in ANSWERS.be3 at line 2, "
-                "column 1\n"
+                "column 1: malformed number `$G`\n"
                 "  MAXROUTE test 2: dry run: run-time error 106 in MAXROUTE.ki2 at line 1, "
-                "column 1\n");
+                "column 1: malformed number `12x`\n");
 }
 
 TEST_F(CheckCommand, MissingTestFiles) {
@@ -159,10 +159,9 @@ TEST_F(CheckCommand, MalformedContestDescription) {
                          ")\n"
                          "\n"
                          "1 problem:\n"
-                         "  verseny.dat: " +
-                         contest_.Path() +
-                         "/verseny.dat:8:1: error 106; every checker stops here, so no dry run "
-                         "was made\n");
+                         "  verseny.dat line 8, column 1: malformed number `5,5` (a real "
+                         "uses a point: `5.5`); every checker stops here with run-time error "
+                         "106, so no dry run was made\n");
 }
 
 TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {

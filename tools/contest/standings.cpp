@@ -13,34 +13,49 @@ namespace contest {
 
 namespace {
 
-// Ranked: best total first, ties by name, so every output lists the contestants alike.
-std::vector<std::size_t> RankOrder(const Standings& standings) {
-  std::vector<std::size_t> order(standings.contestants.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::vector<int> totals;
+// Every contestant's total and place, computed once: best total first, ties by name, so every
+// output lists the contestants alike; a place is one more than the number of contestants with a
+// higher total, so tied contestants share it.
+struct Ranking {
+  std::vector<std::size_t> order;  // contestant indexes, best first
+  std::vector<int> totals;         // by contestant index
+  std::vector<int> places;         // by contestant index
+};
+
+Ranking Rank(const Standings& standings) {
+  Ranking ranking;
+  const std::size_t count = standings.contestants.size();
+  ranking.order.resize(count);
+  std::iota(ranking.order.begin(), ranking.order.end(), 0);
   for (const ContestantResults& contestant : standings.contestants) {
-    totals.push_back(contestant.Total());
+    ranking.totals.push_back(contestant.Total());
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (totals[a] != totals[b]) return totals[a] > totals[b];
+  std::stable_sort(ranking.order.begin(), ranking.order.end(), [&](std::size_t a, std::size_t b) {
+    if (ranking.totals[a] != ranking.totals[b]) return ranking.totals[a] > ranking.totals[b];
     return standings.contestants[a].name < standings.contestants[b].name;
   });
-  return order;
-}
-
-// Place: one more than the number of contestants with a higher total.
-int PlaceOf(const Standings& standings, const ContestantResults& contestant) {
-  int place = 1;
-  for (const ContestantResults& other : standings.contestants) {
-    if (other.Total() > contestant.Total()) ++place;
+  ranking.places.resize(count);
+  for (std::size_t rank = 0; rank < count; ++rank) {
+    const std::size_t index = ranking.order[rank];
+    const bool tied = rank > 0 && ranking.totals[ranking.order[rank - 1]] == ranking.totals[index];
+    ranking.places[index] =
+        tied ? ranking.places[ranking.order[rank - 1]] : static_cast<int>(rank) + 1;
   }
-  return place;
+  return ranking;
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+// A text cell: one that a spreadsheet would take for a formula (it begins with '=', '+', '-',
+// '@', a tab or a carriage return) gets a leading apostrophe, so it shows as the text it is;
+// then quoted where it holds a comma, a quote or a line end. Numbers the tool formats itself
+// are not text cells and are written as they are.
+std::string CsvText(const std::string& text) {
+  std::string cell = text;
+  if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos) {
+    cell.insert(0, 1, '\'');
+  }
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string quoted = "\"";
-  for (char c : text) {
+  for (char c : cell) {
     if (c == '"') quoted += '"';
     quoted += c;
   }
@@ -215,21 +230,23 @@ std::vector<std::string> ContestantNames(const std::vector<std::string>& work_di
 
 std::string StandingsCsv(const Standings& standings) {
   std::string csv = "contestant";
-  for (const TaskEntry& task : standings.tasks) csv.append(",").append(CsvField(task.name));
+  for (const TaskEntry& task : standings.tasks) csv.append(",").append(CsvText(task.name));
   csv += ",total\r\n";
-  for (std::size_t index : RankOrder(standings)) {
+  const Ranking ranking = Rank(standings);
+  for (std::size_t index : ranking.order) {
     const ContestantResults& contestant = standings.contestants[index];
-    csv += CsvField(contestant.name);
+    csv += CsvText(contestant.name);
     for (const TaskResult& result : contestant.results) {
       csv.append(",").append(result.sheet ? std::to_string(result.sheet->Total()) : "not graded");
     }
-    csv.append(",").append(std::to_string(contestant.Total())).append("\r\n");
+    csv.append(",").append(std::to_string(ranking.totals[index])).append("\r\n");
   }
   return csv;
 }
 
 std::string StandingsHtml(const Standings& standings) {
-  const std::vector<std::size_t> order = RankOrder(standings);
+  const Ranking ranking = Rank(standings);
+  const std::vector<std::size_t>& order = ranking.order;
   std::size_t not_graded = 0;
   for (const ContestantResults& contestant : standings.contestants) {
     for (const TaskResult& result : contestant.results) not_graded += result.sheet ? 0 : 1;
@@ -239,9 +256,12 @@ std::string StandingsHtml(const Standings& standings) {
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<title>Standings</title>\n<style>";
+      "<title>";
+  const std::string heading =
+      standings.title.empty() ? "Standings" : Html(standings.title) + ": standings";
+  html += heading + "</title>\n<style>";
   html += kStyle;
-  html += "</style>\n</head>\n<body>\n<h1>Standings</h1>\n";
+  html += "</style>\n</head>\n<body>\n<h1>" + heading + "</h1>\n";
   html += "<p id=\"summary\">Contest " + Html(standings.contest_dir) + ": " +
           std::to_string(standings.contestants.size()) + " contestants, " +
           std::to_string(standings.tasks.size()) + " tasks, at most " + std::to_string(max_total) +
@@ -262,9 +282,10 @@ std::string StandingsHtml(const Standings& standings) {
   html += "<th class=\"number\" data-type=\"number\" data-first=\"descending\">Total</th>";
   html += "</tr></thead>\n<tbody>\n";
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    const ContestantResults& contestant = standings.contestants[order[rank]];
+    const std::size_t index = order[rank];
+    const ContestantResults& contestant = standings.contestants[index];
     const std::string anchor = "contestant-" + std::to_string(rank + 1);
-    const std::string place = std::to_string(PlaceOf(standings, contestant));
+    const std::string place = std::to_string(ranking.places[index]);
     html += "<tr data-rank=\"" + std::to_string(rank) + "\">";
     html += "<td class=\"number\" data-value=\"" + place + "\">" + place + "</td>";
     html += "<td data-value=\"" + Html(contestant.name) + "\"><a href=\"#" + anchor + "\">" +
@@ -278,7 +299,7 @@ std::string StandingsHtml(const Standings& standings) {
                 Html(result.not_graded) + "\">not graded</td>";
       }
     }
-    std::string total = std::to_string(contestant.Total());
+    std::string total = std::to_string(ranking.totals[index]);
     html += "<td class=\"number total\" data-value=\"" + total + "\">" + total;
     if (!contestant.Complete()) html += " <span class=\"incomplete\">(incomplete)</span>";
     html += "</td></tr>\n";
@@ -286,11 +307,12 @@ std::string StandingsHtml(const Standings& standings) {
   html += "</tbody>\n</table>\n";
 
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    const ContestantResults& contestant = standings.contestants[order[rank]];
+    const std::size_t index = order[rank];
+    const ContestantResults& contestant = standings.contestants[index];
     html += "<section class=\"contestant\" id=\"contestant-" + std::to_string(rank + 1) +
-            "\">\n<h2>" + Html(contestant.name) + ": " + std::to_string(contestant.Total()) +
+            "\">\n<h2>" + Html(contestant.name) + ": " + std::to_string(ranking.totals[index]) +
             " of " + std::to_string(max_total) + " points, place " +
-            std::to_string(PlaceOf(standings, contestant)) + "</h2>\n";
+            std::to_string(ranking.places[index]) + "</h2>\n";
     AppendContestantDetails(html, standings, contestant);
     html += "</section>\n";
   }

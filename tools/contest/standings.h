@@ -19,6 +19,7 @@ struct ContestantResults {
 };
 
 struct Standings {
+  std::string title;  // the contest's name; empty for none
   std::string contest_dir;
   std::vector<TaskEntry> tasks;
   std::vector<ContestantResults> contestants;  // in any order: the writers rank them

@@ -1,8 +1,6 @@
 // The standings page in a real browser: headless Chromium loads the page the tool wrote from
 // its file, a script clicks column headings as a person would, and the test reads the
 // rendered table back from the browser's DOM.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/contest/test_support.h"
+#include "tools/process/process.h"
 
 namespace contest {
 namespace {
@@ -20,7 +19,7 @@ using testing::RunTool;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr unsigned kBrowserTimeLimitSeconds = 120;
+constexpr std::chrono::seconds kBrowserTimeLimit{120};
 
 std::string FindChromium() {
   const char* path = ::getenv("PATH");
@@ -38,7 +37,6 @@ std::string FindChromium() {
 // The DOM as the browser holds it once the page has loaded and its scripts have run.
 std::string DumpDom(const std::string& chromium, const std::string& page) {
   TempDir profile;
-  TempDir capture;
   std::vector<std::string> words = {chromium,
                                     "--headless",
                                     "--disable-gpu",
@@ -49,27 +47,13 @@ std::string DumpDom(const std::string& chromium, const std::string& page) {
                                     "--user-data-dir=" + profile.Path()};
   if (::geteuid() == 0) words.push_back("--no-sandbox");  // its sandbox refuses to run as root
   words.insert(words.end(), {"--dump-dom", "file://" + page});
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const std::string dom_path = capture / "dom.html";
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null_input = ::open("/dev/null", O_RDWR);
-    int dom = ::open(dom_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null_input < 0 || dom < 0) ::_exit(250);
-    ::dup2(null_input, 0);
-    ::dup2(dom, 1);
-    ::dup2(null_input, 2);
-    ::alarm(kBrowserTimeLimitSeconds);  // survives exec: a browser that hangs is ended
-    ::execv(argv[0], argv.data());
-    ::_exit(251);
-  }
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "chromium status " << status;
-  return ReadFile(dom_path);
+  process::Spec spec;
+  spec.argv = std::move(words);
+  spec.errors = process::Sink::kNull;
+  spec.timeout = kBrowserTimeLimit;  // a browser that hangs is ended, with all it started
+  process::Result result = process::RunProcess(spec);
+  EXPECT_TRUE(result.Succeeded()) << "chromium status " << result.ShellStatus();
+  return result.output;
 }
 
 std::string TextOf(std::string_view html) {

@@ -1,8 +1,6 @@
 #include "tools/contest/test_support.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tools/process/process.h"
 
 namespace contest::testing {
 
@@ -82,34 +82,16 @@ void WriteAnswersContestant(const std::string& work_dir, const std::vector<bool>
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd) {
-  TempDir capture;
-  const std::string out_path = capture / "out";
-  const std::string err_path = capture / "err";
-  std::vector<std::string> words = {CONTEST_TOOL};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null_input = ::open("/dev/null", O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null_input < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(250);
-    ::dup2(null_input, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(251);
-  }
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL};
+  spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+  spec.work_dir = cwd;
+  spec.errors = process::Sink::kCapture;
+  process::Result result = process::RunProcess(spec);
   ToolRun run;
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    run.exit_code = WEXITSTATUS(status);
-  }
-  run.out = ReadFile(out_path);
-  run.err = ReadFile(err_path);
+  if (result.end == process::Result::End::kExited) run.exit_code = result.exit_code;
+  run.out = std::move(result.output);
+  run.err = std::move(result.errors);
   return run;
 }
 
