@@ -210,6 +210,27 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
   EXPECT_EQ(clean.out.find("Problems"), std::string::npos) << clean.out;
 }
 
+// Each correct question earns its maximum from verseny.dat, a wrong one nothing: in the CSV,
+// the totals and the page's cells.
+TEST_F(GradeCommand, QuestionsEarnTheirMaximum) {
+  WriteFile(contest_ / "verseny.dat",
+            "2\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n2 3 5\r\n"
+            "MAXROUTE\r\n5\r\n2\r\n2\r\n1 10\r\n4 20\r\n");
+  // c03: ANSWERS tests 1 and 2 right (2 + 3), routes right (1 + 10 + 4 + 20);
+  // c04: ANSWERS test 3 right (5), bad steps: the route's points only (1 + 10).
+  std::vector<std::string> dirs = WriteBatch(5);
+  ToolRun run = Grade({dirs[3], dirs[4]}, out_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"),
+            "contestant,ANSWERS,MAXROUTE,total\r\n"
+            "c03,5,35,40\r\n"
+            "c04,5,11,16\r\n");
+  const std::string html = ReadFile(out_ / "standings.html");
+  EXPECT_NE(html.find(">20 / 20</td>"), std::string::npos);
+  EXPECT_NE(html.find(" short\">0 / 20</td>"), std::string::npos);
+}
+
 TEST_F(GradeCommand, TaskWithoutProgramIsNotGraded) {
   std::vector<std::string> dirs = WriteBatch(1);
   fs::remove(contest_ / "MAXROUTE");

@@ -8,6 +8,7 @@
 
 #include "tools/contest/code_page.h"
 #include "tools/contest/grade_sheet.h"
+#include "tools/contest/scoring.h"
 
 namespace contest {
 
@@ -167,7 +168,7 @@ void AppendContestantDetails(std::string& html, const Standings& standings,
     const GradeSheet& sheet = *result.sheet;
     const std::string task_cell = "<th scope=\"row\" rowspan=\"" +
                                   std::to_string(std::max(sheet.tests * sheet.questions, 1)) +
-                                  "\">" + Html(task.name) + "<br>" + std::to_string(sheet.Total()) +
+                                  "\">" + Html(task.name) + "<br>" + std::to_string(result.points) +
                                   " of " + std::to_string(task.MaxTotal()) + "</th>";
     if (sheet.tests * sheet.questions == 0) {
       html += "<tr>" + task_cell + "<td colspan=\"5\">no tests</td></tr>\n";
@@ -183,7 +184,7 @@ void AppendContestantDetails(std::string& html, const Standings& standings,
           html += "<td class=\"number\" rowspan=\"" + span + "\" title=\"" + Html(sheet.times[t]) +
                   "\">" + ShownTime(sheet.times[t]) + "</td>";
         }
-        const int points = sheet.points[q][t];
+        const int points = EarnedPoints(task, sheet, q, t);
         const int max = task.max_points[q][t];
         const std::string& message = sheet.messages[q][t];
         html += "<td class=\"number\">" + std::to_string(q) + "</td>";
@@ -202,7 +203,7 @@ void AppendContestantDetails(std::string& html, const Standings& standings,
 int ContestantResults::Total() const {
   int total = 0;
   for (const TaskResult& result : results) {
-    if (result.sheet) total += result.sheet->Total();
+    if (result.sheet) total += result.points;
   }
   return total;
 }
@@ -237,7 +238,7 @@ std::string StandingsCsv(const Standings& standings) {
     const ContestantResults& contestant = standings.contestants[index];
     csv += CsvText(contestant.name);
     for (const TaskResult& result : contestant.results) {
-      csv.append(",").append(result.sheet ? std::to_string(result.sheet->Total()) : "not graded");
+      csv.append(",").append(result.sheet ? std::to_string(result.points) : "not graded");
     }
     csv.append(",").append(std::to_string(ranking.totals[index])).append("\r\n");
   }
@@ -292,7 +293,7 @@ std::string StandingsHtml(const Standings& standings) {
             Html(contestant.name) + "</a></td>";
     for (const TaskResult& result : contestant.results) {
       if (result.sheet) {
-        std::string points = std::to_string(result.sheet->Total());
+        std::string points = std::to_string(result.points);
         html += "<td class=\"number\" data-value=\"" + points + "\">" + points + "</td>";
       } else {
         html += "<td class=\"number not-graded\" data-value=\"\" title=\"" +

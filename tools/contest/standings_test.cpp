@@ -6,7 +6,7 @@
 namespace contest {
 namespace {
 
-// One task of one test and one question; `points` of it graded, or none when not graded.
+// One task of one test and one question; `points` earned in it, or none when not graded.
 ContestantResults Contestant(const std::string& name, std::optional<int> points) {
   ContestantResults contestant{name, {}};
   TaskResult& result = contestant.results.emplace_back();
@@ -14,7 +14,8 @@ ContestantResults Contestant(const std::string& name, std::optional<int> points)
     result.sheet.emplace();
     result.sheet->tests = 1;
     result.sheet->questions = 1;
-    result.sheet->points[1][1] = *points;
+    result.sheet->points[1][1] = *points > 0 ? 1 : 0;
+    result.points = *points;
     result.sheet->times[1] = " 0.00000000000000E+0000";
   } else {
     result.not_graded = "no grade file";
