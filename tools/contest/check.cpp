@@ -167,6 +167,10 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
           testlib::host::OpenForReading(description.directory + file, testlib::host::Trust::kJury);
       if (opened.error == 0) {
         testlib::host::CloseHandle(opened.handle);
+      } else if (std::error_code ignored;
+                 opened.error == 2 && fs::exists(description.directory + file, ignored)) {
+        problems.push_back(name + " test " + std::to_string(t) + ": " + file +
+                           " is not a regular file, so a checker takes it as missing");
       } else if (opened.error == 2) {
         problems.push_back(name + " test " + std::to_string(t) + ": " + file + " is missing" +
                            OtherCaseHint(description.directory, file));
