@@ -1,55 +1,8 @@
 #include "contest.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
 
 namespace hostile {
-
-ScratchDirectory::ScratchDirectory(std::string_view purpose) {
-  std::string pattern = (fs::temp_directory_path() / ("grading-" + std::string(purpose))).string();
-  pattern += "-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path& path) {
-  // A checker that failed early leaves whatever was planted at the name: opening a FIFO must
-  // not wait for a writer, and reading one must not wait for bytes.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "(cannot open " + path.string() + ": " + std::strerror(errno) + ")";
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return "(" + path.string() + " is no regular file)";
-  }
-  std::string bytes;
-  char chunk[65536];
-  ssize_t got;
-  while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  ::close(fd);
-  return bytes;
-}
 
 std::set<std::string> Listing(const fs::path& directory) {
   std::set<std::string> names;
