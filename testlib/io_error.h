@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace testlib {
@@ -35,6 +36,15 @@ inline std::uint16_t TakeIoResult() {
   pending_io_error = 0;
   return code;
 }
+
+// The pending error with the place it arose.
+struct IoFailure {
+  std::uint16_t code = 0;
+  std::string location;
+};
+
+// Returns the pending error with its location and clears it; code 0 when none is pending.
+IoFailure TakeIoFailure();
 
 // Ends the run with the run-time error exit for the pending error.
 [[noreturn]] void FailPendingIo();

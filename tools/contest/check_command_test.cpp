@@ -1,4 +1,6 @@
 // `contest check` run as a jury runs it, on small contests graded by the real checkers.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -80,15 +82,24 @@ TEST_F(CheckCommand, MalformedJuryFilesReportedWithTheirPlace) {
                 "column 1: malformed number `12x`\n");
 }
 
+// A FIFO, or a link to a device, in place of a jury file is no file a checker reads.
 TEST_F(CheckCommand, MissingTestFiles) {
   fs::remove(contest_ / "ANSWERS.ki2");
   fs::remove(contest_ / "MAXROUTE.be1");
+  fs::remove(contest_ / "ANSWERS.be3");
+  ASSERT_EQ(::mkfifo((contest_ / "ANSWERS.be3").c_str(), 0644), 0);
+  fs::remove(contest_ / "MAXROUTE.ki2");
+  fs::create_symlink("/dev/zero", contest_ / "MAXROUTE.ki2");
   ToolRun run = Check();
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, Header() +
-                         "2 problems:\n"
+                         "4 problems:\n"
                          "  ANSWERS test 2: ANSWERS.ki2 is missing\n"
-                         "  MAXROUTE test 1: MAXROUTE.be1 is missing\n");
+                         "  ANSWERS test 3: ANSWERS.be3 is not a regular file, so a checker "
+                         "takes it as missing\n"
+                         "  MAXROUTE test 1: MAXROUTE.be1 is missing\n"
+                         "  MAXROUTE test 2: MAXROUTE.ki2 is not a regular file, so a checker "
+                         "takes it as missing\n");
 }
 
 // On a host whose file names are case-sensitive, a jury file spelled in another letter case is
@@ -191,6 +202,20 @@ TEST_F(CheckCommand, EntriesThatCannotGrade) {
       "  MAXROUTE: no questions, so no points\n";
   ASSERT_GE(run.out.size(), problems.size());
   EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
+}
+
+TEST_F(CheckCommand, EntriesNoCheckerApplies) {
+  WriteFile(contest_ / "verseny.dat",
+            "3\r\n"
+            "Answers\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 1\r\n1 1\r\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("\n  Answers: entry 2 is never applied: once an entry spells the name "
+                         "with small letters, a checker looks for that spelling exactly\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(CheckCommand, MalformedContestDescription) {

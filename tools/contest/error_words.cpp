@@ -143,9 +143,11 @@ std::string ValueErrorWords(int code, const FilePlace& place) {
   return words;
 }
 
-std::string DescribeDescriptionError(int code, std::string_view location) {
+std::string DescribeDescriptionError(const testlib::DescriptionFailure& failure) {
+  const int code = failure.code;
+  const std::string_view location = failure.location;
   const std::string number = std::to_string(code);
-  if (location.substr(0, 5) == "open ") {
+  if (failure.kind == testlib::DescriptionFailure::Kind::kOpen) {
     return "verseny.dat cannot be opened: " + ErrorWords(code) + " (error " + number +
            "); every checker ends with exit code 1";
   }
