@@ -10,9 +10,15 @@ namespace {
 
 TEST(TaskNameOfFile, ExtensionCutAndUpperCase) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"TASK.EXE", "TASK"},     {"task.exe", "TASK"},       {"a.b.exe", "A.B"},
-      {"maxroute", "MAXROUTE"}, {"ab.c", "AB.C"},           {".exe", ""},
-      {"x\x82y.com", "X\x82Y"}, {"Route-2.EXE", "ROUTE-2"},
+      {"TASK.EXE", "TASK"},
+      {"task.exe", "TASK"},
+      {"a.b.exe", "A.B"},
+      {"maxroute", "MAXROUTE"},
+      {"ab.c", "AB.C"},
+      {".exe", ""},
+      {"x\x82y.com", "X\x82Y"},
+      {"Route-2.EXE", "ROUTE-2"},
+      {"abcdefghijklmnopqrstuvwxyz.exe", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
   };
   for (const auto& [file, task] : cases) EXPECT_EQ(TaskNameOfFile(file).View(), task) << file;
 }

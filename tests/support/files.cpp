@@ -1,7 +1,10 @@
 #include "tests/support/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace test_support {
@@ -17,10 +20,21 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
 }
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  // What a program under test failed to write may be whatever was planted at the name: opening
+  // a FIFO must not wait for a writer, nor reading it for bytes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char chunk[65536];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  return bytes;
 }
 
 }  // namespace test_support

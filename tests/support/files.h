@@ -10,7 +10,8 @@ namespace test_support {
 // Writes `bytes` to `path`, creating its directories; throws when the file is not written whole.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
-// The bytes of `path`; empty when it cannot be read.
+// The bytes of `path`; empty when it cannot be read or is no regular file. Never blocks, not
+// even on a FIFO without a writer.
 std::string ReadFile(const std::filesystem::path& path);
 
 }  // namespace test_support
