@@ -47,6 +47,10 @@ struct Spec {
   std::chrono::milliseconds timeout{0};  // zero: none
   std::optional<int> cpu;                // pinned to this core
   std::optional<uid_t> user;             // run as this user and group id, without groups
+  std::string cgroup;  // a cgroup directory the program joins before exec; empty: none
+  // Descriptors of this process that the program keeps, at the same numbers (all others are
+  // close-on-exec).
+  std::vector<int> inherited_descriptors;
   // When the program ends, whatever it left running in its group is killed with it. A program
   // that must leave a server behind turns this off.
   bool end_group_with_program = true;
