@@ -1,6 +1,8 @@
 #include "tools/contest/sandbox.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far above the ids of people and services; slot i runs as kUserBase + i.
+// Far above the ids of people and services: the sandboxes' users are kUserBase and the
+// kUsers - 1 ids after it.
 constexpr unsigned kUserBase = 1900000000;
+constexpr unsigned kUsers = 4096;
+constexpr const char* kUserLocks = "/run/contest-sandbox-users";
 
 // Enough to tell why bubblewrap refused; more is read and dropped.
 constexpr std::size_t kErrorsKept = 4096;
@@ -119,6 +124,34 @@ void AddSystemDirectories(std::vector<std::string>& arguments) {
   }
 }
 
+// Sends SIGKILL to `target` (a process id) as `user`.
+bool KillAs(unsigned user, const std::string& target) {
+  process::Spec spec;
+  spec.argv = {"/bin/sh", "-c", "kill -KILL " + target};
+  spec.environment = std::vector<std::string>{};
+  spec.output = process::Sink::kNull;
+  spec.errors = process::Sink::kNull;
+  spec.user = user;
+  return process::RunProcess(spec).Succeeded();
+}
+
+// The program's process id from bubblewrap's {"child-pid": N}.
+std::optional<long> ChildPid(const std::string& status) {
+  constexpr std::string_view kKey = "\"child-pid\":";
+  std::size_t at = status.find(kKey);
+  if (at == std::string::npos) return std::nullopt;
+  at += kKey.size();
+  while (at < status.size() && status[at] == ' ') ++at;
+  long pid = 0;
+  std::size_t digits = 0;
+  for (; at < status.size() && status[at] >= '0' && status[at] <= '9' && digits < 9; ++at) {
+    pid = pid * 10 + (status[at] - '0');
+    ++digits;
+  }
+  if (digits == 0 || pid <= 1) return std::nullopt;
+  return pid;
+}
+
 }  // namespace
 
 const char* MemoryLimitKind() {
@@ -126,12 +159,35 @@ const char* MemoryLimitKind() {
 }
 
 SandboxSlot::SandboxSlot(std::string root, int index)
-    : root_(std::move(root)),
-      index_(index),
-      user_(::geteuid() == 0 ? kUserBase + static_cast<unsigned>(index) : ::geteuid()) {}
+    : root_(std::move(root)), index_(index), user_(::geteuid()) {
+  if (user_ != 0) return;
+  // A user id of its own, locked for as long as this process lives, so that two runners on
+  // one machine (GNU parallel starts several) never share one. The locks lie where only root
+  // can make files.
+  ::mkdir(kUserLocks, 0755);
+  for (unsigned id = 0; id < kUsers; ++id) {
+    const std::string lock = std::string(kUserLocks) + "/" + std::to_string(kUserBase + id);
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      user_ = kUserBase + id;
+      user_lock_ = fd;
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+SandboxSlot::~SandboxSlot() {
+  if (user_lock_ >= 0) ::close(user_lock_);
+}
 
 std::string SandboxSlot::NewBox(std::string& why) {
   const std::string box = root_ + "/box-" + std::to_string(index_) + "-" + std::to_string(boxes_++);
+  if (user_ == 0) {
+    why = "no sandbox user is free (all are locked in " + std::string(kUserLocks) + ")";
+    return {};
+  }
   if (::mkdir(box.c_str(), 0700) != 0 ||
       (::geteuid() == 0 && ::chown(box.c_str(), user_, user_) != 0)) {
     why = "cannot make " + box + ": " + std::strerror(errno);
@@ -173,6 +229,25 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   spec.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
   spec.capture_limit = kErrorsKept;
   spec.timeout = run.limits.wall;
+  std::string status;  // what bubblewrap reports on the status descriptor
+  ::fcntl(status_pipe[0], F_SETFL, O_NONBLOCK);
+  auto read_status = [&status, fd = status_pipe[0]] {
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) {
+      status.append(chunk, static_cast<std::size_t>(got));
+    }
+  };
+  if (::geteuid() == 0) {
+    // Killing bubblewrap would leave the namespace to die after this run has ended. Killing
+    // the namespace's first process, the program, kills every process in there, and
+    // bubblewrap waits for that before it exits. The kill is sent as the slot's user, so that
+    // it cannot reach anyone else's process.
+    spec.stop_at_timeout = [&, user = user_](pid_t group) {
+      read_status();
+      const std::optional<long> program = ChildPid(status);
+      if (!program || !KillAs(user, std::to_string(*program))) ::kill(-group, SIGKILL);
+    };
+  }
   spec.cpu = run.cpu;
   if (::geteuid() == 0) spec.user = user_;
   spec.inherited_descriptors = {status_pipe[1]};
@@ -192,17 +267,12 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
 
   process::Result result = process::RunProcess(spec);
   ::close(status_pipe[1]);
-  std::string status;
-  ::fcntl(status_pipe[0], F_SETFL, O_NONBLOCK);
-  char chunk[4096];
-  for (ssize_t got; (got = ::read(status_pipe[0], chunk, sizeof chunk)) > 0;) {
-    status.append(chunk, static_cast<std::size_t>(got));
-  }
+  read_status();
   ::close(status_pipe[0]);
 
   outcome.cpu_microseconds = result.cpu_microseconds;
   if (memory) outcome.memory_limit_reached = memory->LimitReached();
-  const bool started = status.find("\"child-pid\"") != std::string::npos;
+  const bool started = ChildPid(status).has_value();
   switch (result.end) {
     case process::Result::End::kNotStarted:
       outcome.failure =

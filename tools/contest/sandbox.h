@@ -58,13 +58,15 @@ struct SandboxOutcome {
 };
 
 // One sandbox slot: its own user id (so that the process limit of one run cannot count the
-// processes of another) and a directory for its boxes. Parallel runs use different slots.
+// processes of another, nor another runner's on the same machine) and a directory for its
+// boxes. Parallel runs use different slots.
 class SandboxSlot {
  public:
   // Under `root`, a directory that the runner made for this run of the tool.
   SandboxSlot(std::string root, int index);
   SandboxSlot(const SandboxSlot&) = delete;
   SandboxSlot& operator=(const SandboxSlot&) = delete;
+  ~SandboxSlot();
 
   // A fresh, empty box that the slot's user owns; empty after a failure (then `why` says it).
   std::string NewBox(std::string& why);
@@ -79,6 +81,7 @@ class SandboxSlot {
   std::string root_;
   int index_;
   unsigned user_;
+  int user_lock_ = -1;
   int boxes_ = 0;
 };
 

@@ -307,7 +307,11 @@ Result RunProcess(const Spec& spec) {
       if (left.count() <= 0) {
         if (!ended && !killed_at_timeout) {
           killed_at_timeout = true;
-          ::kill(-child, SIGKILL);
+          if (spec.stop_at_timeout) {
+            spec.stop_at_timeout(child);
+          } else {
+            ::kill(-child, SIGKILL);
+          }
         }
         wait_ms = ended ? 0 : 10;
       } else {
@@ -359,13 +363,15 @@ Result RunProcess(const Spec& spec) {
     result.end = Result::End::kNotStarted;
     result.start_step = kStepNames[failure.step];
     result.start_error = failure.error;
+  } else if (killed_at_timeout) {
+    result.end = Result::End::kTimedOut;
+    result.signal = SIGKILL;
   } else if (WIFEXITED(status)) {
     result.end = Result::End::kExited;
     result.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
     result.end = Result::End::kSignalled;
-    if (result.signal == SIGKILL && killed_at_timeout) result.end = Result::End::kTimedOut;
     if (result.signal == SIGKILL && StopRequested()) result.end = Result::End::kStopped;
   }
   return result;
