@@ -1,8 +1,8 @@
 #include "testlib/driver.h"
 
-#include "testlib/contest.h"
 #include "testlib/grade_file.h"
 #include "testlib/host.h"
+#include "testlib/init_harness.h"
 #include "testlib/prepare.h"
 #include "testlib/results.h"
 #include "testlib/run_state.h"

@@ -19,6 +19,8 @@
 #include "testlib/real6.h"
 #include "testlib/results.h"
 #include "testlib/run_state.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 
 // The moment between the temporary grade file's sync and its rename, which a process in the
 // working directory can use: this definition takes the place of the C library's rename for
@@ -40,20 +42,11 @@ namespace fs = std::filesystem;
 class GradeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/grade-file-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     Task = TaskRecord();
     TaskName = std::string_view((dir_ / "TASK").string());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Grade() const {
-    std::ifstream in(dir_ / "TASK.grd", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string Grade() const { return test_support::ReadFile(dir_ / "TASK.grd"); }
 
   void Fill(int questions, int tests) {
     Task.QuestionCount = static_cast<std::int16_t>(questions);
@@ -61,7 +54,8 @@ class GradeFileTest : public ::testing::Test {
     for (int t = 1; t <= tests; ++t) Task.RunTimes[t] = IntegerToReal6(-1);
   }
 
-  fs::path dir_;
+  test_support::ScratchDirectory scratch_{"grade-file"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(GradeFileTest, ThreeTestsTwoQuestionsAllZero) {

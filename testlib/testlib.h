@@ -4,7 +4,6 @@
 
 #include "testlib/driver.h"
 #include "testlib/io_error.h"
-#include "testlib/judging.h"
 #include "testlib/results.h"
 #include "testlib/run_state.h"
 #include "testlib/runtime_error.h"

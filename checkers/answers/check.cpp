@@ -2,10 +2,12 @@
 // number byte for byte; the first difference decides the message.
 #include "checkers/answers/check.h"
 
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace answers {
 
+using namespace checkers;
 using namespace testlib;
 
 namespace {

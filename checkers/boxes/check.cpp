@@ -2,10 +2,12 @@
 // of the jury's choice. The boxes are added up as they stream past, so their count is unbounded.
 #include "checkers/boxes/check.h"
 
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace boxes {
 
+using namespace checkers;
 using namespace testlib;
 
 namespace {

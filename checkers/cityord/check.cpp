@@ -2,10 +2,13 @@
 // city numbers, one per city, against each sequence the jury accepts.
 #include "checkers/cityord/check.h"
 
+#include "checkers/common/checked_end_test.h"
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace cityord {
 
+using namespace checkers;
 using namespace testlib;
 
 namespace {

@@ -2,10 +2,13 @@
 // 1 .. city count, and the result on the next line must equal the jury's.
 #include "checkers/cityset/check.h"
 
+#include "checkers/common/value_lines.h"
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace cityset {
 
+using namespace checkers;
 using namespace testlib;
 
 void CheckTest() {

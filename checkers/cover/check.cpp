@@ -2,10 +2,12 @@
 // first to the end of the second: any proper pair with the jury's span is accepted.
 #include "checkers/cover/check.h"
 
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace cover {
 
+using namespace checkers;
 using namespace testlib;
 
 void CheckTest() {

@@ -2,10 +2,12 @@
 // which neither A nor B of the cities may decrease, scored against the jury's best total.
 #include "checkers/maxroute/check.h"
 
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace maxroute {
 
+using namespace checkers;
 using namespace testlib;
 
 namespace {

@@ -2,10 +2,13 @@
 // jury's first line, in any order and with any repetitions.
 #include "checkers/quantity/check.h"
 
+#include "checkers/common/value_lines.h"
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace quantity {
 
+using namespace checkers;
 using namespace testlib;
 
 namespace {

@@ -2,10 +2,14 @@
 // reported result must equal the jury's.
 #include "checkers/site/check.h"
 
+#include "checkers/common/checked_end_test.h"
+#include "checkers/common/value_lines.h"
+#include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
 namespace site {
 
+using namespace checkers;
 using namespace testlib;
 
 void CheckTest() {

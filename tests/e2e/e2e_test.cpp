@@ -4,7 +4,6 @@
 // cases run the Windows programs under Wine instead, started by their Windows paths.
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "case_file.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/shown_bytes.h"
 #include "tools/process/process.h"
 
@@ -31,6 +31,8 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::ScratchDirectory;
 using test_support::Shown;
 
 constexpr int kTimeoutSeconds = 60;
@@ -49,21 +51,12 @@ std::vector<Case> LoadAllCases() {
   return all;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 void Create(const fs::path& path, const FileSpec& entry, const std::string& contest_dir) {
   fs::create_directories(path.parent_path());
   switch (entry.kind) {
-    case FileSpec::Kind::kBytes: {
-      std::ofstream out(path, std::ios::binary);
-      out << Substitute(entry.bytes, contest_dir);
+    case FileSpec::Kind::kBytes:
+      test_support::WriteFile(path, Substitute(entry.bytes, contest_dir));
       break;
-    }
     case FileSpec::Kind::kLink:
       fs::create_symlink(Substitute(entry.bytes, contest_dir), path);
       break;
@@ -162,10 +155,11 @@ int RunQuietly(std::vector<std::string> arguments) {
 class WinePrefix : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/grading-wine-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    prefix_ = pattern;
-    ::setenv("WINEPREFIX", pattern, 1);
+    ASSERT_TRUE(fs::is_directory(WindowsCheckers()))
+        << "no Windows build in " << WindowsCheckers()
+        << ": run `cmake --workflow --preset windows` first";
+    prefix_.emplace("wine");
+    ::setenv("WINEPREFIX", prefix_->Path().c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install add-ons
     ASSERT_EQ(RunQuietly({"wineserver", "--persistent"}), 0) << "is Wine installed?";
@@ -174,12 +168,11 @@ class WinePrefix : public ::testing::Environment {
   void TearDown() override {
     RunQuietly({"wineserver", "--kill"});
     RunQuietly({"wineserver", "--wait"});
-    std::error_code ignored;
-    fs::remove_all(prefix_, ignored);
+    prefix_.reset();
   }
 
  private:
-  fs::path prefix_;
+  std::optional<ScratchDirectory> prefix_;
 };
 
 // Wine's drive Z: is the root of the POSIX tree.
@@ -207,24 +200,7 @@ namespace {
 
 class EndToEnd : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/grading-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    // Read-only files and directories must not keep the tree from being removed.
-    ::nftw(
-        root_.c_str(),
-        [](const char* path, const struct stat*, int type, FTW*) {
-          if (type == FTW_D || type == FTW_F) ::chmod(path, 0755);
-          return 0;
-        },
-        16, FTW_PHYS);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path root_;
+  ScratchDirectory root_{"e2e"};
 };
 
 TEST_P(EndToEnd, Case) {
@@ -280,7 +256,7 @@ TEST_P(EndToEnd, Case) {
     allowed.insert(name);
     const fs::path path = work / name;
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << name << " is no regular file";
-    EXPECT_EQ(Shown(ReadWholeFile(path)), Shown(expected(bytes))) << name;
+    EXPECT_EQ(Shown(ReadFile(path)), Shown(expected(bytes))) << name;
   }
   for (const std::string& name : c.absent_files) {
     allowed.erase(name);

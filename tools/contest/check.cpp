@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "testlib/file_names.h"
 #include "testlib/host.h"
 #include "tools/contest/code_page.h"
 #include "tools/contest/description.h"
@@ -92,13 +93,13 @@ std::string DescribeRun(const ProgramRun& run, const std::string& contest_dir) {
 // File names are case-sensitive here, and the checkers name their files exactly: a file that
 // differs only in letter case is the likely mistake, and the report says so.
 std::string OtherCaseHint(const std::string& directory, const std::string& name) {
-  const std::string key = UpperCased(name);
+  const testlib::ShortText<255> key = testlib::UpperCased(name);
   std::vector<std::string> found;
   std::error_code error;
   for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
        entry.increment(error)) {
     std::string other = entry->path().filename().string();
-    if (other != name && UpperCased(other) == key) found.push_back(other);
+    if (other != name && testlib::UpperCased(other) == key) found.push_back(other);
   }
   if (found.empty()) return {};
   std::sort(found.begin(), found.end());
@@ -133,6 +134,13 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
   if (task.entry_numbers.size() > 1) {
     problems.push_back(name + ": entries " + EntryList(task.entry_numbers) +
                        " name the same task; a checker applies each in turn, the last one wins");
+  }
+  if (!task.skipped_entry_numbers.empty()) {
+    const bool one = task.skipped_entry_numbers.size() == 1;
+    problems.push_back(name + (one ? ": entry " : ": entries ") +
+                       EntryList(task.skipped_entry_numbers) + (one ? " is" : " are") +
+                       " never applied: once an entry spells the name with small letters, a "
+                       "checker looks for that spelling exactly");
   }
   if (program.state != InstalledProgram::State::kFound) {
     problems.push_back(name + ": " + DescribeProgram(program) + " (looked for " + name + " and " +
@@ -249,11 +257,10 @@ int RunCheck(const CheckOptions& options) {
   report << "Contest " << description.directory << "\n";
   std::vector<std::string> problems;
   if (description.error) {
-    const bool missing =
-        description.error->code == 2 && description.error->location.compare(0, 5, "open ") == 0;
+    const bool missing = description.error->kind == testlib::DescriptionFailure::Kind::kOpen &&
+                         description.error->code == 2;
     problems.push_back(
-        DescribeDescriptionError(description.error->code, description.error->location) +
-        ", so no dry run was made" +
+        DescribeDescriptionError(*description.error) + ", so no dry run was made" +
         (missing ? OtherCaseHint(description.directory, "verseny.dat") : std::string()));
   }
 

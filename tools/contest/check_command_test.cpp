@@ -204,6 +204,20 @@ TEST_F(CheckCommand, EntriesThatCannotGrade) {
   EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
 }
 
+TEST_F(CheckCommand, EntriesNoCheckerApplies) {
+  WriteFile(contest_ / "verseny.dat",
+            "3\r\n"
+            "Answers\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 1\r\n1 1\r\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("\n  Answers: entry 2 is never applied: once an entry spells the name "
+                         "with small letters, a checker looks for that spelling exactly\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(CheckCommand, MalformedContestDescription) {
   WriteFile(contest_ / "verseny.dat",
             "2\r\nANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\nMAXROUTE\r\n5,5\r\n");

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/contest/installation.h"
+#include "tools/contest/checker_names.h"
 
 namespace contest {
 

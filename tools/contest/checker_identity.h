@@ -13,7 +13,7 @@ struct CheckerIdentity {
   std::string version;  // the project's version of its build
 };
 
-// Empty when the file cannot be read or carries no identity of one of the eight checkers.
+// Empty when the file cannot be read or carries no identity of a checker this build makes.
 std::optional<CheckerIdentity> ReadCheckerIdentity(const std::string& path);
 
 }  // namespace contest

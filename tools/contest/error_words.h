@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "testlib/contest_description.h"
+
 namespace contest {
 
 // "no such file or directory" for 2, "malformed number" for 106, ...; a number the harness
@@ -25,9 +27,9 @@ std::optional<FilePlace> ParseFilePlace(std::string_view location);
 // when the file cannot be read there.
 std::string ValueErrorWords(int code, const FilePlace& place);
 
-// Why every checker would stop on verseny.dat, from the error a reader of it met at
-// `location` (the file's place, or "open PATH"): "verseny.dat line 8, column 1: malformed
-// number `5,5` (a real uses a point: `5.5`); every checker stops here with run-time error 106".
-std::string DescribeDescriptionError(int code, std::string_view location);
+// Why every checker would stop on verseny.dat, from the failure its reader met: "verseny.dat
+// line 8, column 1: malformed number `5,5` (a real uses a point: `5.5`); every checker stops
+// here with run-time error 106".
+std::string DescribeDescriptionError(const testlib::DescriptionFailure& failure);
 
 }  // namespace contest

@@ -37,15 +37,17 @@ TEST(ErrorWords, NamesTheValueAndTheFix) {
 }
 
 TEST(ErrorWords, DescriptionErrorsSayWhereAndWhatEveryCheckerDoes) {
+  constexpr auto kOpen = testlib::DescriptionFailure::Kind::kOpen;
+  constexpr auto kRead = testlib::DescriptionFailure::Kind::kRead;
   testing::TempDir dir;
   testing::WriteFile(dir / "verseny.dat", "1\r\nTASK\r\n5,5\r\n");
-  EXPECT_EQ(DescribeDescriptionError(106, dir / "verseny.dat:3:1"),
+  EXPECT_EQ(DescribeDescriptionError({kRead, 106, dir / "verseny.dat:3:1"}),
             "verseny.dat line 3, column 1: malformed number `5,5` (a real uses a point: "
             "`5.5`); every checker stops here with run-time error 106");
-  EXPECT_EQ(DescribeDescriptionError(2, "open " + dir / "nothing/verseny.dat"),
+  EXPECT_EQ(DescribeDescriptionError({kOpen, 2, "open " + dir / "nothing/verseny.dat"}),
             "verseny.dat cannot be opened: no such file or directory (error 2); every checker "
             "ends with exit code 1");
-  EXPECT_EQ(DescribeDescriptionError(5, "close x"),
+  EXPECT_EQ(DescribeDescriptionError({kRead, 5, "close x"}),
             "verseny.dat: close x: access denied (no permission, read-only, or a directory); "
             "every checker stops here with run-time error 5");
 }

@@ -33,8 +33,7 @@ namespace fs = std::filesystem;
 std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir) {
   ContestDescription description = ReadContestDescription(fs::absolute(contest_dir).string());
   if (description.error) {
-    std::cerr << "contest: "
-              << DescribeDescriptionError(description.error->code, description.error->location)
+    std::cerr << "contest: " << DescribeDescriptionError(*description.error)
               << ", so nothing was graded\n";
     return std::nullopt;
   }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "testlib/file_names.h"
 #include "tools/contest/checker_identity.h"
 
 namespace contest {
@@ -24,7 +25,7 @@ InstalledProgram FindProgram(const ContestDescription& description, const TaskEn
   for (fs::directory_iterator entry(description.directory, error), end; !error && entry != end;
        entry.increment(error)) {
     std::string name = entry->path().filename().string();
-    std::string upper = UpperCased(name);
+    const std::string upper(testlib::UpperCased(name).View());
     if (upper == task.key || upper == task.key + ".EXE") names.push_back(name);
   }
   std::sort(names.begin(), names.end());

@@ -2,16 +2,12 @@
 // directory, the one a runner starts and whose own name tells the checker its task.
 #pragma once
 
-#include <array>
 #include <string>
-#include <string_view>
 
+#include "tools/contest/checker_names.h"
 #include "tools/contest/description.h"
 
 namespace contest {
-
-inline constexpr std::array<std::string_view, 8> kCheckerNames = {
-    "maxroute", "cityset", "cityord", "site", "boxes", "quantity", "answers", "cover"};
 
 struct InstalledProgram {
   enum class State { kFound, kMissing, kNotExecutable, kAmbiguous };

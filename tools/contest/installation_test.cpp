@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,20 @@ TEST(InstalledProgram, LinkNamesTheCheckerItResolvesTo) {
   EXPECT_EQ(program.link_target, fs::canonical(testing::CheckerPath("maxroute")).string());
   EXPECT_EQ(program.checker, "maxroute");
   EXPECT_EQ(program.version, GRADING_VERSION);
+}
+
+// Every checker the build made is known by a link to it, a checker added later included.
+TEST(InstalledProgram, EveryBuiltCheckerIsKnown) {
+  std::vector<std::string> built;
+  for (const fs::directory_entry& dir : fs::directory_iterator(CONTEST_CHECKERS_DIR)) {
+    const std::string name = dir.path().filename().string();
+    if (!fs::is_regular_file(dir.path() / name)) continue;
+    built.push_back(name);
+    TempDir contest;
+    fs::create_symlink(dir.path() / name, contest / "TASK");
+    EXPECT_EQ(Find(contest, "TASK").checker, name);
+  }
+  EXPECT_FALSE(built.empty()) << "no checker found in " << CONTEST_CHECKERS_DIR;
 }
 
 // A program is known by the identity it carries, never by a name: a copy under any name is its

@@ -1,44 +1,15 @@
 #include "tools/contest/test_support.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "testlib/file_names.h"
 #include "tools/process/process.h"
 
 namespace contest::testing {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "contest-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -65,7 +36,7 @@ void WriteAnswersContest(const std::string& contest_dir, int tests) {
   WriteFile(contest_dir + "/verseny.dat",
             "1\r\nANSWERS\r\n5\r\n" + std::to_string(tests) + "\r\n1\r\n" + points + "\r\n");
   for (int t = 1; t <= tests; ++t) {
-    std::string suffix(1, "123456789abcdefghijk"[t - 1]);
+    std::string suffix(1, testlib::TestCharacter(static_cast<int>(t)));
     WriteFile(contest_dir + "/ANSWERS.be" + suffix, "two answers\r\n2\r\n");
     WriteFile(contest_dir + "/ANSWERS.ki" + suffix, "A\r\nB\r\n");
   }
@@ -75,7 +46,7 @@ void WriteAnswersContest(const std::string& contest_dir, int tests) {
 void WriteAnswersContestant(const std::string& work_dir, const std::vector<bool>& right) {
   WriteFile(work_dir + "/ANSWERS.exe", "");
   for (std::size_t t = 1; t <= right.size(); ++t) {
-    std::string suffix(1, "123456789abcdefghijk"[t - 1]);
+    std::string suffix(1, testlib::TestCharacter(static_cast<int>(t)));
     WriteFile(work_dir + "/ANSWERS.st" + suffix, TimeRecord(static_cast<int>(t)));
     WriteFile(work_dir + "/ANSWERS.ki" + suffix, right[t - 1] ? "A\r\nB\r\n" : "A\r\nC\r\n");
   }

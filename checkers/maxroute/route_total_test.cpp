@@ -1,42 +1,33 @@
 // Route totals beyond 32 bits: the total is counted exactly, so a route of ten million cities
 // gets the not-maximal message with its true total, never a wrapped or a cut one.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "checkers/maxroute/check.h"
 #include "testlib/testlib.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 
-namespace testlib {
+namespace maxroute {
 namespace {
+
+using namespace testlib;
 
 class RouteTotal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/maxroute_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-
   void TearDown() override {
     CloseText(TestInput);
     CloseText(TestAnswer);
     CloseText(ContestantOutput);
     TakeIoResult();
-    for (const char* name : {"be", "ki", "out"}) unlink(Path(name).c_str());
-    rmdir(directory_.c_str());
     CurrentTest = 0;
   }
 
-  std::string Path(const char* name) const { return directory_ + "/" + name; }
-
   void Open(TextFile& file, const char* name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    OpenRead(file, Path(name));
+    test_support::WriteFile(directory_ / name, bytes);
+    OpenRead(file, directory_ / name);
     ASSERT_EQ(TakeIoResult(), 0);
   }
 
@@ -47,11 +38,11 @@ class RouteTotal : public ::testing::Test {
     Open(TestAnswer, "ki", answer);
     Open(ContestantOutput, "out", output);
     CurrentTest = 1;
-    maxroute::CheckTest();
+    CheckTest();
     return std::string(Task.Messages[2][1].View());
   }
 
-  std::string directory_;
+  test_support::ScratchDirectory directory_{"maxroute"};
 };
 
 // A route of city 1 (score 200) `repeats` times, then city 2 (score 48) once.
@@ -73,4 +64,4 @@ TEST_F(RouteTotal, TotalBeyondInt32IsShownExactly) {
 }
 
 }  // namespace
-}  // namespace testlib
+}  // namespace maxroute

@@ -1,11 +1,10 @@
-#include "testlib/judging.h"
+#include "checkers/common/verdicts.h"
 
 #include <cstdio>
 
-#include "testlib/io_error.h"
-#include "testlib/runtime_error.h"
+namespace checkers {
 
-namespace testlib {
+using namespace testlib;
 
 void SetCorrect(std::int16_t question) {
   SetPoints(question, 1);
@@ -34,26 +33,4 @@ ShortText<255> NumberMessage(std::string_view prefix, std::int64_t number,
       .Append(suffix);
 }
 
-void ReadJuryValueLine(TextFile& file, ValueFlags& flags) {
-  ReadLineIntegers(file, [&](std::int32_t read) {
-    std::int32_t value = CheckRange(read, -32768, 32767, file);
-    CheckIo();
-    flags[CheckRange(value, 0, kMaxListedValue, file)] = true;
-    return true;
-  });
-}
-
-bool ReadContestantValueLine(std::int16_t question, std::int32_t lo, std::int32_t hi,
-                             std::string_view invalid_prefix, ValueFlags& flags) {
-  return ReadLineIntegers(ContestantOutput, [&](std::int32_t value) {
-    if (TakeFormatError(question)) return false;
-    if (value < lo || value > hi) {
-      SetMessage(question, NumberMessage(invalid_prefix, value));
-      return false;
-    }
-    flags[value] = true;
-    return true;
-  });
-}
-
-}  // namespace testlib
+}  // namespace checkers
