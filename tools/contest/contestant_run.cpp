@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "testlib/file_names.h"
 #include "tools/contest/time_record.h"
 #include "tools/contest/untrusted_files.h"
 
@@ -165,7 +166,8 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
     TestRun run = RunTest(test, number);
     if (!run.problem.empty()) {
       result.problems.push_back(work_dir + ": " + task.name + " test " +
-                                std::string(1, TestCharacter(number)) + ": " + run.problem);
+                                std::string(1, testlib::TestCharacter(number)) + ": " +
+                                run.problem);
     }
     result.tests.push_back(std::move(run));
   }
@@ -173,8 +175,8 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
 }
 
 std::string TestRunLine(const std::string& work_dir, const TaskEntry& task, const TestRun& run) {
-  return work_dir + ": " + task.name + " test " + std::string(1, TestCharacter(run.test)) + ": " +
-         std::to_string(run.ticks) + " ticks, " + RunText(run.ticks, run.status, task);
+  return work_dir + ": " + task.name + " test " + std::string(1, testlib::TestCharacter(run.test)) +
+         ": " + std::to_string(run.ticks) + " ticks, " + RunText(run.ticks, run.status, task);
 }
 
 }  // namespace contest

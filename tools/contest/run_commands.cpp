@@ -64,15 +64,18 @@ int RunJob(const Invocation& invocation) {
   return RunOneContestant(operands[0], operands[1], operands[2], *io);
 }
 
-const std::vector<ExitCode> kRunExits = {
-    {0, "every test of every program ran, whatever the programs did"},
-    {1,
-     "the runner could not run some tests (each listed on standard error; their time "
-     "records say \"sandbox failure\")"},
-    {2,
-     "nothing was run: a wrong command line, a verseny.dat or run.conf that cannot be "
-     "used, a working directory that does not exist, or a sandbox that does not work here"},
-};
+// A function, not a global: the tool's table of commands is built from these at start-up.
+std::vector<ExitCode> RunExits() {
+  return {
+      {0, "every test of every program ran, whatever the programs did"},
+      {1,
+       "the runner could not run some tests (each listed on standard error; their time "
+       "records say \"sandbox failure\")"},
+      {2,
+       "nothing was run: a wrong command line, a verseny.dat or run.conf that cannot be "
+       "used, a working directory that does not exist, or a sandbox that does not work here"},
+  };
+}
 
 }  // namespace
 
@@ -119,7 +122,7 @@ Command RunCommand() {
                   {"grade", 0, "",
                    "grade every working directory afterwards and write the "
                    "standings into the current directory"}},
-      .exit_codes = kRunExits,
+      .exit_codes = RunExits(),
       .run = Run,
   };
 }
@@ -133,7 +136,7 @@ Command RunJobCommand() {
       .summary = "run one contestant's program for one task, in the sandbox",
       .description = "Exactly what run does for one pair, for spreading the work over hosts.\n",
       .options = {kIo},
-      .exit_codes = kRunExits,
+      .exit_codes = RunExits(),
       .run = RunJob,
   };
 }

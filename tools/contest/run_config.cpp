@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/contest/description.h"
+#include "testlib/file_names.h"
 
 namespace contest {
 
@@ -152,7 +152,7 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
         error.what = "a section line is [TASK]";
         return std::nullopt;
       }
-      const std::string key = UpperCased(Trimmed(line.substr(1, line.size() - 2)));
+      const std::string key(testlib::UpperCased(Trimmed(line.substr(1, line.size() - 2))).View());
       auto [entry, added] = config.task_limits.emplace(key, config.limits);
       if (!added) {
         error.what = "a second section for task " + key;

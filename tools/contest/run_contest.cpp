@@ -29,9 +29,7 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
   prepared.description = ReadContestDescription(fs::absolute(contest_dir).string());
   if (prepared.description.error) {
     std::cerr << "contest " << command << ": "
-              << DescribeDescriptionError(prepared.description.error->code,
-                                          prepared.description.error->location)
-              << ", so nothing was run\n";
+              << DescribeDescriptionError(*prepared.description.error) << ", so nothing was run\n";
     return std::nullopt;
   }
   RunConfigError error;
@@ -41,8 +39,10 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
     return std::nullopt;
   }
   prepared.config = std::move(*config);
-  for (const TaskEntry& entry : prepared.description.tasks) {
-    if (!task || UpperCased(*task) == entry.key) prepared.tasks.push_back(&entry);
+  if (!task) {
+    for (const TaskEntry& entry : prepared.description.tasks) prepared.tasks.push_back(&entry);
+  } else if (const TaskEntry* found = prepared.description.Find(*task)) {
+    prepared.tasks.push_back(found);
   }
   if (task && prepared.tasks.empty()) {
     std::cerr << "contest " << command << ": verseny.dat has no task " << *task << "\n";
