@@ -291,7 +291,13 @@ int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
     std::cerr << "contest: verseny.dat has no task " << task_name << "\n";
     return 2;
   }
+  InterruptStop interrupt;
   TaskResult result = RunJob(*task, FindProgram(*description, *task), work_dir);
+  if (interrupt.Signal() != 0 && result.unfinished) {
+    std::cerr << "contest: interrupted (signal " << interrupt.Signal() << "): " << work_dir << " "
+              << task->name << " did not finish\n";
+    return 128 + interrupt.Signal();
+  }
   if (result.sheet) return 0;
   std::cerr << "not graded: " << work_dir << " " << task->name << ": " << result.not_graded << "\n";
   return 1;
