@@ -1,43 +1,35 @@
 // A read of the contestant's output that fails part way is the output's fault, told as the
 // format message: never a verdict on the answers read before it, nor on the empty rest.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "checkers/answers/check.h"
 #include "testlib/testlib.h"
 #include "tests/support/failing_reads.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 
-namespace testlib {
+namespace answers {
 namespace {
 
+using namespace testlib;
 using test_support::ReadFault;
 
 class AnswersReadFault : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "answers_read_fault_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-
   void TearDown() override {
     test_support::FailReads("", {});
     CloseText(TestInput);
     CloseText(TestAnswer);
     CloseText(ContestantOutput);
     TakeIoResult();
-    std::filesystem::remove_all(directory_);
     CurrentTest = 0;
   }
 
   std::string Write(const char* name, const std::string& bytes) {
-    const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    test_support::WriteFile(directory_ / name, bytes);
+    return directory_ / name;
   }
 
   void Open(TextFile& file, const std::string& path) {
@@ -45,7 +37,7 @@ class AnswersReadFault : public ::testing::Test {
     ASSERT_EQ(TakeIoResult(), 0);
   }
 
-  std::string directory_;
+  test_support::ScratchDirectory directory_{"answers"};
 };
 
 // Twenty answers, each right.
@@ -65,7 +57,7 @@ TEST_F(AnswersReadFault, FailedReadPartWayIsAFormatError) {
   const FaultCase cases[] = {
       {"no fault: read in pieces, every answer is right", {8, 0, 0}, "HELYES"},
       {"the first read fails", {8, 1, 100}, "HIBA: Output form\xE1tum hiba"},
-      {"a read inside the answers fails", {8, 4, 100}, "HIBA: Output form\xE1tum hiba"},
+      {"a read between the answers fails", {8, 4, 100}, "HIBA: Output form\xE1tum hiba"},
       {"a read inside one answer fails", {1, 26, 5}, "HIBA: Output form\xE1tum hiba"},
       {"the read of the last answer's line end fails",
        {Answers().size() - 1, 2, 100},
@@ -83,7 +75,7 @@ TEST_F(AnswersReadFault, FailedReadPartWayIsAFormatError) {
     CurrentTest = 1;
     Task.Points[1][1] = 0;
     Task.Messages[1][1] = Message();
-    answers::CheckTest();
+    CheckTest();
     EXPECT_EQ(std::string(Task.Messages[1][1].View()), c.message);
     EXPECT_EQ(Task.Points[1][1], std::string(c.message) == "HELYES" ? 1 : 0);
     if (c.fault.failing_read != 0) {
@@ -96,4 +88,4 @@ TEST_F(AnswersReadFault, FailedReadPartWayIsAFormatError) {
 }
 
 }  // namespace
-}  // namespace testlib
+}  // namespace answers
