@@ -20,25 +20,21 @@ namespace {
 std::uint16_t HarnessError(int errnum) {
   switch (errnum) {
     case ENOENT:
-      return 2;
+      return kFileNotFound;
     case ENOTDIR:
-      return 3;
+      return kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return 5;
+      return kAccessDenied;
     default:
       return static_cast<std::uint16_t>(errnum);
   }
 }
-
-constexpr std::uint16_t kFileNotFound = 2;
-constexpr std::uint16_t kAccessDenied = 5;
-constexpr std::uint16_t kDiskWriteError = 101;
 
 // A write that finds no room is the disk write error; any other failure keeps its number.
 std::uint16_t WriteError(int errnum) {
@@ -128,7 +124,7 @@ std::uint16_t CloseHandle(int handle) {
   return ::close(handle) == 0 ? 0 : HarnessError(errno);
 }
 
-std::uint16_t WriteConsole(std::string_view bytes) {
+std::uint16_t WriteStandardOutput(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (put < 0) {

@@ -4,8 +4,6 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
-// The header's WriteConsole is a macro for WriteConsoleA; this file defines the host's own.
-#undef WriteConsole
 
 #include <cstdint>
 #include <string>
@@ -23,10 +21,6 @@ namespace {
 std::uint16_t LastError() {
   return static_cast<std::uint16_t>(::GetLastError());
 }
-
-constexpr std::uint16_t kFileNotFound = 2;
-constexpr std::uint16_t kAccessDenied = 5;
-constexpr std::uint16_t kDiskWriteError = 101;
 
 // A write that finds no room is the disk write error; any other failure keeps its number.
 std::uint16_t WriteError() {
@@ -145,7 +139,7 @@ std::uint16_t CloseHandle(int handle) {
 }
 
 // Written as raw bytes, so the harness's CR LF stays two bytes.
-std::uint16_t WriteConsole(std::string_view bytes) {
+std::uint16_t WriteStandardOutput(std::string_view bytes) {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   while (!bytes.empty()) {
     DWORD put = 0;

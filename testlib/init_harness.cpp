@@ -51,7 +51,7 @@ void ReadTaskEntry() {
       contest_description, ContestDirectory + std::string(kContestDescriptionName), matching);
   if (!failure) return;
   if (failure->kind == DescriptionFailure::Kind::kOpen) {
-    host::WriteConsole("verseny.dat file does not exist\r\n");
+    host::WriteStandardOutput("verseny.dat file does not exist\r\n");
     host::ExitNow(1);
   }
   RunTimeError(failure->code, failure->location);

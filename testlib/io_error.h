@@ -10,7 +10,6 @@ namespace testlib {
 
 // Error numbers the harness itself produces; failed opens, reads and writes carry the host's
 // number mapped by the host layer.
-inline constexpr std::uint16_t kErrorShortRecord = 100;
 inline constexpr std::uint16_t kErrorNotOpen = 103;
 inline constexpr std::uint16_t kErrorNotOpenForReading = 104;
 inline constexpr std::uint16_t kErrorBadNumber = 106;

@@ -21,7 +21,7 @@ int time_record = host::kNoHandle;
 void ConsoleLine(std::string_view text) {
   std::string line(text);
   line.append("\r\n");
-  if (std::uint16_t error = host::WriteConsole(line)) RaiseIoError(error, "write console");
+  if (std::uint16_t error = host::WriteStandardOutput(line)) RaiseIoError(error, "write console");
   CheckIo();
 }
 

@@ -155,6 +155,9 @@ int RunQuietly(std::vector<std::string> arguments) {
 class WinePrefix : public ::testing::Environment {
  public:
   void SetUp() override {
+    ASSERT_TRUE(fs::is_directory(WindowsCheckers()))
+        << "no Windows build in " << WindowsCheckers()
+        << ": run `cmake --workflow --preset windows` first";
     prefix_.emplace("wine");
     ::setenv("WINEPREFIX", prefix_->Path().c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "testlib/host.h"
 #include "testlib/io_error.h"
 
 namespace contest {
@@ -79,17 +80,15 @@ std::optional<std::string> TokenAt(const FilePlace& place) {
 
 std::string ErrorWords(int code) {
   switch (code) {
-    case 2:
+    case testlib::host::kFileNotFound:
       return "no such file or directory";
-    case 3:
+    case testlib::host::kPathNotFound:
       return "a directory on the path does not exist";
-    case 4:
+    case testlib::host::kTooManyOpenFiles:
       return "too many open files";
-    case 5:
+    case testlib::host::kAccessDenied:
       return "access denied (no permission, read-only, or a directory)";
-    case testlib::kErrorShortRecord:
-      return "the file ends inside a record";
-    case 101:
+    case testlib::host::kDiskWriteError:
       return "no room left on the disk";
     case testlib::kErrorNotOpen:
       return "the file is not open";

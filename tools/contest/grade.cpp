@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -101,6 +102,26 @@ bool WriteOutput(const fs::path& path, const std::string& bytes) {
   return written;
 }
 
+// When the standings were made, in the host's local time with its zone.
+std::string NowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  char text[64];
+  if (::localtime_r(&now, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local) == 0) {
+    return {};
+  }
+  return text;
+}
+
+// A directory as the person who ran the tool named it, so relative to where it ran when given
+// so; ending with '/' as the checkers' contest directory does.
+std::string ShownPath(const std::string& directory) {
+  std::string shown = fs::path(directory).lexically_normal().generic_string();
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  return shown;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -130,7 +151,9 @@ int RunGrade(const GradeOptions& options) {
 
   Standings standings;
   standings.title = options.title;
+  standings.made = NowText();
   standings.contest_dir = description->directory;
+  standings.shown_contest_dir = ShownPath(options.contest_dir);
   standings.tasks = tasks;
   std::vector<std::string> names = ContestantNames(options.work_dirs);
   for (std::size_t dir = 0; dir < options.work_dirs.size(); ++dir) {

@@ -82,6 +82,14 @@ std::string ExpectedCsv(std::vector<BatchContestant> contestants) {
   return csv;
 }
 
+// The page less the line that says when it was made, which is all two runs may differ in.
+std::string WithoutTimeMade(std::string html) {
+  std::size_t made = html.find("<p id=\"made\">");
+  EXPECT_NE(made, std::string::npos);
+  if (made != std::string::npos) html.erase(made, html.find("</p>", made) + 4 - made);
+  return html;
+}
+
 class GradeCommand : public ::testing::Test {
  protected:
   void SetUp() override { WriteTwoTaskContest(contest_.Path()); }
@@ -121,7 +129,8 @@ TEST_F(GradeCommand, ParallelBatchGivesTheSerialStandings) {
   const std::string expected = ExpectedCsv(batch_);
   EXPECT_EQ(ReadFile(out_ / "parallel/standings.csv"), expected);
   EXPECT_EQ(ReadFile(out_ / "serial/standings.csv"), expected);
-  EXPECT_EQ(ReadFile(out_ / "parallel/standings.html"), ReadFile(out_ / "serial/standings.html"));
+  EXPECT_EQ(WithoutTimeMade(ReadFile(out_ / "parallel/standings.html")),
+            WithoutTimeMade(ReadFile(out_ / "serial/standings.html")));
   EXPECT_EQ(parallel.out.substr(0, 36), "Graded 48 working directories, 2 tas");
 }
 
@@ -170,7 +179,7 @@ TEST_F(GradeCommand, CheckerThatStopsLeavesTheTaskNotGraded) {
             "c02,1,0,1\r\n"
             "c00,0,not graded,0\r\n");
   std::string html = ReadFile(out_ / "standings.html");
-  EXPECT_NE(html.find("not graded: " + reason), std::string::npos);
+  EXPECT_NE(html.find("not graded: <span class=\"reason\">" + reason), std::string::npos);
 
   // Mended jury data, graded again: the failure records give way to grade files.
   WriteFile(contest_ / "MAXROUTE.ki2", "12\r\n");
@@ -269,7 +278,8 @@ TEST_F(GradeCommand, JobsThenStandingsGiveTheGradeStandings) {
   EXPECT_EQ(collected.err, graded.err);
 
   EXPECT_EQ(ReadFile(out_ / "collected/standings.csv"), ReadFile(out_ / "graded/standings.csv"));
-  EXPECT_EQ(ReadFile(out_ / "collected/standings.html"), ReadFile(out_ / "graded/standings.html"));
+  EXPECT_EQ(WithoutTimeMade(ReadFile(out_ / "collected/standings.html")),
+            WithoutTimeMade(ReadFile(out_ / "graded/standings.html")));
   EXPECT_NE(ReadFile(out_ / "graded/standings.csv").find("c00,not graded,4,4\r\n"),
             std::string::npos);
 }

@@ -1,19 +1,15 @@
 #include "tools/contest/jury_problems.h"
 
 #include <map>
-#include <utility>
 
 #include "tools/contest/code_page.h"
+#include "tools/contest/test_outcome.h"
 
 namespace contest {
 
 namespace {
 
 constexpr std::size_t kExamples = 3;
-
-// The message a checker records on the first question of the first test when the
-// contestant's program is not in the working directory.
-constexpr std::string_view kMissingProgramMessage = "HIBA: nincs EXE \xE1llom\xE1ny!";
 
 std::string Where(const Standings& standings, const JuryProblem& problem) {
   std::string where =
@@ -23,14 +19,6 @@ std::string Where(const Standings& standings, const JuryProblem& problem) {
 }
 
 }  // namespace
-
-bool IsTestError(std::string_view message) {
-  return message.substr(0, 10) == "TEST ERROR";
-}
-
-bool IsMissingProgram(std::string_view message) {
-  return message == kMissingProgramMessage;
-}
 
 std::vector<JuryProblem> FindJuryProblems(const Standings& standings) {
   std::vector<JuryProblem> problems;
@@ -60,41 +48,41 @@ std::vector<JuryProblem> FindJuryProblems(const Standings& standings) {
   return problems;
 }
 
+std::vector<JuryProblemGroup> GroupJuryProblems(const std::vector<JuryProblem>& problems) {
+  std::vector<JuryProblemGroup> groups;
+  for (JuryProblem::Kind kind : {JuryProblem::Kind::kTestError, JuryProblem::Kind::kNotGraded,
+                                 JuryProblem::Kind::kMissingProgram}) {
+    std::map<std::string, std::size_t> group_of;
+    for (const JuryProblem& problem : problems) {
+      if (problem.kind != kind) continue;
+      std::string text = kind == JuryProblem::Kind::kTestError ? problem.text : std::string();
+      auto [found, added] = group_of.emplace(text, groups.size());
+      if (added) groups.push_back({kind, text, {}});
+      groups[found->second].members.push_back(&problem);
+    }
+  }
+  return groups;
+}
+
 std::string JuryProblemSummary(const Standings& standings,
                                const std::vector<JuryProblem>& problems) {
-  // Groups in the order their kind and text first appear.
-  std::vector<std::pair<std::string, std::vector<const JuryProblem*>>> groups;
-  std::map<std::string, std::size_t> group_of;
-  for (const JuryProblem& problem : problems) {
-    std::string heading;
-    switch (problem.kind) {
-      case JuryProblem::Kind::kTestError:
-        heading = "\"" + MessageToUtf8(problem.text) + "\"";
-        break;
-      case JuryProblem::Kind::kNotGraded:
-        heading = "not graded";
-        break;
-      case JuryProblem::Kind::kMissingProgram:
-        heading = "no contestant's program";
-        break;
-    }
-    auto [found, added] = group_of.emplace(heading, groups.size());
-    if (added) groups.emplace_back(heading, std::vector<const JuryProblem*>{});
-    groups[found->second].second.push_back(&problem);
-  }
+  const std::vector<JuryProblemGroup> groups = GroupJuryProblems(problems);
   if (groups.empty()) return {};
-
   std::string summary = "Problems for the jury:\n";
-  for (const auto& [heading, members] : groups) {
-    const JuryProblem::Kind kind = members.front()->kind;
-    const char* unit = kind == JuryProblem::Kind::kTestError ? " test" : " task";
+  for (const JuryProblemGroup& group : groups) {
+    const std::vector<const JuryProblem*>& members = group.members;
+    std::string heading = group.kind == JuryProblem::Kind::kTestError
+                              ? "\"" + MessageToUtf8(group.text) + "\""
+                          : group.kind == JuryProblem::Kind::kNotGraded ? "not graded"
+                                                                        : "no contestant's program";
+    const char* unit = group.kind == JuryProblem::Kind::kTestError ? " test" : " task";
     summary += "  " + heading + ": " + std::to_string(members.size()) + unit +
                (members.size() == 1 ? "" : "s") + ", ";
     summary += members.size() > kExamples ? "first " : "";
     for (std::size_t i = 0; i < members.size() && i < kExamples; ++i) {
       summary += i == 0 ? "" : "; ";
       summary += Where(standings, *members[i]);
-      if (kind == JuryProblem::Kind::kNotGraded) summary += " (" + members[i]->text + ")";
+      if (group.kind == JuryProblem::Kind::kNotGraded) summary += " (" + members[i]->text + ")";
     }
     summary += "\n";
   }

@@ -22,12 +22,19 @@ struct JuryProblem {
 // In the order of the contestants as given, then tasks, then tests.
 std::vector<JuryProblem> FindJuryProblems(const Standings& standings);
 
+struct JuryProblemGroup {
+  JuryProblem::Kind kind;
+  std::string text;  // the "TEST ERROR" message the group shares; empty for the other kinds
+  std::vector<const JuryProblem*> members;
+};
+
+// "TEST ERROR"s first, one group per message in the order they are first met, then the tasks
+// not graded, then the missing programs. Points into `problems`.
+std::vector<JuryProblemGroup> GroupJuryProblems(const std::vector<JuryProblem>& problems);
+
 // The problems grouped by kind and text, each group with its count and first examples; an
 // empty string when there are none. Lines end with LF, for a terminal.
 std::string JuryProblemSummary(const Standings& standings,
                                const std::vector<JuryProblem>& problems);
-
-bool IsTestError(std::string_view message);
-bool IsMissingProgram(std::string_view message);
 
 }  // namespace contest
