@@ -14,6 +14,7 @@ namespace answers {
 namespace {
 
 using namespace testlib;
+
 using test_support::ReadFault;
 
 class AnswersReadFault : public ::testing::Test {
@@ -28,8 +29,9 @@ class AnswersReadFault : public ::testing::Test {
   }
 
   std::string Write(const char* name, const std::string& bytes) {
-    test_support::WriteFile(directory_ / name, bytes);
-    return directory_ / name;
+    const std::string path = directory_ / name;
+    test_support::WriteFile(path, bytes);
+    return path;
   }
 
   void Open(TextFile& file, const std::string& path) {
@@ -57,7 +59,7 @@ TEST_F(AnswersReadFault, FailedReadPartWayIsAFormatError) {
   const FaultCase cases[] = {
       {"no fault: read in pieces, every answer is right", {8, 0, 0}, "HELYES"},
       {"the first read fails", {8, 1, 100}, "HIBA: Output form\xE1tum hiba"},
-      {"a read between the answers fails", {8, 4, 100}, "HIBA: Output form\xE1tum hiba"},
+      {"a read inside the answers fails", {8, 4, 100}, "HIBA: Output form\xE1tum hiba"},
       {"a read inside one answer fails", {1, 26, 5}, "HIBA: Output form\xE1tum hiba"},
       {"the read of the last answer's line end fails",
        {Answers().size() - 1, 2, 100},
