@@ -37,14 +37,6 @@ class Orphans : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
 
-  // Whether `pid` is a live process, neither gone nor a zombie.
-  static bool Running(pid_t pid) {
-    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < stat.size() &&
-           stat[name_end + 2] != 'Z' && stat[name_end + 2] != 'X';
-  }
-
   // The signal that ended the process `pid`, reaped here: 0 when it exited.
   static int EndingSignal(pid_t pid) {
     int status = 0;
@@ -236,10 +228,7 @@ TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
   EXPECT_EQ(result.signal, SIGKILL);
   const std::string background = ReadFile(dir / "background");
   ASSERT_FALSE(background.empty()) << "the background process did not start in time";
-  // Killed, though it may take the kernel a moment to finish it.
-  const pid_t pid = std::stoi(background);
-  for (int wait = 0; wait < 1000 && Running(pid); ++wait) ::usleep(10000);
-  EXPECT_FALSE(Running(pid));
+  EXPECT_EQ(EndingSignal(std::stoi(background)), SIGKILL);
 }
 
 TEST_F(Orphans, EndsWhatTheProgramLeftRunningUnlessAskedNotTo) {
