@@ -1,42 +1,36 @@
 // A read of the contestant's output that fails part way is the output's fault, told as the
 // format message: never a verdict on the answers read before it, nor on the empty rest.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "checkers/answers/check.h"
 #include "testlib/testlib.h"
 #include "tests/support/failing_reads.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 
-namespace testlib {
+namespace answers {
 namespace {
+
+using namespace testlib;
 
 using test_support::ReadFault;
 
 class AnswersReadFault : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "answers_read_fault_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-
   void TearDown() override {
     test_support::FailReads("", {});
     CloseText(TestInput);
     CloseText(TestAnswer);
     CloseText(ContestantOutput);
     TakeIoResult();
-    std::filesystem::remove_all(directory_);
     CurrentTest = 0;
   }
 
   std::string Write(const char* name, const std::string& bytes) {
-    const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string path = directory_ / name;
+    test_support::WriteFile(path, bytes);
     return path;
   }
 
@@ -45,7 +39,7 @@ class AnswersReadFault : public ::testing::Test {
     ASSERT_EQ(TakeIoResult(), 0);
   }
 
-  std::string directory_;
+  test_support::ScratchDirectory directory_{"answers"};
 };
 
 // Twenty answers, each right.
@@ -83,7 +77,7 @@ TEST_F(AnswersReadFault, FailedReadPartWayIsAFormatError) {
     CurrentTest = 1;
     Task.Points[1][1] = 0;
     Task.Messages[1][1] = Message();
-    answers::CheckTest();
+    CheckTest();
     EXPECT_EQ(std::string(Task.Messages[1][1].View()), c.message);
     EXPECT_EQ(Task.Points[1][1], std::string(c.message) == "HELYES" ? 1 : 0);
     if (c.fault.failing_read != 0) {
@@ -96,4 +90,4 @@ TEST_F(AnswersReadFault, FailedReadPartWayIsAFormatError) {
 }
 
 }  // namespace
-}  // namespace testlib
+}  // namespace answers
