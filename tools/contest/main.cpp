@@ -11,6 +11,7 @@
 #include "tools/contest/command_line.h"
 #include "tools/contest/grade.h"
 #include "tools/contest/parallel.h"
+#include "tools/contest/run_commands.h"
 
 namespace {
 
@@ -152,6 +153,9 @@ const Command kCommands[] = {
         .exit_codes = kStandingsExits,
         .run = Standings,
     },
+    contest::BuildCommand(),
+    contest::RunCommand(),
+    contest::RunJobCommand(),
 };
 
 const contest::Tool kTool = {

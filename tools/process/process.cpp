@@ -24,9 +24,21 @@ namespace {
 
 // The steps between fork and exec, in the order the child takes them; a failure is reported
 // to the parent as the step and its errno.
-enum Step : int { kGroup, kParent, kAffinity, kFiles, kDirectory, kLimits, kUser, kExec, kSteps };
-constexpr const char* kStepNames[] = {
-    "setpgid", "prctl", "sched_setaffinity", "dup2", "chdir", "setrlimit", "setuid", "exec"};
+enum Step : int {
+  kGroup,
+  kCgroup,
+  kParent,
+  kAffinity,
+  kFiles,
+  kDirectory,
+  kLimits,
+  kUser,
+  kExec,
+  kSteps
+};
+constexpr const char* kStepNames[] = {"setpgid",           "cgroup", "prctl",
+                                      "sched_setaffinity", "dup2",   "chdir",
+                                      "setrlimit",         "setuid", "exec"};
 static_assert(std::size(kStepNames) == kSteps);
 
 struct StartFailure {
@@ -100,6 +112,7 @@ struct ChildPlan {
   char** envp;
   int report;
   pid_t parent;
+  int cgroup_procs = -1;  // the cgroup's cgroup.procs, open for writing
 };
 
 // Only async-signal-safe calls: the parent may have other threads, whose locks the child
@@ -108,6 +121,10 @@ struct ChildPlan {
   const Spec& spec = *plan.spec;
   const int report = plan.report;
   if (::setpgid(0, 0) != 0) FailStart(report, kGroup);
+  // "0" moves the writer: the program and all it starts are in the cgroup from here on.
+  if (plan.cgroup_procs >= 0 && ::write(plan.cgroup_procs, "0\n", 2) != 2) {
+    FailStart(report, kCgroup);
+  }
   if (spec.die_with_parent) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailStart(report, kParent);
     if (::getppid() != plan.parent) ::_exit(127);  // it died before the request
@@ -119,6 +136,9 @@ struct ChildPlan {
       (plan.output >= 0 && ::dup2(plan.output, STDOUT_FILENO) < 0) ||
       (plan.errors >= 0 && ::dup2(plan.errors, STDERR_FILENO) < 0)) {
     FailStart(report, kFiles);
+  }
+  for (int fd : spec.inherited_descriptors) {
+    if (::fcntl(fd, F_SETFD, 0) != 0) FailStart(report, kFiles);
   }
   if (!spec.work_dir.empty() && ::chdir(spec.work_dir.c_str()) != 0) FailStart(report, kDirectory);
   for (const Limit& limit : spec.limits) {
@@ -227,6 +247,11 @@ Result RunProcess(const Spec& spec) {
   const int errors_fd = spec.errors == Sink::kSameAsOutput
                             ? (spec.output == Sink::kInherit ? STDOUT_FILENO : output_fd)
                             : child_end(spec.errors, errors_pipe, errors_file);
+  Descriptor cgroup_procs;
+  if (!spec.cgroup.empty()) {
+    cgroup_procs.Reset(::open((spec.cgroup + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC));
+    if (cgroup_procs.get() < 0) return NotStarted("cgroup", errno);
+  }
   Pipe report;
   if (!report.Open()) return NotStarted("pipe", errno);
 
@@ -239,7 +264,8 @@ Result RunProcess(const Spec& spec) {
                           .argv = argv.data(),
                           .envp = envp.data(),
                           .report = report.write.get(),
-                          .parent = ::getpid()};
+                          .parent = ::getpid(),
+                          .cgroup_procs = cgroup_procs.get()};
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) StartChild(plan);
@@ -281,7 +307,11 @@ Result RunProcess(const Spec& spec) {
       if (left.count() <= 0) {
         if (!ended && !killed_at_timeout) {
           killed_at_timeout = true;
-          ::kill(-child, SIGKILL);
+          if (spec.stop_at_timeout) {
+            spec.stop_at_timeout(child);
+          } else {
+            ::kill(-child, SIGKILL);
+          }
         }
         wait_ms = ended ? 0 : 10;
       } else {
@@ -333,13 +363,15 @@ Result RunProcess(const Spec& spec) {
     result.end = Result::End::kNotStarted;
     result.start_step = kStepNames[failure.step];
     result.start_error = failure.error;
+  } else if (killed_at_timeout) {
+    result.end = Result::End::kTimedOut;
+    result.signal = SIGKILL;
   } else if (WIFEXITED(status)) {
     result.end = Result::End::kExited;
     result.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
     result.end = Result::End::kSignalled;
-    if (result.signal == SIGKILL && killed_at_timeout) result.end = Result::End::kTimedOut;
     if (result.signal == SIGKILL && StopRequested()) result.end = Result::End::kStopped;
   }
   return result;

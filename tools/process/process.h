@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +46,15 @@ struct Spec {
   std::size_t capture_limit = 64 * 1024 * 1024;  // more is read and dropped
   std::vector<Limit> limits;
   std::chrono::milliseconds timeout{0};  // zero: none
-  std::optional<int> cpu;                // pinned to this core
-  std::optional<uid_t> user;             // run as this user and group id, without groups
+  // How the program is stopped at the timeout, given its group id; empty: SIGKILL to the
+  // group. The run then waits for the program to end as before.
+  std::function<void(pid_t)> stop_at_timeout;
+  std::optional<int> cpu;     // pinned to this core
+  std::optional<uid_t> user;  // run as this user and group id, without groups
+  std::string cgroup;         // a cgroup directory the program joins before exec; empty: none
+  // Descriptors of this process that the program keeps, at the same numbers (all others are
+  // close-on-exec).
+  std::vector<int> inherited_descriptors;
   // When the program ends, whatever it left running in its group is killed with it. A program
   // that must leave a server behind turns this off.
   bool end_group_with_program = true;
@@ -59,7 +67,7 @@ struct Result {
   enum class End {
     kExited,
     kSignalled,
-    kTimedOut,  // killed at the timeout
+    kTimedOut,  // stopped at the timeout (signal is SIGKILL)
     kStopped,   // killed by StopAllProcesses
     kNotStarted,
   };

@@ -243,11 +243,13 @@ TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
   Scratch dir;
   Spec spec = Shell("sleep 1000 & echo $! > background; sleep 1000");
   spec.work_dir = dir.Path();
-  spec.timeout = std::chrono::seconds(2);  // ample time to start the background process
+  spec.timeout = std::chrono::seconds(5);  // ample time to start the background process
   Result result = RunProcess(spec);
   EXPECT_EQ(result.end, Result::End::kTimedOut);
   EXPECT_EQ(result.signal, SIGKILL);
-  EXPECT_EQ(EndingSignal(std::stoi(Read(dir / "background"))), SIGKILL);
+  const std::string background = Read(dir / "background");
+  ASSERT_FALSE(background.empty()) << "the background process did not start in time";
+  EXPECT_EQ(EndingSignal(std::stoi(background)), SIGKILL);
 }
 
 TEST_F(Orphans, EndsWhatTheProgramLeftRunningUnlessAskedNotTo) {
