@@ -241,7 +241,9 @@ TEST(Run, CountsTheResourcesOfTheProgramAndItsWaitedForChildren) {
 
 TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
   Scratch dir;
-  Spec spec = Shell("sleep 1000 & echo $! > background; sleep 1000");
+  // The background process is left by a subshell that has ended, so no shell can reap it
+  // first: only the group kill can end it, and only this test reaps it.
+  Spec spec = Shell("(sleep 1000 & echo $! > background); sleep 1000");
   spec.work_dir = dir.Path();
   spec.timeout = std::chrono::seconds(5);  // ample time to start the background process
   Result result = RunProcess(spec);
