@@ -26,6 +26,9 @@ struct TaskResult {
   std::string not_graded;           // why not, when absent
   FileIdentity grade_file;          // the grade file as it was read, when graded
   bool unfinished = false;          // the run was stopped before the job ended, or before it began
+  // The compiler's messages, when the program is missing because it did not compile: a path
+  // to the log relative to the standings' directory.
+  std::string compile_log;
 };
 
 // Runs the job and reads the grade file the moment the checker ends with exit code 0, before
