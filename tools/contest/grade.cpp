@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "tools/contest/build.h"
 #include "tools/contest/description.h"
 #include "tools/contest/error_words.h"
 #include "tools/contest/installation.h"
@@ -24,6 +25,7 @@
 #include "tools/contest/jury_problems.h"
 #include "tools/contest/parallel.h"
 #include "tools/contest/standings.h"
+#include "tools/contest/test_outcome.h"
 
 namespace contest {
 
@@ -170,6 +172,18 @@ std::string ShownPath(const std::string& directory) {
   return shown;
 }
 
+// The compiler's messages that `contest build` left for a program that did not compile, as a
+// link from the standings' directory; empty when there are none. Only a regular file is
+// linked: the working directory is the contestant's.
+std::string CompileLogLink(const std::string& work_dir, const TaskEntry& task,
+                           const std::string& output_dir) {
+  const fs::path log = fs::path(work_dir) / (task.name + kCompileLogSuffix);
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(log, error))) return {};
+  fs::path link = fs::relative(fs::absolute(log, error), fs::absolute(output_dir, error), error);
+  return error ? fs::absolute(log).generic_string() : link.generic_string();
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -218,6 +232,11 @@ int RunGrade(const GradeOptions& options) {
     contestant.name = names[dir];
     for (std::size_t task = 0; task < task_count; ++task) {
       TaskResult& result = job_results[dir * task_count + task];
+      if (result.sheet && result.sheet->tests >= 1 && result.sheet->questions >= 1 &&
+          IsMissingProgram(result.sheet->messages[1][1])) {
+        result.compile_log =
+            CompileLogLink(options.work_dirs[dir], tasks[task], options.output_dir);
+      }
       if (!result.sheet) {
         std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
                   << result.not_graded << "\n";
@@ -252,7 +271,9 @@ int RunGrade(const GradeOptions& options) {
                        [&](const JuryProblem& problem) { return problem.kind == kind; });
   };
   if (any(JuryProblem::Kind::kNotGraded)) return 1;
-  return any(JuryProblem::Kind::kTestError) ? kTestErrorExit : 0;
+  return any(JuryProblem::Kind::kTestError) || any(JuryProblem::Kind::kRunnerFailure)
+             ? kTestErrorExit
+             : 0;
 }
 
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,

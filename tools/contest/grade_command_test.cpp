@@ -196,24 +196,43 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
   fs::remove(contest_ / "MAXROUTE.be2");
   fs::remove(dirs[1] + "/ANSWERS.st2");
   fs::remove(dirs[2] + "/ANSWERS.exe");
+  // c04's program did not compile; c03's first route could not be run by the runner.
+  fs::remove(dirs[4] + "/ANSWERS.exe");
+  WriteFile(dirs[4] + "/ANSWERS.compile.log", "ANSWERS.cpp:1:1: error: expected declaration\n");
+  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(0, -4));
+  fs::remove(dirs[3] + "/MAXROUTE.ki1");
   // (c02 wrote no route, and a missing output is found before a missing test input.)
   ToolRun run = Grade(dirs, out_.Path());
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.err, "");
+  const std::string log =
+      fs::relative(dirs[4] + "/ANSWERS.compile.log", out_.Path()).generic_string();
   const std::string summary = run.out.substr(run.out.find('\n') + 1);
   EXPECT_EQ(summary,
             "Problems for the jury:\n"
             "  \"TEST ERROR: Test input not found\": 4 tests, first c00 MAXROUTE test 2; c01 "
             "MAXROUTE test 2; c03 MAXROUTE test 2\n"
             "  \"TEST ERROR: Time file not found\": 1 test, c01 ANSWERS test 2\n"
-            "  no contestant's program: 1 task, c02 ANSWERS\n"
-            "Standings: " +
+            "  the runner could not run the program (sandbox failure): 1 test, c03 MAXROUTE test "
+            "1\n"
+            "  did not compile: 1 task, c04 ANSWERS (" +
+                log +
+                ")\n"
+                "  no contestant's program: 1 task, c02 ANSWERS\n"
+                "Standings: " +
                 out_.Path() + "/standings.csv, " + out_.Path() + "/standings.html\n");
+  // The page links the compiler's messages and names the runner's status.
+  const std::string html = ReadFile(out_ / "standings.html");
+  EXPECT_NE(html.find("<a class=\"compile-log\" href=\"" + log + "\">"), std::string::npos);
+  EXPECT_NE(html.find(">sandbox failure</td>"), std::string::npos);
 
   // Mended, the same contest is clean and says nothing more.
   WriteFile(contest_ / "MAXROUTE.be2", "2\r\n1 1 5\r\n2 2 7\r\n");
   WriteFile(dirs[1] + "/ANSWERS.st2", testing::TimeRecord(2));
   WriteFile(dirs[2] + "/ANSWERS.exe", "");
+  WriteFile(dirs[4] + "/ANSWERS.exe", "");
+  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(20));
+  WriteFile(dirs[3] + "/MAXROUTE.ki1", "12\r\n1 2\r\n");
   ToolRun clean = Grade(dirs, out_.Path());
   EXPECT_EQ(clean.exit_code, 0);
   EXPECT_EQ(clean.out.find("Problems"), std::string::npos) << clean.out;

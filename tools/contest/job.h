@@ -24,6 +24,9 @@ struct TaskResult {
   std::optional<GradeSheet> sheet;  // present when graded
   int points = 0;                   // earned over the sheet, as scoring.h scores it
   std::string not_graded;           // why not, when absent
+  // The compiler's messages, when the program is missing because it did not compile: a path
+  // to the log relative to the standings' directory.
+  std::string compile_log;
 };
 
 // Runs the job and reads the grade file the moment the checker ends with exit code 0, before
