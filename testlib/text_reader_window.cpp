@@ -1,5 +1,7 @@
 #include "testlib/text_reader_window.h"
 
+#include <algorithm>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -119,26 +121,31 @@ void BlockCursor::Filled(std::size_t count) {
 }
 
 BlockCursor::LineColumn BlockCursor::LineColumnAt(std::size_t at) const {
+  const std::size_t token = taken_ != 0 ? WindowTokenStart(taken_ - 1) : token_;
+  CountLinesTo(std::min(at, token));
   const LineEnds ends = CountLineEnds(bytes_ + kFront + counted_, at - counted_, after_cr_);
   const std::uint64_t line_offset =
       ends.last_line_start != 0 ? block_offset_ + counted_ + ends.last_line_start : line_offset_;
   return {line_ + ends.count, block_offset_ + at - line_offset + 1};
 }
 
-void BlockCursor::CountTo(std::size_t to) {
-  if (token_ != kNoToken && token_ <= to) {
-    const std::size_t token = token_;
-    token_ = kNoToken;
-    CountTo(token);
-    token_line_ = line_;
-    token_column_ = block_offset_ + token - line_offset_ + 1;
-  }
+void BlockCursor::CountLinesTo(std::size_t to) const {
   if (to == counted_) return;
   const LineEnds ends = CountLineEnds(bytes_ + kFront + counted_, to - counted_, after_cr_);
   line_ += ends.count;
   if (ends.last_line_start != 0) line_offset_ = block_offset_ + counted_ + ends.last_line_start;
   after_cr_ = bytes_[kFront + to - 1] == '\r';
   counted_ = to;
+}
+
+void BlockCursor::CountTo(std::size_t to) {
+  if (token_ != kNoToken && token_ <= to) {
+    CountLinesTo(token_);
+    token_line_ = line_;
+    token_column_ = block_offset_ + token_ - line_offset_ + 1;
+    token_ = kNoToken;
+  }
+  CountLinesTo(to);
 }
 
 std::size_t BlockCursor::WindowTokenStart(std::size_t k) const {

@@ -206,7 +206,10 @@ class BlockCursor {
     count_ = taken_ = 0;
   }
   LineColumn LineColumnAt(std::size_t at) const;
-  // Counts the line ends up to block position `to`, keeping the last token's location on the way.
+  // Counts the line ends up to block position `to`, at or before the last token's start while
+  // that is still a block position.
+  void CountLinesTo(std::size_t to) const;
+  // The same up to any `to`, keeping the last token's location on the way.
   void CountTo(std::size_t to);
 
   std::size_t next_ = 0;            // block position of the next byte to read
@@ -218,10 +221,12 @@ class BlockCursor {
   std::size_t taken_ = 0;
   WindowTokens tokens_;
 
-  std::size_t counted_ = 0;
-  bool after_cr_ = false;  // the byte before counted_ is a CR
-  std::uint64_t line_ = 1;
-  std::uint64_t line_offset_ = 0;
+  // Counting moves on whenever a location is asked for, so that asking after every token
+  // costs no more than counting once.
+  mutable std::size_t counted_ = 0;
+  mutable bool after_cr_ = false;  // the byte before counted_ is a CR
+  mutable std::uint64_t line_ = 1;
+  mutable std::uint64_t line_offset_ = 0;
   std::size_t token_ = kNoToken;
   std::uint64_t token_line_ = 0;  // 0 while no token has been marked
   std::uint64_t token_column_ = 0;
