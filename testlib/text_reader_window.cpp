@@ -9,7 +9,7 @@
 namespace testlib::text_reader_detail {
 
 WindowMasks ScanWindowByBytes(const unsigned char* bytes) {
-  WindowMasks masks{0, 0, 0, 0};
+  WindowMasks masks{0, 0, 0, 0, 0};
   for (int i = 0; i < 64; ++i) {
     const unsigned char byte = bytes[i];
     const std::uint64_t bit = std::uint64_t{1} << i;
@@ -17,6 +17,7 @@ WindowMasks ScanWindowByBytes(const unsigned char* bytes) {
     if (byte >= '0' && byte <= '9') masks.digits |= bit;
     if (byte == '+' || byte == '-') masks.signs |= bit;
     if (byte == '-') masks.minus |= bit;
+    if (byte == '\r' || byte == '\n') masks.line_ends |= bit;
   }
   return masks;
 }
@@ -24,8 +25,9 @@ WindowMasks ScanWindowByBytes(const unsigned char* bytes) {
 #ifdef TESTLIB_WINDOW_AVX2
 bool ProcessorHasAvx2() {
   __builtin_cpu_init();
+  // Every processor with AVX2 also counts leading zeros.
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2");
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 #endif
 
@@ -85,7 +87,7 @@ void BlockCursor::Reset() {
   next_ = 0;
   filled_ = 0;
   block_offset_ = 0;
-  count_ = taken_ = 0;
+  count_ = line_count_ = taken_ = 0;
   counted_ = 0;
   after_cr_ = false;
   line_ = 1;
@@ -168,6 +170,7 @@ BlockCursor::LineColumn BlockCursor::PositionLineColumn() const {
 void BlockCursor::Rescan() {
   Settle();
   count_ = FindWindowTokens(bytes_ + kFront + next_, filled_ - next_, tokens_);
+  line_count_ = tokens_.line_count;
   taken_ = 0;
   window_ = next_;
 }

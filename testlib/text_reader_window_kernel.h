@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "testlib/text_reader_window.h"
 
 namespace testlib::text_reader_detail::WINDOW_KERNEL {
@@ -23,7 +25,7 @@ std::uint64_t Bits(__m128i bytes, int quarter) {
 #endif
 
 WindowMasks Scan(const unsigned char* bytes) {
-  WindowMasks masks{0, 0, 0, 0};
+  WindowMasks masks{0, 0, 0, 0, 0};
 #ifdef __AVX2__
   for (int half = 0; half < 2; ++half) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
@@ -37,6 +39,9 @@ WindowMasks Scan(const unsigned char* bytes) {
     masks.digits |= Bits(digit, half);
     masks.signs |= Bits(sign, half);
     masks.minus |= Bits(minus, half);
+    masks.line_ends |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')),
+                                            _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))),
+                            half);
   }
 #else
   for (int quarter = 0; quarter < 4; ++quarter) {
@@ -51,6 +56,9 @@ WindowMasks Scan(const unsigned char* bytes) {
     masks.digits |= Bits(digit, quarter);
     masks.signs |= Bits(sign, quarter);
     masks.minus |= Bits(minus, quarter);
+    masks.line_ends |= Bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                            quarter);
   }
 #endif
   return masks;
@@ -74,9 +82,10 @@ std::int32_t FourDigitValue(std::uint32_t four, unsigned digits) {
   return static_cast<std::int32_t>(number);
 }
 
-// The tokens of one window, their ends counted from `base`.
+// The tokens of one window, their ends counted from `base`; `line_count` gets the tokens up to
+// and with the first that a line end follows, or kWindowTokens when no line end follows one.
 std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::int32_t* values,
-                           std::uint8_t* ends_found, unsigned base) {
+                           std::uint8_t* ends_found, unsigned base, std::size_t& line_count) {
   const WindowMasks masks = Scan(bytes);
   const std::uint64_t inside = data >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << data) - 1;
   const std::uint64_t blanks = masks.blanks & inside;
@@ -92,6 +101,11 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
   if (ends == 0) return 0;
   const std::uint64_t taken = ~std::uint64_t{0} >> __builtin_clzll(ends);
   std::uint64_t left = runs & taken;
+  const std::uint64_t line_ended = ends & masks.line_ends;
+  line_count = line_ended == 0 ? kWindowTokens
+                               : static_cast<std::size_t>(__builtin_popcountll(
+                                     ends & ((line_ended & (0 - line_ended)) - 1))) +
+                                     1;
   std::size_t count = 0;
   if ((masks.signs & taken) == 0) {
     // Unsigned numbers, nearly always of at most four digits.
@@ -128,14 +142,20 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
 
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found) {
   std::size_t count = 0;
+  found.line_count = kWindowTokens;
   unsigned at = 0;
   for (std::size_t window = 0; window < kTokenWindows; ++window) {
-    const std::size_t more =
-        WindowTokensAt(bytes + at, data - at, found.values + count, found.ends + count, at);
+    std::size_t line_count = kWindowTokens;
+    const std::size_t more = WindowTokensAt(bytes + at, data - at, found.values + count,
+                                            found.ends + count, at, line_count);
+    if (found.line_count == kWindowTokens && line_count != kWindowTokens) {
+      found.line_count = count + std::min(line_count, more);
+    }
     if (more == 0) break;
     count += more;
     at = found.ends[count - 1];
   }
+  found.line_count = std::min(found.line_count, count);
   return count;
 }
 

@@ -50,7 +50,8 @@ bool IsBlank(unsigned char byte) {
 
 // What a kernel found, checked against the bytes: each token is the run of non-blanks that
 // ends at its end (or starts the data), the grammar reads it to the value given, only blanks
-// lie before and between the tokens, and every end lies inside the data.
+// lie before and between the tokens, and every end lies inside the data. A line loop may take
+// the tokens up to the first that a line end follows, and no further.
 std::vector<std::int32_t> CheckedTokens(const Kernel& kernel, std::string_view text,
                                         std::size_t data) {
   const Bytes bytes(text);
@@ -74,7 +75,15 @@ std::vector<std::int32_t> CheckedTokens(const Kernel& kernel, std::string_view t
     EXPECT_EQ(parsed, found.values[k]) << kernel.name << " token \"" << token << "\"";
     values.push_back(found.values[k]);
     after_previous = end;
+    const bool line_end = bytes.data()[end] == '\r' || bytes.data()[end] == '\n';
+    if (k + 1 < found.line_count) {
+      EXPECT_FALSE(line_end) << kernel.name << " token " << k;
+    }
+    if (k + 1 == found.line_count && k + 1 < count) {
+      EXPECT_TRUE(line_end) << kernel.name << " token " << k;
+    }
   }
+  EXPECT_LE(found.line_count, count) << kernel.name;
   return values;
 }
 
@@ -95,6 +104,7 @@ TEST(TextReaderWindowTest, KernelMasksAreTheBytesMasks) {
       EXPECT_EQ(masks.digits, expected.digits) << kernel.name;
       EXPECT_EQ(masks.signs, expected.signs) << kernel.name;
       EXPECT_EQ(masks.minus, expected.minus) << kernel.name;
+      EXPECT_EQ(masks.line_ends, expected.line_ends) << kernel.name;
     }
   }
 }
