@@ -6,9 +6,6 @@
 // printed, never judged.
 //
 //   bench_run --data DIR [--size-factor F] [--runs N]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,13 +19,14 @@
 #include <vector>
 
 #include "bench/bench_tests.h"
+#include "tools/process/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Outcome {
-  int exit_code = -1;  // -1 when a signal ended the child
+  int exit_code = -1;  // -1 when a signal ended the child or it did not start
   double seconds = 0;
   long peak_kib = 0;
 };
@@ -37,41 +35,17 @@ struct Outcome {
 // stays small, since a child's peak counts what it shares with its parent before the exec.
 Outcome Run(const fs::path& program, const std::vector<std::string>& args,
             const fs::path& directory, const fs::path& console) {
-  std::vector<char*> argv;
-  std::string argv0 = program.string();
-  argv.push_back(argv0.data());
-  std::vector<std::string> owned = args;
-  for (std::string& arg : owned) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
-  if (pid == 0) {
-    int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
-        ::chdir(directory.c_str()) != 0) {
-      ::_exit(126);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  while (::wait4(pid, &status, 0, &usage) < 0) {
-    if (errno != EINTR) {
-      std::perror("wait4");
-      std::exit(1);
-    }
-  }
+  process::Spec spec;
+  spec.argv = {program.string()};
+  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+  spec.work_dir = directory.string();
+  spec.output = process::Sink::kFile;
+  spec.output_file = console.string();
+  process::Result result = process::RunProcess(spec);
   Outcome outcome;
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.peak_kib = usage.ru_maxrss;
+  outcome.seconds = std::chrono::duration<double>(result.wall).count();
+  outcome.exit_code = result.end == process::Result::End::kExited ? result.exit_code : -1;
+  outcome.peak_kib = result.peak_rss_kib;
   return outcome;
 }
 

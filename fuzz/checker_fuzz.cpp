@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz/fuzz_files.h"
-#include "testlib/driver.h"
 #include "testlib/io_error.h"
 #include "testlib/results.h"
+#include "testlib/run_state.h"
 #include "testlib/text_reader.h"
 
 namespace fuzz {
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testlib::OpenRead(testlib::ContestantOutput, output_path, testlib::host::Trust::kContestant);
   if (testlib::TakeIoResult() != 0) fuzz::Fail("cannot open the test's files");
 
-  testlib::CheckTest();
+  fuzz::kCheckerUnderTest();
 
   testlib::CloseText(testlib::ContestantOutput);
   testlib::CloseText(testlib::TestInput);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/message_shape.h"
+#include "testlib/driver.h"
 
 namespace fuzz {
 
@@ -31,7 +32,8 @@ struct JuryFixture {
   std::vector<VerdictForm> forms;  // the verdicts must match one of them
 };
 
-// Defined once per checker, beside its fuzz target.
+// Defined once per checker, beside its fuzz target: the checker's CheckTest and its fixtures.
+extern const testlib::CheckFunction kCheckerUnderTest;
 std::vector<JuryFixture> CheckerFixtures();
 
 }  // namespace fuzz

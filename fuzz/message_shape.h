@@ -29,8 +29,9 @@ NumberRange AnyInt32();
 
 class Shape {
  public:
-  Shape(std::string_view text);  // NOLINT: a fixed text is a shape of its own
-  Shape(const char* text) : Shape(std::string_view(text)) {}  // NOLINT
+  // Not explicit: a fixed text is a shape of its own.
+  Shape(std::string_view text);
+  Shape(const char* text) : Shape(std::string_view(text)) {}
 
   friend Shape operator+(Shape shape, std::string_view text);
   friend Shape operator+(Shape shape, const NumberRange& number);

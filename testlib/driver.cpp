@@ -1,10 +1,11 @@
 #include "testlib/driver.h"
 
-#include "testlib/contest.h"
 #include "testlib/grade_file.h"
 #include "testlib/host.h"
+#include "testlib/init_harness.h"
 #include "testlib/prepare.h"
 #include "testlib/results.h"
+#include "testlib/run_state.h"
 
 namespace testlib {
 
@@ -20,7 +21,7 @@ void FinishRun() {
   host::ExitNow(0);
 }
 
-void RunChecker(const char* argv0, void (*check_test)()) {
+void RunChecker(const char* argv0, CheckFunction check_test) {
   host::PrepareProcess();
   InitHarness(argv0);
   const std::int16_t test_count = Task.TestCount;  // taken once, before the first pass

@@ -6,6 +6,7 @@
 #include "testlib/host.h"
 #include "testlib/io_error.h"
 #include "testlib/results.h"
+#include "testlib/run_state.h"
 #include "testlib/runtime_error.h"
 #include "testlib/time_text.h"
 

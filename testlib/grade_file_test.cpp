@@ -1,5 +1,7 @@
 #include "testlib/grade_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -9,11 +11,28 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "testlib/host.h"
 #include "testlib/real6.h"
 #include "testlib/results.h"
+#include "testlib/run_state.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
+
+// The moment between the temporary grade file's sync and its rename, which a process in the
+// working directory can use: this definition takes the place of the C library's rename for
+// the whole test program, and runs the attack that a test sets before the rename proper.
+namespace {
+std::function<void(const char* temporary)> before_rename;
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+  if (before_rename) before_rename(from);
+  return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace testlib {
 namespace {
@@ -23,20 +42,11 @@ namespace fs = std::filesystem;
 class GradeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/grade-file-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     Task = TaskRecord();
     TaskName = std::string_view((dir_ / "TASK").string());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Grade() const {
-    std::ifstream in(dir_ / "TASK.grd", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string Grade() const { return test_support::ReadFile(dir_ / "TASK.grd"); }
 
   void Fill(int questions, int tests) {
     Task.QuestionCount = static_cast<std::int16_t>(questions);
@@ -44,7 +54,8 @@ class GradeFileTest : public ::testing::Test {
     for (int t = 1; t <= tests; ++t) Task.RunTimes[t] = IntegerToReal6(-1);
   }
 
-  fs::path dir_;
+  test_support::ScratchDirectory scratch_{"grade-file"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(GradeFileTest, ThreeTestsTwoQuestionsAllZero) {
@@ -101,6 +112,59 @@ TEST_F(GradeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EXIT(write_under_limit(), ::testing::ExitedWithCode(27), "");
   EXPECT_EQ(Grade(), "old grades\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A file of the contestant's put at the temporary name before the rename is published by it;
+// the writer then finds another file at the grade file's name and ends the run with access
+// denied, leaving neither that file nor its own under any name. A file of exactly the bytes
+// written (what another run of the same checker leaves) is no forgery and stays.
+TEST_F(GradeFileTest, AFileSwappedInBeforeTheRenameIsNotPublished) {
+  const std::string written =
+      "  0  0  0\r\n 1.1 \r\n 2.1 \r\n 3.1 \r\n"
+      "-1.00000000000000E+0000 -1.00000000000000E+0000 -1.00000000000000E+0000 \r\n";
+  struct Attack {
+    const char* name;
+    std::string forged;
+    bool keeps_ours;  // the writer's own file moved aside instead of replaced
+    int exit_code;
+  };
+  const std::vector<Attack> attacks = {
+      {"renamed_onto_the_temporary_name", "999999999\r\n", false, 5},
+      {"temporary_file_moved_aside", "999999999\r\n", true, 5},
+      {"the_same_bytes", written, false, 0},
+      {"the_same_bytes_ours_moved_aside", written, true, 0},
+  };
+  for (const Attack& attack : attacks) {
+    SCOPED_TRACE(attack.name);
+    Fill(1, 3);
+    const fs::path forged = dir_ / "forged";
+    const fs::path aside = dir_ / "aside";
+    {
+      std::ofstream file(forged, std::ios::binary);
+      file << attack.forged;
+    }
+    before_rename = [&](const char* temporary) {
+      if (attack.keeps_ours) ::renameat(AT_FDCWD, temporary, AT_FDCWD, aside.c_str());
+      ::renameat(AT_FDCWD, forged.c_str(), AT_FDCWD, temporary);
+    };
+    auto write = [] {
+      WriteGradeFile();
+      host::ExitNow(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(attack.exit_code), "");
+    before_rename = nullptr;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, attack.exit_code == 0 ? std::vector<std::string>{"TASK.grd"}
+                                          : std::vector<std::string>{});
+    if (attack.exit_code == 0) {
+      EXPECT_EQ(Grade(), written);
+    }
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+  }
 }
 
 TEST_F(GradeFileTest, AFullDiskIsTheDiskWriteError) {

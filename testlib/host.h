@@ -10,6 +10,13 @@
 
 namespace testlib::host {
 
+// The numbers both host layers give the failures they name themselves.
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kDiskWriteError = 101;  // no room left for a write
+
 // Files in the working directory come from the contestant's side: the contestant's program
 // could have left a link, a FIFO or a device there. Such files are opened without following a
 // link and only when they are regular files. Jury files may be links.
@@ -37,7 +44,7 @@ std::size_t ReadBytes(int handle, void* buffer, std::size_t size, std::uint16_t&
 std::uint16_t CloseHandle(int handle);
 
 // Writes all of `bytes` to standard output; returns the error number or 0.
-std::uint16_t WriteConsole(std::string_view bytes);
+std::uint16_t WriteStandardOutput(std::string_view bytes);
 
 // The path under which this program was started, from argv[0] (searched in PATH when it
 // holds no separator), links not resolved; the running image's own path as the last resort.

@@ -1,4 +1,5 @@
 // The host layer on POSIX systems.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "testlib/host.h"
+#include "testlib/read_limit.h"
 
 namespace testlib::host {
 
@@ -18,38 +20,46 @@ namespace {
 std::uint16_t HarnessError(int errnum) {
   switch (errnum) {
     case ENOENT:
-      return 2;
+      return kFileNotFound;
     case ENOTDIR:
-      return 3;
+      return kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return 5;
+      return kAccessDenied;
     default:
       return static_cast<std::uint16_t>(errnum);
   }
 }
-
-constexpr std::uint16_t kAccessDenied = 5;
-constexpr std::uint16_t kDiskWriteError = 101;
 
 // A write that finds no room is the disk write error; any other failure keeps its number.
 std::uint16_t WriteError(int errnum) {
   return errnum == ENOSPC || errnum == EDQUOT ? kDiskWriteError : HarnessError(errnum);
 }
 
-// A link in the working directory fails to open (ELOOP); O_NONBLOCK keeps a FIFO without a
-// writer from blocking the open, and the type check below then refuses it.
-Opened Open(const std::string& path, int mode, Trust trust, bool needs_write_bit) {
-  int flags = mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  if (trust == Trust::kContestant) flags |= O_NOFOLLOW;
+int OpenRetried(const std::string& path, int flags) {
   int fd;
   do fd = ::open(path.c_str(), flags);
   while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A link in the working directory fails to open (ELOOP); O_NONBLOCK keeps a FIFO without a
+// writer from blocking the open, and the type check below then refuses it. A jury file must
+// be a regular file once links are followed: a FIFO or a device there reads as missing.
+Opened Open(const std::string& path, int mode, Trust trust, bool needs_write_bit) {
+  int flags = mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (trust == Trust::kContestant) flags |= O_NOFOLLOW;
+  int fd = OpenRetried(path, flags);
+  // A program that is still running refuses a write open (ETXTBSY). It is there all the same,
+  // and nothing is ever written through this handle, so it is opened for reading instead.
+  if (fd < 0 && errno == ETXTBSY && mode == O_RDWR) {
+    fd = OpenRetried(path, (flags & ~O_ACCMODE) | O_RDONLY);
+  }
   if (fd < 0) return {kNoHandle, HarnessError(errno)};
 
   struct stat info;
@@ -60,6 +70,8 @@ Opened Open(const std::string& path, int mode, Trust trust, bool needs_write_bit
     error = kAccessDenied;
   } else if (trust == Trust::kContestant && !S_ISREG(info.st_mode)) {
     error = kAccessDenied;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = kFileNotFound;
   } else if (needs_write_bit && (info.st_mode & 0222) == 0) {
     error = kAccessDenied;  // read-only for root as well
   }
@@ -71,6 +83,7 @@ Opened Open(const std::string& path, int mode, Trust trust, bool needs_write_bit
     ::close(fd);
     return {kNoHandle, error};
   }
+  if (trust == Trust::kContestant) LimitReads(fd, static_cast<std::uint64_t>(info.st_size));
   return {fd, 0};
 }
 
@@ -91,9 +104,14 @@ Opened OpenForReadWrite(const std::string& path, Trust trust) {
 }
 
 std::size_t ReadBytes(int handle, void* buffer, std::size_t size, std::uint16_t& error) {
+  size = AllowedRead(handle, size);
+  if (size == 0) return 0;
   for (;;) {
     ssize_t got = ::read(handle, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
+    if (got >= 0) {
+      CountRead(handle, static_cast<std::size_t>(got));
+      return static_cast<std::size_t>(got);
+    }
     if (errno != EINTR) {
       error = HarnessError(errno);
       return 0;
@@ -102,10 +120,11 @@ std::size_t ReadBytes(int handle, void* buffer, std::size_t size, std::uint16_t&
 }
 
 std::uint16_t CloseHandle(int handle) {
+  ForgetLimit(handle);
   return ::close(handle) == 0 ? 0 : HarnessError(errno);
 }
 
-std::uint16_t WriteConsole(std::string_view bytes) {
+std::uint16_t WriteStandardOutput(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (put < 0) {
@@ -190,20 +209,98 @@ std::uint16_t ReplacingFile::Write(const void* bytes, std::size_t size) {
   return 0;
 }
 
+namespace {
+
+bool ReadWhole(int fd, std::string& bytes) {
+  bytes.clear();
+  char block[4096];
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(fd, block, sizeof block, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes.append(block, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+enum class AtFinalName { kOurFile, kSameBytes, kOther };
+
+// What `path` names, opened without following a link: the file written through `fd`, another
+// regular file with exactly its bytes (another run of the same checker in the same directory
+// got there first), or anything else.
+AtFinalName FindAtFinalName(const std::string& path, int fd, const struct stat& written) {
+  int other = OpenRetried(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (other < 0) return AtFinalName::kOther;
+  struct stat info;
+  AtFinalName found = AtFinalName::kOther;
+  std::string ours;
+  std::string theirs;
+  if (::fstat(other, &info) != 0) {
+    found = AtFinalName::kOther;
+  } else if (info.st_dev == written.st_dev && info.st_ino == written.st_ino) {
+    found = AtFinalName::kOurFile;
+  } else if (S_ISREG(info.st_mode) && info.st_size == written.st_size && ReadWhole(fd, ours) &&
+             ReadWhole(other, theirs) && ours == theirs) {
+    found = AtFinalName::kSameBytes;
+  }
+  ::close(other);
+  return found;
+}
+
+// Removes every name of `file` in `directory`: where a process in the working directory moved
+// the temporary file to.
+void RemoveNames(const std::string& directory, const struct stat& file) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (entry->d_ino != file.st_ino) continue;
+    struct stat info;
+    if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == file.st_dev && info.st_ino == file.st_ino) {
+      ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+  }
+  ::closedir(listing);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+// The rename goes by name, so a process in the working directory can put a file of its own at
+// the temporary name first. Afterwards the final name must hold the file written through this
+// handle (same device and inode, the handle still open so the inode cannot be reused), or
+// bytes identical to it; otherwise the run fails, and neither the file at the final name nor
+// any name left of ours stays behind.
 std::uint16_t ReplacingFile::Commit() {
   int fd = handle_;
   handle_ = kNoHandle;
   // On disk before it carries the final name, so a crash cannot leave a short grade file.
   std::uint16_t error = ::fsync(fd) == 0 ? 0 : WriteError(errno);
-  if (::close(fd) != 0 && error == 0) error = WriteError(errno);
-  if (error == 0 && ::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
-    error = HarnessError(errno);
+  struct stat written;
+  if (error == 0 && ::fstat(fd, &written) != 0) error = HarnessError(errno);
+  bool renamed = false;
+  if (error == 0) {
+    renamed = ::rename(temporary_path_.c_str(), final_path_.c_str()) == 0;
+    if (!renamed) error = HarnessError(errno);
   }
+  if (renamed) {
+    temporary_path_.clear();  // the name is no longer ours
+    AtFinalName found = FindAtFinalName(final_path_, fd, written);
+    if (found == AtFinalName::kOther) error = kAccessDenied;
+    if (found != AtFinalName::kOurFile) RemoveNames(DirectoryOf(final_path_), written);
+  }
+  if (::close(fd) != 0 && error == 0) error = WriteError(errno);
   if (error != 0) {
+    if (renamed) ::unlink(final_path_.c_str());
     Discard();
     return error;
   }
-  temporary_path_.clear();
   return 0;
 }
 

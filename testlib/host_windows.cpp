@@ -4,13 +4,12 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
-// The header's WriteConsole is a macro for WriteConsoleA; this file defines the host's own.
-#undef WriteConsole
 
 #include <cstdint>
 #include <string>
 
 #include "testlib/host.h"
+#include "testlib/read_limit.h"
 
 namespace testlib::host {
 
@@ -22,9 +21,6 @@ namespace {
 std::uint16_t LastError() {
   return static_cast<std::uint16_t>(::GetLastError());
 }
-
-constexpr std::uint16_t kAccessDenied = 5;
-constexpr std::uint16_t kDiskWriteError = 101;
 
 // A write that finds no room is the disk write error; any other failure keeps its number.
 std::uint16_t WriteError() {
@@ -68,22 +64,32 @@ std::wstring SystemName(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
+HANDLE OpenExisting(const std::wstring& name, DWORD access, DWORD flags) {
+  return ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
 // A contestant's link or junction is opened as itself (and then refused, being a reparse
 // point), never followed. Nothing in a working directory is a pipe without a reparse point,
-// so the open cannot wait for a writer.
+// so the open cannot wait for a writer. A jury file must be a file on a disk: a device or a
+// pipe there reads as missing.
 Opened Open(const std::string& path, DWORD access, Trust trust, bool needs_write) {
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
   if (trust == Trust::kContestant) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE file = ::CreateFileW(SystemName(path).c_str(), access,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, flags, nullptr);
+  const std::wstring name = SystemName(path);
+  HANDLE file = OpenExisting(name, access, flags);
+  // A program that is still running refuses a write open (a sharing violation). It is there
+  // all the same, and nothing is ever written through this handle: open it for reading.
+  if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION &&
+      (access & GENERIC_WRITE)) {
+    file = OpenExisting(name, access & ~GENERIC_WRITE, flags);
+  }
   if (file == INVALID_HANDLE_VALUE) return {kNoHandle, LastError()};
 
   std::uint16_t error = 0;
   BY_HANDLE_FILE_INFORMATION info;
   if (::GetFileType(file) != FILE_TYPE_DISK) {
-    // A device or pipe: a jury may feed one on purpose, a contestant's is refused.
-    if (trust == Trust::kContestant) error = kAccessDenied;
+    error = trust == Trust::kContestant ? kAccessDenied : kFileNotFound;
   } else if (!::GetFileInformationByHandle(file, &info)) {
     error = LastError();
   } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -97,6 +103,9 @@ Opened Open(const std::string& path, DWORD access, Trust trust, bool needs_write
   if (error != 0) {
     ::CloseHandle(file);
     return {kNoHandle, error};
+  }
+  if (trust == Trust::kContestant) {
+    LimitReads(ToInt(file), std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
   }
   return {ToInt(file), 0};
 }
@@ -112,19 +121,25 @@ Opened OpenForReadWrite(const std::string& path, Trust trust) {
 }
 
 std::size_t ReadBytes(int handle, void* buffer, std::size_t size, std::uint16_t& error) {
+  size = AllowedRead(handle, size);
+  if (size == 0) return 0;
   DWORD got = 0;
-  if (::ReadFile(ToHandle(handle), buffer, Clamped(size), &got, nullptr)) return got;
+  if (::ReadFile(ToHandle(handle), buffer, Clamped(size), &got, nullptr)) {
+    CountRead(handle, got);
+    return got;
+  }
   // A pipe on the standard input ends this way once its writer has gone.
   if (::GetLastError() != ERROR_BROKEN_PIPE) error = LastError();
   return 0;
 }
 
 std::uint16_t CloseHandle(int handle) {
+  ForgetLimit(handle);
   return ::CloseHandle(ToHandle(handle)) ? 0 : LastError();
 }
 
 // Written as raw bytes, so the harness's CR LF stays two bytes.
-std::uint16_t WriteConsole(std::string_view bytes) {
+std::uint16_t WriteStandardOutput(std::string_view bytes) {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   while (!bytes.empty()) {
     DWORD put = 0;
@@ -178,7 +193,9 @@ std::uint16_t ReplacingFile::Create(const std::string& final_path) {
   constexpr int kAttempts = 100;
   for (int attempt = 1;; ++attempt) {
     std::string candidate = stem + std::to_string(attempt);
-    HANDLE file = ::CreateFileW(SystemName(candidate).c_str(), GENERIC_WRITE, 0, nullptr,
+    // Shared with no one, and renamed through this handle: no other process can move, replace
+    // or open the file until it carries the final name.
+    HANDLE file = ::CreateFileW(SystemName(candidate).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle_ = ToInt(file);
@@ -201,22 +218,98 @@ std::uint16_t ReplacingFile::Write(const void* bytes, std::size_t size) {
   return 0;
 }
 
+namespace {
+
+// The name as the system's own calls take it: the full path after \??\.
+std::wstring NativeName(const std::string& path) {
+  std::wstring full = SystemName(path);
+  const DWORD size = ::GetFullPathNameW(full.c_str(), 0, nullptr, nullptr);
+  if (size != 0) {
+    std::wstring expanded(size, L'\0');
+    expanded.resize(::GetFullPathNameW(full.c_str(), size, expanded.data(), nullptr));
+    full = expanded;
+  }
+  if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
+  if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+// Moves the file open as `file` onto `final_path`, replacing what is there: the file itself,
+// whatever name another process may have given it meanwhile.
+bool RenameOpenFile(HANDLE file, const std::string& final_path) {
+  const std::wstring target = NativeName(final_path);
+  const std::size_t bytes = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+  std::string block(bytes, '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  target.copy(rename->FileName, target.size());
+  return ::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(bytes));
+}
+
+// True when `path` names the file open as `file`, not a link nor another file. Opened for its
+// attributes only, which the file's share mode of none allows.
+bool NamesFile(const std::string& path, HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION ours;
+  BY_HANDLE_FILE_INFORMATION named;
+  HANDLE other = ::CreateFileW(SystemName(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  bool same =
+      ::GetFileInformationByHandle(file, &ours) && ::GetFileInformationByHandle(other, &named) &&
+      ours.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+      ours.nFileIndexHigh == named.nFileIndexHigh && ours.nFileIndexLow == named.nFileIndexLow;
+  ::CloseHandle(other);
+  return same;
+}
+
+void DeleteOnClose(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+}  // namespace
+
+// The file is moved into place through its own handle, so the move cannot take another file
+// put at the temporary name; the final name is then checked to hold it all the same (same
+// volume and file index). Otherwise the run fails, and neither the file at the final name nor
+// this one stays behind.
 std::uint16_t ReplacingFile::Commit() {
   HANDLE file = ToHandle(handle_);
   handle_ = kNoHandle;
   // On disk before it carries the final name, so a crash cannot leave a short grade file.
   std::uint16_t error = ::FlushFileBuffers(file) ? 0 : WriteError();
-  if (!::CloseHandle(file) && error == 0) error = WriteError();
-  if (error == 0 &&
-      !::MoveFileExW(SystemName(temporary_path_).c_str(), SystemName(final_path_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = LastError();
+  bool renamed = false;
+  // Another run of the same checker in the same directory holds its file, just moved to the
+  // final name, for a moment longer: wait for it, within bounds.
+  for (int attempt = 0; error == 0 && !renamed; ++attempt) {
+    renamed = RenameOpenFile(file, final_path_);
+    if (renamed) break;
+    const DWORD code = ::GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      error = static_cast<std::uint16_t>(code);
+    } else {
+      ::Sleep(10);
+    }
+  }
+  if (renamed) {
+    temporary_path_.clear();  // the name is no longer ours
+    if (!NamesFile(final_path_, file)) {
+      error = kAccessDenied;
+      ::DeleteFileW(SystemName(final_path_).c_str());
+    }
+  }
+  if (error != 0) DeleteOnClose(file);
+  if (!::CloseHandle(file) && error == 0) {
+    error = WriteError();
+    ::DeleteFileW(SystemName(final_path_).c_str());
   }
   if (error != 0) {
     Discard();
     return error;
   }
-  temporary_path_.clear();
   return 0;
 }
 

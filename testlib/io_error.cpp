@@ -18,6 +18,12 @@ void RaiseIoError(std::uint16_t code, std::string_view location) {
   pending_location.assign(location);
 }
 
+IoFailure TakeIoFailure() {
+  IoFailure failure{TakeIoResult(), {}};
+  if (failure.code != 0) failure.location.swap(pending_location);
+  return failure;
+}
+
 void FailPendingIo() {
   RunTimeError(pending_io_error, pending_location);
 }

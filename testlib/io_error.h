@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace testlib {
 
 // Error numbers the harness itself produces; failed opens, reads and writes carry the host's
 // number mapped by the host layer.
-inline constexpr std::uint16_t kErrorShortRecord = 100;
 inline constexpr std::uint16_t kErrorNotOpen = 103;
 inline constexpr std::uint16_t kErrorNotOpenForReading = 104;
 inline constexpr std::uint16_t kErrorBadNumber = 106;
@@ -35,6 +35,15 @@ inline std::uint16_t TakeIoResult() {
   pending_io_error = 0;
   return code;
 }
+
+// The pending error with the place it arose.
+struct IoFailure {
+  std::uint16_t code = 0;
+  std::string location;
+};
+
+// Returns the pending error with its location and clears it; code 0 when none is pending.
+IoFailure TakeIoFailure();
 
 // Ends the run with the run-time error exit for the pending error.
 [[noreturn]] void FailPendingIo();

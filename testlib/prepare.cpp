@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "testlib/file_names.h"
 #include "testlib/host.h"
 #include "testlib/io_error.h"
 #include "testlib/real6.h"
 #include "testlib/results.h"
+#include "testlib/run_state.h"
 #include "testlib/runtime_error.h"
 #include "testlib/text_reader.h"
 
@@ -14,14 +16,12 @@ namespace testlib {
 
 namespace {
 
-constexpr char kTestCharacters[] = "123456789abcdefghijk";
-
 int time_record = host::kNoHandle;
 
 void ConsoleLine(std::string_view text) {
   std::string line(text);
   line.append("\r\n");
-  if (std::uint16_t error = host::WriteConsole(line)) RaiseIoError(error, "write console");
+  if (std::uint16_t error = host::WriteStandardOutput(line)) RaiseIoError(error, "write console");
   CheckIo();
 }
 
@@ -60,7 +60,7 @@ bool PrepareTest() {
     RunTimeError(kErrorRange, "prepare test " + std::string(IntToText(test).View()));
   }
   const std::string stem(TaskName.View());
-  const char test_character = kTestCharacters[test - 1];
+  const char test_character = TestCharacter(test);
   const std::string time_name = stem + ".st" + test_character;
   const std::string output_name = stem + ".ki" + test_character;
   const std::string input_name = ContestDirectory + stem + ".be" + test_character;

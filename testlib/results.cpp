@@ -1,16 +1,11 @@
 #include "testlib/results.h"
 
+#include "testlib/run_state.h"
 #include "testlib/runtime_error.h"
 
 namespace testlib {
 
 TaskRecord Task;
-std::int16_t CurrentTest = 0;
-ShortText<255> TaskName;
-std::string ContestDirectory;
-TextFile TestInput;
-TextFile TestAnswer;
-TextFile ContestantOutput;
 
 namespace {
 

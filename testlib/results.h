@@ -1,14 +1,11 @@
-// The harness state that lives for the whole run: the task's record with its result tables,
-// the current test, the task's identity and the current test's files; and the operations that
-// task checkers record their verdicts with.
+// The task's record with its result tables, and the operations that task checkers record
+// their verdicts with.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "testlib/real6.h"
 #include "testlib/short_text.h"
-#include "testlib/text_reader.h"
 
 namespace testlib {
 
@@ -30,17 +27,6 @@ struct TaskRecord {
 };
 
 extern TaskRecord Task;
-extern std::int16_t CurrentTest;  // 0 until the first test is prepared
-
-// Upper-cased from the program's name, or spelled as the matching contest entry spells it.
-extern ShortText<255> TaskName;
-// The program's directory with its final separator, or empty; file names are appended to it.
-extern std::string ContestDirectory;
-
-// The current test's jury input, jury expected output and contestant output.
-extern TextFile TestInput;
-extern TextFile TestAnswer;
-extern TextFile ContestantOutput;
 
 // Points of `question` (1..3) in the current test; a later call overwrites.
 void SetPoints(std::int16_t question, std::int16_t points);

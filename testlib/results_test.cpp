@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testlib/contest.h"
+#include "testlib/run_state.h"
 #include "testlib/short_text.h"
 
 namespace testlib {
@@ -51,15 +51,6 @@ TEST(Recording, QuestionOutsideOneToThreeIsARangeError) {
   EXPECT_EXIT(SetPoints(4, 1), ::testing::ExitedWithCode(201), "");
   EXPECT_EXIT(SetMessage(0, "x"), ::testing::ExitedWithCode(201), "");
   CurrentTest = 0;
-}
-
-TEST(TaskNameOfFile, ExtensionCutAndUpperCase) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"TASK.EXE", "TASK"},     {"task.exe", "TASK"},       {"a.b.exe", "A.B"},
-      {"maxroute", "MAXROUTE"}, {"ab.c", "AB.C"},           {".exe", ""},
-      {"x\x82y.com", "X\x82Y"}, {"Route-2.EXE", "ROUTE-2"},
-  };
-  for (const auto& [file, task] : cases) EXPECT_EQ(TaskNameOfFile(file).View(), task) << file;
 }
 
 }  // namespace

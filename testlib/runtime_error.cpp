@@ -14,7 +14,7 @@ void RunTimeError(int code, std::string_view location) {
   std::snprintf(number, sizeof number, "%03d", code);
   std::string line = "Runtime error ";
   line.append(number).append(" at ").append(location).append(".\r\n");
-  host::WriteConsole(line);  // nothing is left to report a failure to
+  host::WriteStandardOutput(line);  // nothing is left to report a failure to
   host::ExitNow(code);
 }
 

@@ -15,10 +15,11 @@ class ShortText {
 
  public:
   constexpr ShortText() = default;
-  constexpr ShortText(std::string_view text) { Assign(text); }  // NOLINT: texts convert freely
-  constexpr ShortText(const char* text) : ShortText(std::string_view(text)) {}  // NOLINT
+  // Not explicit: texts convert freely, as the harness's strings always have.
+  constexpr ShortText(std::string_view text) { Assign(text); }
+  constexpr ShortText(const char* text) : ShortText(std::string_view(text)) {}
   template <std::size_t Other>
-  constexpr ShortText(const ShortText<Other>& text) {  // NOLINT
+  constexpr ShortText(const ShortText<Other>& text) {
     Assign(text.View());
   }
 

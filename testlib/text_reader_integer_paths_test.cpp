@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testlib/integer_token.h"
 #include "testlib/io_error.h"
@@ -99,6 +100,53 @@ TEST_F(TextReaderIntegerPathsTest, TokensReadByTheGrammarAcrossEveryBlockBoundar
           EXPECT_TRUE(SeekEnd(file));
         }
       }
+    }
+  }
+}
+
+// A sign without a digit is no number in a line of values too, where the line loop converts
+// the tokens it finds 64 bytes at a time: far from the block's end, and wherever the end falls
+// in the last windows before it, on it or just behind it.
+TEST_F(TextReaderIntegerPathsTest, LoneSignInALineOfValuesIsABadNumber) {
+  const std::string path = directory_ + "/input.txt";
+  std::string before = "1";
+  for (int i = 0; i < 40; ++i) before += " 2";
+  before += " ";
+  std::string after;
+  for (int i = 0; i < 40; ++i) after += " 3";
+  after += "\r\n";
+  std::vector<std::size_t> sign_offsets = {200};
+  for (std::size_t at = kReadBlockSize - 140; at <= kReadBlockSize + 1; ++at) {
+    sign_offsets.push_back(at);
+  }
+  for (std::string_view sign : {"+"sv, "-"sv}) {
+    for (std::size_t sign_offset : sign_offsets) {
+      const std::size_t first_line = sign_offset - before.size() - 2;
+      std::ofstream(path, std::ios::binary) << std::string(first_line, 'y') << "\r\n"
+                                            << before << sign << after;
+      SCOPED_TRACE(testing::Message() << "sign \"" << sign << "\" at offset " << sign_offset);
+      TextFile file;
+      OpenRead(file, path);
+      ASSERT_EQ(TakeIoResult(), 0);
+      SkipLine(file);
+      std::vector<std::int32_t> values;
+      std::uint16_t error = 0;
+      std::string where;
+      const bool whole = ReadLineIntegers(file, [&](std::int32_t value) {
+        values.push_back(value);
+        error = TakeIoResult();
+        where = TokenLocation(file);
+        return error == 0;
+      });
+      EXPECT_FALSE(whole);
+      std::vector<std::int32_t> expected(41, 2);
+      expected.front() = 1;
+      expected.push_back(0);
+      EXPECT_EQ(values, expected);
+      EXPECT_EQ(error, kErrorBadNumber);
+      EXPECT_EQ(where, path + ":2:" + std::to_string(before.size() + 1));
+      EXPECT_EQ(ReadInteger(file), 3);  // the sign was consumed, and only the sign
+      EXPECT_EQ(TakeIoResult(), 0);
     }
   }
 }

@@ -233,7 +233,9 @@ TEST_F(TextReaderTest, EveryKindOfLineEndReadsAsALineEnd) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     OpenBytes(file_, c.bytes);
     std::vector<std::string> storage;
-    while (!AtEnd(file_)) {
+    // One line more than expected is enough to fail; a line end that is not taken as one would
+    // otherwise read the same empty line for ever.
+    while (!AtEnd(file_) && storage.size() <= c.lines.size()) {
       storage.emplace_back(ReadText(file_, 255).View());
       SkipLine(file_);
     }
@@ -554,6 +556,39 @@ TEST_F(TextReaderTest, LocationsCountEveryKindOfLineEndOnce) {
     EXPECT_EQ(TakeIoResult(), step.value ? 0 : kErrorBadNumber);
     EXPECT_EQ(LineAndColumn(file_), step.where);
   }
+}
+
+// Each CR of a run of bare CRs ends a line of its own; only an LF right after a CR joins it.
+TEST_F(TextReaderTest, EveryBareCrOfARunIsALineEndInLocations) {
+  struct CrCase {
+    std::string_view bytes;
+    int skipped_lines;  // SkipLine calls before the read
+    std::optional<std::int32_t> value;
+    std::string_view where;
+  };
+  const CrCase cases[] = {
+      {"\r\r\rX", 0, std::nullopt, "4:1"},
+      {"\r\r\r7", 0, 7, "4:1"},
+      {"\r\r\r  -7 ", 0, -7, "4:3"},
+      {"\r\r\n\r\r123456789", 0, 123456789, "5:1"},
+      {"\n\r\r\r\n\rX", 0, std::nullopt, "6:1"},
+      {"a\r\r\rX", 1, std::nullopt, "4:1"},
+      {"a\r\r\rX", 2, std::nullopt, "4:1"},
+  };
+  for (const CrCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    OpenBytes(file_, c.bytes);
+    for (int i = 0; i < c.skipped_lines; ++i) SkipLine(file_);
+    EXPECT_EQ(ReadInteger(file_), c.value.value_or(0));
+    EXPECT_EQ(TakeIoResult(), c.value ? 0 : kErrorBadNumber);
+    EXPECT_EQ(LineAndColumn(file_), c.where);
+  }
+  // After a token the run is counted the same way.
+  OpenBytes(file_, "5\r\r\r\rx");
+  EXPECT_EQ(ReadInteger(file_), 5);
+  EXPECT_EQ(ReadInteger(file_), 0);
+  EXPECT_EQ(TakeIoResult(), kErrorBadNumber);
+  EXPECT_EQ(LineAndColumn(file_), "5:1");
 }
 
 TEST_F(TextReaderTest, BeforeAnyTokenTheLocationIsTheReadPosition) {

@@ -1,5 +1,6 @@
-#include "testlib/testlib.h"
+#include "checkers/cover/check.h"
+#include "testlib/driver.h"
 
 int main(int, char** argv) {
-  testlib::RunChecker(argv[0], testlib::CheckTest);
+  testlib::RunChecker(argv[0], cover::CheckTest);
 }

@@ -1,6 +1,8 @@
 // Answer list: one answer per line, compared byte for byte with the jury's first five bytes.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/answers/check.h"
+
 namespace fuzz {
 
 namespace {
@@ -13,6 +15,8 @@ std::vector<VerdictForm> Forms(std::int64_t answer_count) {
 }
 
 }  // namespace
+
+const testlib::CheckFunction kCheckerUnderTest = answers::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   return {

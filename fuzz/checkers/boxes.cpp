@@ -1,6 +1,8 @@
 // Three boxes: a box for each slot, judged by the total of the slot values.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/boxes/check.h"
+
 namespace fuzz {
 
 namespace {
@@ -16,6 +18,8 @@ std::vector<VerdictForm> Forms(std::int64_t box_count) {
 }
 
 }  // namespace
+
+const testlib::CheckFunction kCheckerUnderTest = boxes::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   return {

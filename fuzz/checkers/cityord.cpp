@@ -1,6 +1,8 @@
 // City order: the result, then one city number per city, matched against accepted sequences.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/cityord/check.h"
+
 namespace fuzz {
 
 namespace {
@@ -9,6 +11,8 @@ const Shape kInvalidCity = Shape("HIBA: \x90rv\x82nytelen v\xA0ros sorsz\xA0m: "
 const Shape kWrongSequence = Shape("HIBA: Hib\xA0s a megold\xA0s");
 
 }  // namespace
+
+const testlib::CheckFunction kCheckerUnderTest = cityord::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   return {

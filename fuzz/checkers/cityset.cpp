@@ -1,6 +1,8 @@
 // City set: the set line, then the result line.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/cityset/check.h"
+
 namespace fuzz {
 
 namespace {
@@ -20,6 +22,8 @@ std::vector<VerdictForm> Forms(std::int32_t city_count, std::int32_t expected_re
 }
 
 }  // namespace
+
+const testlib::CheckFunction kCheckerUnderTest = cityset::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   return {

@@ -1,6 +1,8 @@
 // Interval cover: two intervals with a common point, judged by their span.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/cover/check.h"
+
 namespace fuzz {
 
 namespace {
@@ -12,6 +14,8 @@ const std::vector<VerdictForm> kForms = {{{{kCorrect, kFormat, "HIBA: Nem interv
                                            {}}}};
 
 }  // namespace
+
+const testlib::CheckFunction kCheckerUnderTest = cover::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   return {

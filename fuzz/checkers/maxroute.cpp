@@ -1,6 +1,8 @@
 // Route score: a claimed best total, then a route along which A and B never decrease.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/maxroute/check.h"
+
 namespace fuzz {
 
 namespace {
@@ -9,6 +11,8 @@ const Shape kInvalidCity = Shape("HIBA: \x90rv\x82nytelen v\xA0ros sorsz\xA0m: "
 const Shape kNotMaximal = Shape("HIBA: A pontsz\xA0m nem maxim\xA0lis: ");
 
 }  // namespace
+
+const testlib::CheckFunction kCheckerUnderTest = maxroute::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   // Five cities (A, B, score); a step may only go to a city whose A and B are not smaller, and

@@ -1,7 +1,11 @@
 // Quantity set: one line of quantities 0..39.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/quantity/check.h"
+
 namespace fuzz {
+
+const testlib::CheckFunction kCheckerUnderTest = quantity::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   // The jury may list 40..200 as well; they are never compared.

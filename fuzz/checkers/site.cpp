@@ -1,7 +1,11 @@
 // Site selection: the chosen city, then the result.
 #include "fuzz/checker_fuzz.h"
 
+#include "checkers/site/check.h"
+
 namespace fuzz {
+
+const testlib::CheckFunction kCheckerUnderTest = site::CheckTest;
 
 std::vector<JuryFixture> CheckerFixtures() {
   // Cities 2 and 4 of five are acceptable.

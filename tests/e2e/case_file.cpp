@@ -1,8 +1,9 @@
 #include "case_file.h"
 
-#include <cctype>
 #include <fstream>
 #include <stdexcept>
+
+#include "testlib/file_names.h"
 
 namespace e2e {
 
@@ -273,10 +274,7 @@ std::vector<Case> ParseCaseFile(const std::string& path) {
     c.checker = stem;
     apply(c, defaults, apply);
     apply(c, which, apply);
-    if (c.install_name.empty()) {
-      c.install_name = c.checker;
-      for (char& ch : c.install_name) ch = static_cast<char>(std::toupper(ch));
-    }
+    if (c.install_name.empty()) c.install_name = testlib::UpperCased(c.checker).View();
     result.push_back(std::move(c));
   }
   return result;

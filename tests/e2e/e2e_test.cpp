@@ -4,11 +4,7 @@
 // cases run the Windows programs under Wine instead, started by their Windows paths.
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,14 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "case_file.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/shown_bytes.h"
+#include "tools/process/process.h"
 
 extern char** environ;
 
@@ -33,6 +31,8 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::ScratchDirectory;
 using test_support::Shown;
 
 constexpr int kTimeoutSeconds = 60;
@@ -51,21 +51,12 @@ std::vector<Case> LoadAllCases() {
   return all;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 void Create(const fs::path& path, const FileSpec& entry, const std::string& contest_dir) {
   fs::create_directories(path.parent_path());
   switch (entry.kind) {
-    case FileSpec::Kind::kBytes: {
-      std::ofstream out(path, std::ios::binary);
-      out << Substitute(entry.bytes, contest_dir);
+    case FileSpec::Kind::kBytes:
+      test_support::WriteFile(path, Substitute(entry.bytes, contest_dir));
       break;
-    }
     case FileSpec::Kind::kLink:
       fs::create_symlink(Substitute(entry.bytes, contest_dir), path);
       break;
@@ -121,67 +112,21 @@ std::vector<std::string> EnvironmentWith(const std::string& name, const std::str
   return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 Outcome RunProgram(Command command, const fs::path& work) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
-  std::vector<char*> envp = Pointers(command.environment);
-  std::vector<char*> argv = Pointers(command.arguments);
-
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null_input = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_input, 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    if (::chdir(work.c_str()) != 0) ::_exit(250);
-    ::execvpe(command.program.c_str(), argv.data(), envp.data());
-    ::_exit(251);
-  }
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-
+  process::Spec spec;
+  spec.program = std::move(command.program);
+  spec.argv = std::move(command.arguments);
+  spec.search_path = true;
+  spec.environment = std::move(command.environment);
+  spec.work_dir = work.string();
+  spec.errors = process::Sink::kCapture;
+  spec.timeout = std::chrono::seconds(kTimeoutSeconds);
+  process::Result result = process::RunProcess(spec);
   Outcome outcome;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_pipes = 2;
-  while (open_pipes > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      outcome.timed_out = true;
-      ::kill(child, SIGKILL);
-      break;
-    }
-    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char chunk[4096];
-      ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
-      if (got > 0) {
-        (i == 0 ? outcome.out : outcome.err).append(chunk, static_cast<std::size_t>(got));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  for (pollfd& fd : fds) {
-    if (fd.fd >= 0) ::close(fd.fd);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.exit_code = result.ShellStatus();
+  outcome.timed_out = result.end == process::Result::End::kTimedOut;
+  outcome.out = std::move(result.output);
+  outcome.err = std::move(result.errors);
   return outcome;
 }
 
@@ -192,18 +137,15 @@ const char* WindowsCheckers() {
 }
 
 // Runs a helper program with nothing on its standard files and returns its exit code.
+// The Wine server it starts is left running.
 int RunQuietly(std::vector<std::string> arguments) {
-  std::vector<char*> argv = Pointers(arguments);
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null_file = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null_file, fd);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  process::Spec spec;
+  spec.argv = std::move(arguments);
+  spec.search_path = true;
+  spec.output = process::Sink::kNull;
+  spec.errors = process::Sink::kNull;
+  spec.end_group_with_program = false;
+  return process::RunProcess(spec).ShellStatus();
 }
 
 // One Wine prefix serves the whole run: making one takes seconds. Its server is started first
@@ -213,10 +155,11 @@ int RunQuietly(std::vector<std::string> arguments) {
 class WinePrefix : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/grading-wine-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    prefix_ = pattern;
-    ::setenv("WINEPREFIX", pattern, 1);
+    ASSERT_TRUE(fs::is_directory(WindowsCheckers()))
+        << "no Windows build in " << WindowsCheckers()
+        << ": run `cmake --workflow --preset windows` first";
+    prefix_.emplace("wine");
+    ::setenv("WINEPREFIX", prefix_->Path().c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install add-ons
     ASSERT_EQ(RunQuietly({"wineserver", "--persistent"}), 0) << "is Wine installed?";
@@ -225,12 +168,11 @@ class WinePrefix : public ::testing::Environment {
   void TearDown() override {
     RunQuietly({"wineserver", "--kill"});
     RunQuietly({"wineserver", "--wait"});
-    std::error_code ignored;
-    fs::remove_all(prefix_, ignored);
+    prefix_.reset();
   }
 
  private:
-  fs::path prefix_;
+  std::optional<ScratchDirectory> prefix_;
 };
 
 // Wine's drive Z: is the root of the POSIX tree.
@@ -258,24 +200,7 @@ namespace {
 
 class EndToEnd : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/grading-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    // Read-only files and directories must not keep the tree from being removed.
-    ::nftw(
-        root_.c_str(),
-        [](const char* path, const struct stat*, int type, FTW*) {
-          if (type == FTW_D || type == FTW_F) ::chmod(path, 0755);
-          return 0;
-        },
-        16, FTW_PHYS);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path root_;
+  ScratchDirectory root_{"e2e"};
 };
 
 TEST_P(EndToEnd, Case) {
@@ -331,7 +256,7 @@ TEST_P(EndToEnd, Case) {
     allowed.insert(name);
     const fs::path path = work / name;
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << name << " is no regular file";
-    EXPECT_EQ(Shown(ReadWholeFile(path)), Shown(expected(bytes))) << name;
+    EXPECT_EQ(Shown(ReadFile(path)), Shown(expected(bytes))) << name;
   }
   for (const std::string& name : c.absent_files) {
     allowed.erase(name);

@@ -1,6 +1,6 @@
 #include "checkers.h"
 
-#include <cctype>
+#include "testlib/file_names.h"
 
 namespace hostile {
 
@@ -157,9 +157,7 @@ std::vector<Checker> MakeCheckers() {
 }  // namespace
 
 std::string Checker::Task() const {
-  std::string task = program;
-  for (char& c : task) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return task;
+  return std::string(testlib::UpperCased(program).View());
 }
 
 const std::vector<Checker>& AllCheckers() {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "checkers.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/shown_bytes.h"
 
 namespace hostile {
@@ -21,22 +23,10 @@ namespace fs = std::filesystem;
 inline constexpr char kZeroTime[] = " 0.00000000000000E+0000";
 inline constexpr char kNoTime[] = "-1.00000000000000E+0000";
 
-// A new directory under the system's temporary directory, removed with its contents.
-class ScratchDirectory {
- public:
-  explicit ScratchDirectory(std::string_view purpose);
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  ~ScratchDirectory();
+using test_support::ReadFile;
+using test_support::ScratchDirectory;
+using test_support::WriteFile;
 
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void WriteFile(const fs::path& path, std::string_view bytes);
-std::string ReadFile(const fs::path& path);
 std::set<std::string> Listing(const fs::path& directory);
 
 using test_support::Shown;

@@ -10,12 +10,12 @@
 #include "checkers.h"
 #include "contest.h"
 #include "process.h"
+#include "testlib/file_names.h"
 
 namespace hostile {
 namespace {
 
 constexpr char kEarlierGrades[] = "an earlier grade file\r\n";
-constexpr char kTestCharacters[] = "123456789abcdefghijk";
 
 class FaultTest : public testing::TestWithParam<const Checker*> {
  protected:
@@ -37,8 +37,8 @@ class FaultTest : public testing::TestWithParam<const Checker*> {
   }
 
   ScratchDirectory root_{"faults"};
-  const fs::path contest_ = root_.Path() / "contest";
-  const fs::path work_ = root_.Path() / "work";
+  const fs::path contest_ = root_ / "contest";
+  const fs::path work_ = root_ / "work";
   fs::path program_;
   std::set<std::string> before_;
 };
@@ -121,8 +121,8 @@ TEST_P(FaultTest, TwentyOneTestsEndTheRunAfterTwentyGradedOnes) {
   const Checker& checker = *GetParam();
   const std::string task = checker.Task();
   WriteFile(contest_ / "verseny.dat", "1\r\n" + task + "\r\n10\r\n21\r\n0\r\n");
-  for (int t = 0; t < 20; ++t) {
-    const std::string test(1, kTestCharacters[t]);
+  for (int t = 1; t <= 20; ++t) {
+    const std::string test(1, testlib::TestCharacter(t));
     WriteFile(contest_ / (task + ".be" + test), checker.test_input);
     WriteFile(contest_ / (task + ".ki" + test), checker.test_answer);
     WriteFile(work_ / (task + ".st" + test), TimeRecord(0));

@@ -80,7 +80,7 @@ class HostileOutputTest : public testing::TestWithParam<HostileOutput> {
   // Grades the output at `file` with every checker at once, in one working directory, and
   // checks each grade file; returns each checker's peak memory and time.
   std::vector<Measured> GradeWithEveryChecker(const fs::path& file, const std::string& size) {
-    const fs::path work = root_.Path() / ("work-" + size);
+    const fs::path work = root_ / ("work-" + size);
     for (const Checker* checker : checkers_) {
       SetUpWork(work, *checker, 1, "");
       const fs::path output = work / (checker->Task() + ".ki1");
@@ -128,15 +128,15 @@ TEST_P(HostileOutputTest, GradedInLinearTimeAndBoundedMemory) {
     GTEST_SKIP() << "needs " << needed / kMiB << " MiB free in " << root_.Path();
   }
   checkers_ = EveryChecker();
-  programs_ = SetUpContest(root_.Path() / "contest", checkers_, 1);
+  programs_ = SetUpContest(root_ / "contest", checkers_, 1);
 
-  const fs::path small_file = root_.Path() / "small-output";
-  const fs::path large_file = root_.Path() / "large-output";
+  const fs::path small_file = root_ / "small-output";
+  const fs::path large_file = root_ / "large-output";
   WriteHostileFile(small_file, output, small);
   WriteHostileFile(large_file, output, large);
   const std::vector<Measured> on_small = GradeWithEveryChecker(small_file, "small");
   const std::vector<Measured> on_large = GradeWithEveryChecker(large_file, "large");
-  fs::remove_all(root_.Path() / "work-large");
+  fs::remove_all(root_ / "work-large");
   fs::remove(large_file);
   ASSERT_EQ(on_large.size(), checkers_.size());
 

@@ -74,8 +74,8 @@ TEST(LoadTest, EveryCheckerAtOnceInOneWorkingDirectory) {
   constexpr int kCopies = 3;  // of each checker, on the same grade file
   ScratchDirectory root("load-one");
   const std::vector<const Checker*> checkers = EveryChecker();
-  const std::vector<fs::path> programs = SetUpContest(root.Path() / "contest", checkers, 2);
-  const fs::path work = root.Path() / "work";
+  const std::vector<fs::path> programs = SetUpContest(root / "contest", checkers, 2);
+  const fs::path work = root / "work";
   std::vector<Job> jobs;
   for (std::size_t c = 0; c < checkers.size(); ++c) {
     SetUpWork(work, *checkers[c], 2, checkers[c]->correct_output);
@@ -104,14 +104,14 @@ TEST(LoadTest, EveryCheckerAtOnceInOneWorkingDirectory) {
 TEST(LoadTest, BatchOfWorkingDirectoriesGradedByManyProcesses) {
   ScratchDirectory root("load-batch");
   const std::vector<const Checker*> checkers = EveryChecker();
-  const std::vector<fs::path> programs = SetUpContest(root.Path() / "contest", checkers, 2);
+  const std::vector<fs::path> programs = SetUpContest(root / "contest", checkers, 2);
   // Each contestant's tests draw a correct or wrong output, a missing output or time record,
   // or a run over the time limit; now and then the program itself is missing.
   std::mt19937 draw(20240601);
   std::vector<Job> jobs;
   std::vector<std::set<std::string>> files(HOSTILE_BATCH_DIRECTORIES);
   for (int d = 0; d < HOSTILE_BATCH_DIRECTORIES; ++d) {
-    const fs::path work = root.Path() / ("contestant" + std::to_string(d));
+    const fs::path work = root / ("contestant" + std::to_string(d));
     for (std::size_t c = 0; c < checkers.size(); ++c) {
       const Checker& checker = *checkers[c];
       SetUpWork(work, checker, 2, "");
@@ -152,7 +152,7 @@ TEST(LoadTest, BatchOfWorkingDirectoriesGradedByManyProcesses) {
   }
   ExpectSameAsSerial(shuffled, expected, RunAtOnce(programs, shuffled, ManyProcesses()));
   for (int d = 0; d < HOSTILE_BATCH_DIRECTORIES; ++d) {
-    EXPECT_EQ(Listing(root.Path() / ("contestant" + std::to_string(d))), files[d])
+    EXPECT_EQ(Listing(root / ("contestant" + std::to_string(d))), files[d])
         << "contestant " << d << ": a temporary file was left";
   }
   std::printf("%zu grade files compared, %zu processes at a time\n", jobs.size(), ManyProcesses());

@@ -1,33 +1,26 @@
-// Starts a program as the child of this small process and reports the child's peak resident
-// memory on descriptor 3. A child forked straight from the large test process would carry that
-// process's memory in its peak: the kernel keeps the highest mark of the memory a process held
-// before exec. Exits with the child's exit code, or 128 + the signal that ended it.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// Starts a program as the child of this small process and writes the child's peak resident
+// memory, in KiB, to REPORT_FILE. A child forked straight from the large test process would
+// carry that process's memory in its peak: the kernel keeps the highest mark of the memory a
+// process held before exec. Exits with the child's exit code, or 128 + the signal that ended it.
+//   usage: hostile_peak_memory REPORT_FILE PROGRAM
 #include <cstdio>
 
-extern char** environ;
-
-constexpr int kReport = 3;
+#include "tools/process/process.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || ::fcntl(kReport, F_SETFD, FD_CLOEXEC) != 0) return 125;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    char* child_argv[] = {argv[1], nullptr};
-    ::execve(argv[1], child_argv, environ);
-    ::_exit(126);
-  }
-  if (child < 0) return 125;
-  int status = 0;
-  rusage usage{};
-  while (::wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) return 125;
-  }
-  ::dprintf(kReport, "%ld\n", usage.ru_maxrss);  // KiB
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (argc != 3) return 125;
+  process::Spec spec;
+  spec.argv = {argv[2]};
+  spec.inherit_input = true;
+  spec.output = process::Sink::kInherit;
+  spec.errors = process::Sink::kInherit;
+  // The supervisor's timeout kills this process's group; the program's own group goes with it.
+  spec.die_with_parent = true;
+  process::Result result = process::RunProcess(spec);
+  if (result.end == process::Result::End::kNotStarted) return 126;
+  std::FILE* report = std::fopen(argv[1], "w");
+  if (report == nullptr) return 125;
+  std::fprintf(report, "%lld\n", static_cast<long long>(result.peak_rss_kib));
+  if (std::fclose(report) != 0) return 125;
+  return result.ShellStatus();
 }

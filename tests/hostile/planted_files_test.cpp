@@ -135,7 +135,7 @@ TEST_P(PlantedFileTest, GradedAsMissingWithoutBlockingOrReplaced) {
   for (const Planted& planted : PlantedFiles()) {
     SCOPED_TRACE(planted.name);
     ScratchDirectory root("planted");
-    const Paths paths{root.Path() / "work", root.Path() / "contest", checker.Task()};
+    const Paths paths{root / "work", root / "contest", checker.Task()};
     const fs::path program = SetUpContest(paths.contest, {&checker}, 2).front();
     SetUpWork(paths.work, checker, 2, checker.correct_output);
     planted.plant(paths);
@@ -169,8 +169,8 @@ TEST_P(PlantedFileTest, GradedAsMissingWithoutBlockingOrReplaced) {
 TEST_P(PlantedFileTest, DirectoryAtTheGradeFileNameEndsTheRunWithAccessDenied) {
   const Checker& checker = *GetParam();
   ScratchDirectory root("planted");
-  const fs::path work = root.Path() / "work";
-  const fs::path program = SetUpContest(root.Path() / "contest", {&checker}, 2).front();
+  const fs::path work = root / "work";
+  const fs::path program = SetUpContest(root / "contest", {&checker}, 2).front();
   SetUpWork(work, checker, 2, checker.correct_output);
   fs::create_directory(work / (checker.Task() + ".grd"));
   const std::set<std::string> before = Listing(work);

@@ -11,14 +11,17 @@
 #include <system_error>
 #include <vector>
 
+#include "testlib/file_names.h"
 #include "testlib/host.h"
 #include "tools/contest/code_page.h"
 #include "tools/contest/description.h"
+#include "tools/contest/error_words.h"
 #include "tools/contest/grade_sheet.h"
 #include "tools/contest/installation.h"
 #include "tools/contest/job.h"
 #include "tools/contest/parallel.h"
 #include "tools/contest/run.h"
+#include "tools/contest/scoring.h"
 
 namespace contest {
 
@@ -79,11 +82,39 @@ std::string DescribeRun(const ProgramRun& run, const std::string& contest_dir) {
   std::optional<RuntimeErrorLine> error = FindRuntimeError(run.console);
   if (!error) return DescribeFailure(run);
   std::string text = "run-time error " + std::to_string(error->code);
-  if (error->file.empty()) return text + " at " + error->location;
-  std::string file = error->file;
+  std::optional<FilePlace> place = ParseFilePlace(error->location);
+  if (!place) return text + " at " + error->location + ": " + ErrorWords(error->code);
+  std::string file = place->file;
   if (file.compare(0, contest_dir.size(), contest_dir) == 0) file.erase(0, contest_dir.size());
-  return text + " in " + file + " at line " + std::to_string(error->line) + ", column " +
-         std::to_string(error->column);
+  return text + " in " + file + " at line " + std::to_string(place->line) + ", column " +
+         std::to_string(place->column) + ": " + ValueErrorWords(error->code, *place);
+}
+
+// File names are case-sensitive here, and the checkers name their files exactly: a file that
+// differs only in letter case is the likely mistake, and the report says so.
+std::string OtherCaseHint(const std::string& directory, const std::string& name) {
+  const testlib::ShortText<255> key = testlib::UpperCased(name);
+  std::vector<std::string> found;
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string other = entry->path().filename().string();
+    if (other != name && testlib::UpperCased(other) == key) found.push_back(other);
+  }
+  if (found.empty()) return {};
+  std::sort(found.begin(), found.end());
+  std::string list;
+  for (const std::string& other : found) list += (list.empty() ? "" : ", ") + other;
+  return " (" + list + (found.size() == 1 ? " is" : " are") +
+         " there: file names are case-sensitive, so rename it to " + name + ")";
+}
+
+// A task name as a report shows it: quoted when a blank at either end or a control byte would
+// not be seen (a name line "ROUTE " matches no checker of task ROUTE).
+std::string ShownName(const std::string& name) {
+  bool plain = !name.empty() && name.front() != ' ' && name.back() != ' ';
+  for (unsigned char c : name) plain = plain && c >= ' ' && c != 0x7f;
+  return plain ? name : "\"" + name + "\"";
 }
 
 bool Runnable(const TaskEntry& task, const InstalledProgram& program) {
@@ -94,17 +125,30 @@ bool Runnable(const TaskEntry& task, const InstalledProgram& program) {
 std::vector<std::string> EntryProblems(const ContestDescription& description, const TaskEntry& task,
                                        const InstalledProgram& program) {
   std::vector<std::string> problems;
-  const std::string& name = task.name;
+  const std::string name = ShownName(task.name);
+  if (!task.name.empty() && task.name.back() == ' ') {
+    const std::string trimmed = task.name.substr(0, task.name.find_last_not_of(' ') + 1);
+    problems.push_back(name + ": the name line ends with a blank, so a checker installed as " +
+                       trimmed + " matches no entry and grades no test; remove the blank");
+  }
   if (task.entry_numbers.size() > 1) {
     problems.push_back(name + ": entries " + EntryList(task.entry_numbers) +
                        " name the same task; a checker applies each in turn, the last one wins");
   }
+  if (!task.skipped_entry_numbers.empty()) {
+    const bool one = task.skipped_entry_numbers.size() == 1;
+    problems.push_back(name + (one ? ": entry " : ": entries ") +
+                       EntryList(task.skipped_entry_numbers) + (one ? " is" : " are") +
+                       " never applied: once an entry spells the name with small letters, a "
+                       "checker looks for that spelling exactly");
+  }
   if (program.state != InstalledProgram::State::kFound) {
     problems.push_back(name + ": " + DescribeProgram(program) + " (looked for " + name + " and " +
-                       name + ".exe in any letter case)");
+                       ShownName(task.name + ".exe") + " in any letter case)");
   } else if (program.checker.empty()) {
-    problems.push_back(name + ": " + DescribeProgram(program) +
-                       ": neither a link to a checker nor named like one");
+    problems.push_back(
+        name + ": " + DescribeProgram(program) +
+        ": the file carries no checker's identity, so it is no checker of this build");
   }
   if (task.tests < 1) problems.push_back(name + ": no tests");
   if (task.tests > testlib::kMaxTests) {
@@ -115,6 +159,15 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
   if (task.TimeLimitSeconds() < 0) {
     problems.push_back(name + ": time limit below 0, so every test exceeds it");
   }
+  for (int q = 1; q <= std::min(task.questions, testlib::kMaxQuestions); ++q) {
+    for (int t = 1; t <= std::min(task.tests, testlib::kMaxTests); ++t) {
+      const int max = task.max_points[q][t];
+      if (max > 0) continue;
+      problems.push_back(name + " test " + std::to_string(t) + " question " + std::to_string(q) +
+                         ": maximum " + std::to_string(max) + ", so a correct answer " +
+                         (max == 0 ? "earns nothing" : "loses points"));
+    }
+  }
   for (int t = 1; t <= std::min(task.tests, testlib::kMaxTests); ++t) {
     for (const char* stem : {".be", ".ki"}) {
       std::string file = TestFileName(task, stem, t);
@@ -122,11 +175,17 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
           testlib::host::OpenForReading(description.directory + file, testlib::host::Trust::kJury);
       if (opened.error == 0) {
         testlib::host::CloseHandle(opened.handle);
+      } else if (std::error_code ignored;
+                 opened.error == 2 && fs::exists(description.directory + file, ignored)) {
+        problems.push_back(name + " test " + std::to_string(t) + ": " + file +
+                           " is not a regular file, so a checker takes it as missing");
       } else if (opened.error == 2) {
-        problems.push_back(name + " test " + std::to_string(t) + ": " + file + " is missing");
+        problems.push_back(name + " test " + std::to_string(t) + ": " + file + " is missing" +
+                           OtherCaseHint(description.directory, file));
       } else {
         problems.push_back(name + " test " + std::to_string(t) + ": " + file +
-                           " cannot be opened (error " + std::to_string(opened.error) + ")");
+                           " cannot be opened: " + ErrorWords(opened.error) + " (error " +
+                           std::to_string(opened.error) + ")");
       }
     }
   }
@@ -153,9 +212,9 @@ std::string ShownMessage(const std::string& message) {
 std::vector<std::string> ReferenceRun(const ContestDescription& description, const TaskEntry& task,
                                       const InstalledProgram& program,
                                       const std::string& reference_dir) {
-  const std::string& name = task.name;
+  const std::string name = ShownName(task.name);
   ScratchDirectory dir;
-  bool laid_out = dir.Ready() && dir.Write(name + ".exe", "");
+  bool laid_out = dir.Ready() && dir.Write(task.name + ".exe", "");
   for (int t = 1; laid_out && t <= task.tests; ++t) {
     std::string output = TestFileName(task, ".ki", t);
     laid_out = dir.Write(TestFileName(task, ".st", t), std::string(8, '\0'));
@@ -173,7 +232,7 @@ std::vector<std::string> ReferenceRun(const ContestDescription& description, con
   std::vector<std::string> problems;
   for (int t = 1; t <= task.tests; ++t) {
     for (int q = 1; q <= task.questions; ++q) {
-      int points = result.sheet->points[q][t];
+      int points = EarnedPoints(task, *result.sheet, q, t);
       int max = task.max_points[q][t];
       if (points >= max) continue;
       problems.push_back(name + " test " + std::to_string(t) + " question " + std::to_string(q) +
@@ -197,29 +256,27 @@ int RunCheck(const CheckOptions& options) {
   std::ostringstream report;
   report << "Contest " << description.directory << "\n";
   std::vector<std::string> problems;
-  if (description.error && description.error->location.compare(0, 5, "open ") == 0) {
-    problems.push_back("verseny.dat cannot be opened (error " +
-                       std::to_string(description.error->code) +
-                       "); every checker ends with exit code 1, so no dry run was made");
-  } else if (description.error) {
-    problems.push_back("verseny.dat: " + description.error->location + ": error " +
-                       std::to_string(description.error->code) +
-                       "; every checker stops here, so no dry run was made");
+  if (description.error) {
+    const bool missing = description.error->kind == testlib::DescriptionFailure::Kind::kOpen &&
+                         description.error->code == 2;
+    problems.push_back(
+        DescribeDescriptionError(*description.error) + ", so no dry run was made" +
+        (missing ? OtherCaseHint(description.directory, "verseny.dat") : std::string()));
   }
 
   std::vector<InstalledProgram> programs;
   std::size_t name_width = 4;
   for (const TaskEntry& task : description.tasks) {
     programs.push_back(FindProgram(description, task));
-    name_width = std::max(name_width, task.name.size());
+    name_width = std::max(name_width, ShownName(task.name).size());
   }
   if (!description.tasks.empty()) {
     report << "\n" << Padded("Task", name_width) << "  Limit   Tests  Questions  Max  Checker\n";
   }
   for (std::size_t i = 0; i < description.tasks.size(); ++i) {
     const TaskEntry& task = description.tasks[i];
-    report << Padded(task.name, name_width) << "  " << Padded(TimeLimitText(task), 6) << "  "
-           << Padded(std::to_string(task.tests), 5) << "  "
+    report << Padded(ShownName(task.name), name_width) << "  " << Padded(TimeLimitText(task), 6)
+           << "  " << Padded(std::to_string(task.tests), 5) << "  "
            << Padded(std::to_string(task.questions), 9) << "  "
            << Padded(std::to_string(task.MaxTotal()), 3) << "  " << DescribeProgram(programs[i])
            << "\n";
@@ -251,8 +308,8 @@ int RunCheck(const CheckOptions& options) {
         "dry runs");
     for (const DryRunJob& job : dry_runs) {
       if (!job.failure) continue;
-      problems.push_back(description.tasks[job.task].name + " test " + std::to_string(job.test) +
-                         ": dry run: " + *job.failure);
+      problems.push_back(ShownName(description.tasks[job.task].name) + " test " +
+                         std::to_string(job.test) + ": dry run: " + *job.failure);
     }
 
     if (options.reference_dir) {

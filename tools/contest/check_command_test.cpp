@@ -1,4 +1,6 @@
 // `contest check` run as a jury runs it, on small contests graded by the real checkers.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -42,10 +44,10 @@ class CheckCommand : public ::testing::Test {
            "/\n"
            "\n"
            "Task      Limit   Tests  Questions  Max  Checker\n"
-           "ANSWERS   5 s     3      1          3    answers (ANSWERS -> " +
+           "ANSWERS   5 s     3      1          3    answers " GRADING_VERSION " (ANSWERS -> " +
            CheckerPath("answers") +
            ")\n"
-           "MAXROUTE  2.5 s   2      2          4    maxroute (MAXROUTE -> " +
+           "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
            CheckerPath("maxroute") + ")\n\n";
   }
 
@@ -73,22 +75,77 @@ TEST_F(CheckCommand, MalformedJuryFilesReportedWithTheirPlace) {
             Header() +
                 "3 problems:\n"
                 "  ANSWERS test 1: dry run: run-time error 106 in ANSWERS.be1 at line 3, "
-                "column 3\n"
+                "column 3: malformed number `two`\n"
                 "  ANSWERS test 3: dry run: run-time error 106 in ANSWERS.be3 at line 2, "
-                "column 1\n"
+                "column 1: malformed number `$G`\n"
                 "  MAXROUTE test 2: dry run: run-time error 106 in MAXROUTE.ki2 at line 1, "
-                "column 1\n");
+                "column 1: malformed number `12x`\n");
 }
 
+// A FIFO, or a link to a device, in place of a jury file is no file a checker reads.
 TEST_F(CheckCommand, MissingTestFiles) {
   fs::remove(contest_ / "ANSWERS.ki2");
   fs::remove(contest_ / "MAXROUTE.be1");
+  fs::remove(contest_ / "ANSWERS.be3");
+  ASSERT_EQ(::mkfifo((contest_ / "ANSWERS.be3").c_str(), 0644), 0);
+  fs::remove(contest_ / "MAXROUTE.ki2");
+  fs::create_symlink("/dev/zero", contest_ / "MAXROUTE.ki2");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, Header() +
+                         "4 problems:\n"
+                         "  ANSWERS test 2: ANSWERS.ki2 is missing\n"
+                         "  ANSWERS test 3: ANSWERS.be3 is not a regular file, so a checker "
+                         "takes it as missing\n"
+                         "  MAXROUTE test 1: MAXROUTE.be1 is missing\n"
+                         "  MAXROUTE test 2: MAXROUTE.ki2 is not a regular file, so a checker "
+                         "takes it as missing\n");
+}
+
+// On a host whose file names are case-sensitive, a jury file spelled in another letter case is
+// the likely mistake, and the report names it with the fix.
+TEST_F(CheckCommand, JuryFileInAnotherLetterCase) {
+  fs::rename(contest_ / "ANSWERS.ki2", contest_ / "answers.KI2");
+  fs::rename(contest_ / "MAXROUTE.be1", contest_ / "MAXROUTE.BE1");
+  WriteFile(contest_ / "maxroute.be1", "");
   ToolRun run = Check();
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, Header() +
                          "2 problems:\n"
-                         "  ANSWERS test 2: ANSWERS.ki2 is missing\n"
-                         "  MAXROUTE test 1: MAXROUTE.be1 is missing\n");
+                         "  ANSWERS test 2: ANSWERS.ki2 is missing (answers.KI2 is there: file "
+                         "names are case-sensitive, so rename it to ANSWERS.ki2)\n"
+                         "  MAXROUTE test 1: MAXROUTE.be1 is missing (MAXROUTE.BE1, maxroute.be1 "
+                         "are there: file names are case-sensitive, so rename it to "
+                         "MAXROUTE.be1)\n");
+
+  fs::rename(contest_ / "verseny.dat", contest_ / "VERSENY.DAT");
+  ToolRun description = Check();
+  EXPECT_EQ(description.exit_code, 1);
+  EXPECT_NE(description.out.find("  verseny.dat cannot be opened: no such file or directory (error "
+                                 "2); every checker ends with exit code 1, so no dry run was made "
+                                 "(VERSENY.DAT is there: file names are case-sensitive, so rename "
+                                 "it to verseny.dat)\n"),
+            std::string::npos)
+      << description.out;
+}
+
+// A blank at the end of a task name cannot be seen; the report quotes the name and says what
+// the blank does.
+TEST_F(CheckCommand, TrailingBlankInATaskNameIsShown) {
+  WriteFile(contest_ / "verseny.dat",
+            "2\r\n"
+            "ANSWERS \r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 1\r\n1 1\r\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("\n\"ANSWERS \"  5 s     3      1          3    no program installed\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n  \"ANSWERS \": the name line ends with a blank, so a checker "
+                         "installed as ANSWERS matches no entry and grades no test; remove the "
+                         "blank\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(CheckCommand, TasksWithoutTheirChecker) {
@@ -111,19 +168,21 @@ TEST_F(CheckCommand, TasksWithoutTheirChecker) {
   EXPECT_EQ(run.out.find("dry run"), std::string::npos) << run.out;
 }
 
+// A copy of a checker under another name is known by the identity it carries; a program
+// without one is reported, whatever it is called.
 TEST_F(CheckCommand, ProgramThatIsNoChecker) {
   fs::remove(contest_ / "MAXROUTE");
-  fs::copy_file(CheckerPath("maxroute"), contest_ / "MAXROUTE.EXE");  // a copy: named like one
+  fs::copy_file(CheckerPath("maxroute"), contest_ / "MAXROUTE.EXE");
   fs::remove(contest_ / "ANSWERS");
-  fs::copy_file(CheckerPath("answers"), contest_ / "grader");
-  fs::create_symlink(contest_ / "grader", contest_ / "ANSWERS");
+  WriteFile(contest_ / "answers", "#!/bin/sh\n");
+  fs::permissions(contest_ / "answers", fs::perms::owner_all);
   ToolRun run = Check();
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.out.find("    maxroute (MAXROUTE.EXE)\n"), std::string::npos) << run.out;
-  EXPECT_NE(
-      run.out.find("1 problem:\n  ANSWERS: not one of the eight checkers (ANSWERS -> " +
-                   contest_.Path() + "/grader): neither a link to a checker nor named like one\n"),
-      std::string::npos)
+  EXPECT_NE(run.out.find("    maxroute " GRADING_VERSION " (MAXROUTE.EXE)\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("problem:\n  ANSWERS: not one of the eight checkers (answers): the file "
+                         "carries no checker's identity, so it is no checker of this build\n"),
+            std::string::npos)
       << run.out;
 }
 
@@ -145,6 +204,20 @@ TEST_F(CheckCommand, EntriesThatCannotGrade) {
   EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
 }
 
+TEST_F(CheckCommand, EntriesNoCheckerApplies) {
+  WriteFile(contest_ / "verseny.dat",
+            "3\r\n"
+            "Answers\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
+            "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 1\r\n1 1\r\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("\n  Answers: entry 2 is never applied: once an entry spells the name "
+                         "with small letters, a checker looks for that spelling exactly\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(CheckCommand, MalformedContestDescription) {
   WriteFile(contest_ / "verseny.dat",
             "2\r\nANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\nMAXROUTE\r\n5,5\r\n");
@@ -154,15 +227,15 @@ TEST_F(CheckCommand, MalformedContestDescription) {
                          "/\n"
                          "\n"
                          "Task     Limit   Tests  Questions  Max  Checker\n"
-                         "ANSWERS  5 s     3      1          3    answers (ANSWERS -> " +
+                         "ANSWERS  5 s     3      1          3    answers " GRADING_VERSION
+                         " (ANSWERS -> " +
                          CheckerPath("answers") +
                          ")\n"
                          "\n"
                          "1 problem:\n"
-                         "  verseny.dat: " +
-                         contest_.Path() +
-                         "/verseny.dat:8:1: error 106; every checker stops here, so no dry run "
-                         "was made\n");
+                         "  verseny.dat line 8, column 1: malformed number `5,5` (a real "
+                         "uses a point: `5.5`); every checker stops here with run-time error "
+                         "106, so no dry run was made\n");
 }
 
 TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
@@ -188,6 +261,31 @@ TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
   EXPECT_EQ(clean.out, Header() +
                            "Clean: every task has its checker, every jury file is present and "
                            "every dry run and reference output passed.\n");
+}
+
+// The reference is measured by what it earns: points times the maximum, so a correct answer
+// worth 2 earns 2 of 2. Maxima of 0 or less are named, since no answer can earn them.
+TEST_F(CheckCommand, MaximaAreWhatAReferenceEarns) {
+  WriteFile(contest_ / "verseny.dat",
+            "2\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n2 0 3\r\n"
+            "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 -1\r\n4 1\r\n");
+  TempDir reference;
+  testing::WriteAnswersContestant(reference.Path(), {true, true, false});
+  WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
+  WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
+  ToolRun run = Check({"--reference", reference.Path()});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string problems =
+      "\n3 problems:\n"
+      "  ANSWERS test 2 question 1: maximum 0, so a correct answer earns nothing\n"
+      "  MAXROUTE test 2 question 1: maximum -1, so a correct answer loses points\n"
+      "  ANSWERS test 3 question 1: the reference earns 0 of 3: HIBA: Az 2-edik v\u00e1lasz nem "
+      "helyes\n";
+  ASSERT_GE(run.out.size(), problems.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
+  EXPECT_NE(run.out.find("ANSWERS   5 s     3      1          5    answers"), std::string::npos)
+      << run.out;
 }
 
 TEST(CheckUsage, RefusesWhatItCannotRun) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "testlib/io_error.h"
+#include "testlib/file_names.h"
 #include "testlib/text_reader.h"
 #include "testlib/time_text.h"
 
@@ -11,99 +11,41 @@ namespace contest {
 
 namespace {
 
-// Follows the checkers' reading of verseny.dat statement by statement; where a checker takes
-// the run-time error exit, this records the error and stops.
-class DescriptionReader {
+// Groups the entries by task as the checker of each task applies them: an entry counts when its
+// upper-cased name is the task name in force, which is the upper-cased program name until an
+// entry gives it its own spelling.
+class TaskGrouping final : public testlib::ContestEntrySink {
  public:
-  DescriptionReader(testlib::TextFile& file, ContestDescription& description)
-      : file_(file), description_(description) {}
+  explicit TaskGrouping(ContestDescription& description) : description_(description) {}
 
-  bool ReadAll() {
-    std::int16_t entries = 0;
-    if (!ReadShort(entries)) return false;
-    testlib::SkipLine(file_);
-    if (!Check()) return false;
-    description_.entry_count = entries;
-    for (int entry = 1; entry <= entries; ++entry) {
-      if (!ReadEntry(entry)) return false;
+  void Take(const testlib::ContestEntry& entry) override {
+    const int entry_number = ++description_.entry_count;
+    const std::string name(entry.name.View());
+    const std::string key(testlib::UpperCased(name).View());
+    TaskEntry* task = nullptr;
+    for (TaskEntry& known : description_.tasks) {
+      if (known.key == key) task = &known;
     }
-    return true;
+    if (task == nullptr) {
+      task = &description_.tasks.emplace_back();
+      task->key = key;
+    } else if (task->name != key) {
+      // The checker now compares with the spelling of an earlier entry, which this one's
+      // upper-cased name cannot equal.
+      task->skipped_entry_numbers.push_back(entry_number);
+      return;
+    }
+    task->name = name;
+    task->time_limit = entry.time_limit;
+    task->tests = entry.tests;
+    task->questions = entry.questions;
+    task->entry_numbers.push_back(entry_number);
+    for (int q = 1; q <= entry.questions; ++q) {
+      for (int t = 1; t <= entry.tests; ++t) task->max_points[q][t] = entry.max_points[q][t];
+    }
   }
 
  private:
-  bool Fail(int code) {
-    description_.error = DescriptionError{code, testlib::TokenLocation(file_)};
-    testlib::TakeIoResult();
-    return false;
-  }
-
-  // The checkers' fatal I/O check.
-  bool Check() {
-    if (std::uint16_t code = testlib::TakeIoResult()) {
-      description_.error = DescriptionError{code, testlib::TokenLocation(file_)};
-      return false;
-    }
-    return true;
-  }
-
-  bool ReadShort(std::int16_t& value) {
-    std::int32_t read = testlib::ReadInteger(file_);
-    if (read < -32768 || read > 32767) return Fail(testlib::kErrorRange);
-    value = static_cast<std::int16_t>(read);
-    return true;
-  }
-
-  bool ReadEntry(int entry_number) {
-    std::string name(testlib::ReadText(file_, 255).View());
-    testlib::SkipLine(file_);
-    if (!Check()) return false;
-
-    std::optional<testlib::Real6> limit = testlib::ExtendedToReal6(testlib::ReadReal(file_));
-    if (!limit) return Fail(testlib::kErrorRealTooLarge);
-    testlib::SkipLine(file_);
-    if (!Check()) return false;
-    std::int16_t tests = 0;
-    if (!ReadShort(tests)) return false;
-    testlib::SkipLine(file_);
-    if (!Check()) return false;
-    std::int16_t questions = 0;
-    if (!ReadShort(questions)) return false;
-    testlib::SkipLine(file_);
-    if (!Check()) return false;
-
-    TaskEntry& task = TaskNamed(name);
-    task.name = name;
-    task.time_limit = *limit;
-    task.tests = tests;
-    task.questions = questions;
-    task.entry_numbers.push_back(entry_number);
-    for (int q = 1; q <= questions; ++q) {
-      for (int t = 1; t <= tests; ++t) {
-        std::int16_t points = 0;
-        if (!ReadShort(points)) return false;
-        if (q > testlib::kMaxQuestions || t > testlib::kMaxTests) {
-          return Fail(testlib::kErrorRange);
-        }
-        if (!Check()) return false;
-        task.max_points[q][t] = points;
-      }
-      testlib::SkipLine(file_);
-      if (!Check()) return false;
-    }
-    return true;
-  }
-
-  TaskEntry& TaskNamed(const std::string& name) {
-    std::string key = UpperCased(name);
-    for (TaskEntry& task : description_.tasks) {
-      if (task.key == key) return task;
-    }
-    TaskEntry& task = description_.tasks.emplace_back();
-    task.key = key;
-    return task;
-  }
-
-  testlib::TextFile& file_;
   ContestDescription& description_;
 };
 
@@ -123,9 +65,9 @@ int TaskEntry::MaxTotal() const {
 }
 
 const TaskEntry* ContestDescription::Find(std::string_view name) const {
-  std::string key = UpperCased(name);
+  const testlib::ShortText<255> key = testlib::UpperCased(name);
   for (const TaskEntry& task : tasks) {
-    if (task.key == key) return &task;
+    if (task.key == key.View()) return &task;
   }
   return nullptr;
 }
@@ -138,37 +80,15 @@ ContestDescription ReadContestDescription(const std::string& directory) {
   }
   // The reader's block is large; keep it off the stack of whichever thread asks.
   auto file = std::make_unique<testlib::TextFile>();
-  std::string path = description.directory + "verseny.dat";
-  testlib::OpenRead(*file, path);
-  if (std::uint16_t code = testlib::TakeIoResult()) {
-    description.error = DescriptionError{code, "open " + path};
-    return description;
-  }
-  DescriptionReader reader(*file, description);
-  if (reader.ReadAll()) {
-    testlib::CloseText(*file);
-    if (std::uint16_t code = testlib::TakeIoResult()) {
-      description.error = DescriptionError{code, "close " + path};
-    }
-  }
+  TaskGrouping grouping(description);
+  description.error = testlib::ReadContestDescription(
+      *file, description.directory + std::string(testlib::kContestDescriptionName), grouping);
   return description;
-}
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
-char TestCharacter(int test) {
-  return "123456789abcdefghijk"[test - 1];
 }
 
 std::string TestFileName(const TaskEntry& task, std::string_view stem, int test) {
   std::string name = task.name;
-  name.append(stem).push_back(TestCharacter(test));
+  name.append(stem).push_back(testlib::TestCharacter(test));
   return name;
 }
 

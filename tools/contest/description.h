@@ -1,5 +1,5 @@
-// The contest description as the checkers see it: verseny.dat read with the harness's own text
-// reader and the same steps, so that every value and every error is the one a checker meets.
+// The contest description as the checkers see it: verseny.dat read by the harness's own reader,
+// so that every value and every error is the one a checker meets.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "testlib/contest_description.h"
 #include "testlib/real6.h"
 #include "testlib/results.h"
 
 namespace contest {
 
 // One task. Entries whose names are equal without regard to case describe the same task; a
-// checker applies each of them in turn, so the later ones win and the matrix is overlaid.
+// checker applies each of them in turn, so the later ones win and the matrix is overlaid, until
+// an entry spells the name with a small letter: later entries must then match that spelling
+// exactly, which no upper-cased name does, so the checker skips them.
 struct TaskEntry {
   std::string name;  // the name line as the last such entry spells it: the stem of its files
   std::string key;   // the name upper-cased, as a checker compares it
@@ -22,23 +25,19 @@ struct TaskEntry {
   int tests = 0;
   int questions = 0;
   std::int16_t max_points[testlib::kMaxQuestions + 1][testlib::kMaxTests + 1] = {};
-  std::vector<int> entry_numbers;  // 1-based positions in verseny.dat
+  std::vector<int> entry_numbers;          // 1-based positions in verseny.dat
+  std::vector<int> skipped_entry_numbers;  // of this task's name, never applied
 
   double TimeLimitSeconds() const;
   int MaxTotal() const;  // the maximum points summed over the questions and tests in force
 };
 
-// Where a checker reading the same file would end its run.
-struct DescriptionError {
-  int code = 0;
-  std::string location;  // file:line:column as in the run-time error line
-};
-
 struct ContestDescription {
-  std::string directory;  // ends with '/', so file names are appended directly
-  int entry_count = 0;
+  std::string directory;         // ends with '/', so file names are appended directly
+  int entry_count = 0;           // the entries read whole
   std::vector<TaskEntry> tasks;  // in the order of their first entry
-  std::optional<DescriptionError> error;
+  // Where a checker reading the same file would end its run, or find no file.
+  std::optional<testlib::DescriptionFailure> error;
 
   const TaskEntry* Find(std::string_view name) const;  // by name, without regard to case
 };
@@ -47,11 +46,8 @@ struct ContestDescription {
 // pending I/O error is one for the whole process.
 ContestDescription ReadContestDescription(const std::string& directory);
 
-// a..z to A..Z, every other byte kept: how a checker compares task names.
-std::string UpperCased(std::string_view text);
-
-// Test k's files end with the k-th byte of "123456789abcdefghijk".
-char TestCharacter(int test);
+// The name of test `test`'s file of `stem` (".be", ".ki", ".st"): the task's name, the stem and
+// the test character.
 std::string TestFileName(const TaskEntry& task, std::string_view stem, int test);
 
 }  // namespace contest

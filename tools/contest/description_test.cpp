@@ -81,6 +81,30 @@ TEST(ContestDescription, MergesEntriesOfOneTaskAsACheckerAppliesThem) {
   EXPECT_EQ(task.entry_numbers, (std::vector<int>{1, 3}));
 }
 
+// Once an entry spells the name with a small letter, a checker compares with that spelling, so
+// a later entry whose name is upper-cased never applies; the real checker shows it in its grade
+// file, which has the tests of the first entry.
+TEST(ContestDescription, SkipsEntriesACheckerCannotMatchAnyMore) {
+  TempDir dir;
+  ContestDescription description = ReadFrom(dir,
+                                            "3\r\n"
+                                            "Answers\r\n5\r\n1\r\n1\r\n1\r\n"
+                                            "ANSWERS\r\n5\r\n2\r\n1\r\n1 1\r\n"
+                                            "answers\r\n5\r\n3\r\n1\r\n1 1 1\r\n");
+  ASSERT_FALSE(description.error) << description.error->location;
+  ASSERT_EQ(description.tasks.size(), 1u);
+  const TaskEntry& task = description.tasks[0];
+  EXPECT_EQ(task.name, "Answers");
+  EXPECT_EQ(task.tests, 1);
+  EXPECT_EQ(task.entry_numbers, (std::vector<int>{1}));
+  EXPECT_EQ(task.skipped_entry_numbers, (std::vector<int>{2, 3}));
+
+  std::filesystem::create_symlink(testing::CheckerPath("answers"), dir / "ANSWERS");
+  TempDir work;
+  ASSERT_TRUE(RunProgram(dir / "ANSWERS", work.Path()).Succeeded());
+  EXPECT_EQ(testing::ReadFile(work / "Answers.grd").substr(0, 5), "  0\r\n");
+}
+
 TEST(ContestDescription, EmptyListAndMissingFile) {
   TempDir dir;
   ContestDescription empty = ReadFrom(dir, "0\r\n");

@@ -1,14 +1,16 @@
 #include "tools/contest/grade.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -16,8 +18,10 @@
 #include <utility>
 
 #include "tools/contest/description.h"
+#include "tools/contest/error_words.h"
 #include "tools/contest/installation.h"
 #include "tools/contest/job.h"
+#include "tools/contest/jury_problems.h"
 #include "tools/contest/parallel.h"
 #include "tools/contest/standings.h"
 
@@ -30,9 +34,8 @@ namespace fs = std::filesystem;
 std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir) {
   ContestDescription description = ReadContestDescription(fs::absolute(contest_dir).string());
   if (description.error) {
-    std::cerr << "contest: verseny.dat: " << description.error->location << ": error "
-              << description.error->code
-              << ": every checker stops there; run 'contest check' for the details\n";
+    std::cerr << "contest: " << DescribeDescriptionError(*description.error)
+              << ", so nothing was graded\n";
     return std::nullopt;
   }
   return description;
@@ -57,27 +60,66 @@ bool CheckWorkDirs(const std::vector<std::string>& work_dirs) {
   return true;
 }
 
-// Under a temporary name first, so a reader never sees half a file.
-bool WriteOutput(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary += ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-      std::cerr << "contest: cannot write " << temporary.string() << "\n";
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    std::cerr << "contest: cannot write " << path.string() << ": " << error.message() << "\n";
-    fs::remove(temporary, error);
-    return false;
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
   }
   return true;
+}
+
+// Under a temporary name first, so a reader never sees half a file. The name is random and
+// created anew (mkostemp opens with O_CREAT | O_EXCL), so a file or link planted in the output
+// directory is never written through; the rename then replaces whatever held the final name.
+bool WriteOutput(const fs::path& path, const std::string& bytes) {
+  std::string temporary = path.string() + ".tmp-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  // mkostemp gives the owner alone access; the standings are for anyone a plain create allows.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  bool written = WriteAll(fd, bytes);
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(error) << "\n";
+    ::unlink(temporary.c_str());
+  }
+  return written;
+}
+
+// When the standings were made, in the host's local time with its zone.
+std::string NowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  char text[64];
+  if (::localtime_r(&now, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local) == 0) {
+    return {};
+  }
+  return text;
+}
+
+// A directory as the person who ran the tool named it, so relative to where it ran when given
+// so; ending with '/' as the checkers' contest directory does.
+std::string ShownPath(const std::string& directory) {
+  std::string shown = fs::path(directory).lexically_normal().generic_string();
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  return shown;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -108,10 +150,12 @@ int RunGrade(const GradeOptions& options) {
   }
 
   Standings standings;
+  standings.title = options.title;
+  standings.made = NowText();
   standings.contest_dir = description->directory;
+  standings.shown_contest_dir = ShownPath(options.contest_dir);
   standings.tasks = tasks;
   std::vector<std::string> names = ContestantNames(options.work_dirs);
-  std::size_t not_graded = 0;
   for (std::size_t dir = 0; dir < options.work_dirs.size(); ++dir) {
     ContestantResults& contestant = standings.contestants.emplace_back();
     contestant.name = names[dir];
@@ -124,7 +168,6 @@ int RunGrade(const GradeOptions& options) {
         result = CollectResult(tasks[task], options.work_dirs[dir]);
       }
       if (!result.sheet) {
-        ++not_graded;
         std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
                   << result.not_graded << "\n";
       }
@@ -150,9 +193,15 @@ int RunGrade(const GradeOptions& options) {
               << " at a time)";
   }
   std::cout << ".\n";
-  if (not_graded > 0) std::cout << not_graded << " results not graded (listed above).\n";
+  const std::vector<JuryProblem> problems = FindJuryProblems(standings);
+  std::cout << JuryProblemSummary(standings, problems);
   std::cout << "Standings: " << csv.string() << ", " << html.string() << "\n";
-  return not_graded == 0 ? 0 : 1;
+  auto any = [&](JuryProblem::Kind kind) {
+    return std::any_of(problems.begin(), problems.end(),
+                       [&](const JuryProblem& problem) { return problem.kind == kind; });
+  };
+  if (any(JuryProblem::Kind::kNotGraded)) return 1;
+  return any(JuryProblem::Kind::kTestError) ? kTestErrorExit : 0;
 }
 
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,

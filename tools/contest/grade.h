@@ -11,12 +11,18 @@ struct GradeOptions {
   std::vector<std::string> work_dirs;
   int workers = 1;
   std::string output_dir = ".";
+  std::string title;     // the contest's name on the page; empty for none
   bool run_jobs = true;  // false: only collect what earlier jobs left
 };
 
+// Every task graded, but some tests met a missing jury or runner file ("TEST ERROR").
+inline constexpr int kTestErrorExit = 3;
+
 // Runs a job per working directory and task (unless only collecting), then writes
-// standings.csv and standings.html into the output directory. 0 when every task was graded in
-// every working directory, 1 when some were not, 2 when nothing could be done.
+// standings.csv and standings.html into the output directory and a summary of the jury's
+// problems to standard output. 0 when every task was graded in every working directory with
+// no "TEST ERROR", 1 when some were not graded, kTestErrorExit when all were but a test met a
+// "TEST ERROR", 2 when nothing could be done.
 int RunGrade(const GradeOptions& options);
 
 // One job alone, as another host runs it: 0 when graded, 1 when not (the reason on standard

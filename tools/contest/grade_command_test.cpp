@@ -1,5 +1,7 @@
 // `contest grade`, `contest job` and `contest standings` on batches of working directories
 // graded by the real checkers.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/grade.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
@@ -79,6 +82,14 @@ std::string ExpectedCsv(std::vector<BatchContestant> contestants) {
   return csv;
 }
 
+// The page less the line that says when it was made, which is all two runs may differ in.
+std::string WithoutTimeMade(std::string html) {
+  std::size_t made = html.find("<p id=\"made\">");
+  EXPECT_NE(made, std::string::npos);
+  if (made != std::string::npos) html.erase(made, html.find("</p>", made) + 4 - made);
+  return html;
+}
+
 class GradeCommand : public ::testing::Test {
  protected:
   void SetUp() override { WriteTwoTaskContest(contest_.Path()); }
@@ -118,17 +129,21 @@ TEST_F(GradeCommand, ParallelBatchGivesTheSerialStandings) {
   const std::string expected = ExpectedCsv(batch_);
   EXPECT_EQ(ReadFile(out_ / "parallel/standings.csv"), expected);
   EXPECT_EQ(ReadFile(out_ / "serial/standings.csv"), expected);
-  EXPECT_EQ(ReadFile(out_ / "parallel/standings.html"), ReadFile(out_ / "serial/standings.html"));
+  EXPECT_EQ(WithoutTimeMade(ReadFile(out_ / "parallel/standings.html")),
+            WithoutTimeMade(ReadFile(out_ / "serial/standings.html")));
   EXPECT_EQ(parallel.out.substr(0, 36), "Graded 48 working directories, 2 tas");
 }
 
 // Where the standings go: the current directory unless --output names another.
 TEST_F(GradeCommand, StandingsInTheCurrentDirectoryByDefault) {
   std::vector<std::string> dirs = WriteBatch(2);
-  ToolRun run = RunTool({"grade", contest_.Path(), dirs[0], dirs[1]}, out_.Path());
+  ToolRun run =
+      RunTool({"grade", contest_.Path(), dirs[0], "--title=Spring <round>", dirs[1]}, out_.Path());
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
-  EXPECT_TRUE(Exists(out_ / "standings.html"));
+  // The title heads the page, as text.
+  EXPECT_NE(ReadFile(out_ / "standings.html").find("<h1>Spring &lt;round&gt;: standings</h1>"),
+            std::string::npos);
 }
 
 // A checker that stops marks the task not graded, with its exit code and console line, never
@@ -154,14 +169,17 @@ TEST_F(GradeCommand, CheckerThatStopsLeavesTheTaskNotGraded) {
   }
   EXPECT_TRUE(Exists(dirs[2] + "/MAXROUTE.grd"));
   EXPECT_FALSE(Exists(dirs[2] + "/MAXROUTE.grd.failed"));
-  EXPECT_NE(run.out.find("\n2 results not graded"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nProblems for the jury:\n  not graded: 2 tasks, c00 MAXROUTE (" +
+                         reason + "); c01 MAXROUTE (" + reason + ")\nStandings: "),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(ReadFile(out_ / "standings.csv"),
             "contestant,ANSWERS,MAXROUTE,total\r\n"
             "c01,1,not graded,1\r\n"
             "c02,1,0,1\r\n"
             "c00,0,not graded,0\r\n");
   std::string html = ReadFile(out_ / "standings.html");
-  EXPECT_NE(html.find("not graded: " + reason), std::string::npos);
+  EXPECT_NE(html.find("not graded: <span class=\"reason\">" + reason), std::string::npos);
 
   // Mended jury data, graded again: the failure records give way to grade files.
   WriteFile(contest_ / "MAXROUTE.ki2", "12\r\n");
@@ -169,6 +187,57 @@ TEST_F(GradeCommand, CheckerThatStopsLeavesTheTaskNotGraded) {
   EXPECT_EQ(again.exit_code, 0) << again.err;
   EXPECT_FALSE(Exists(dirs[0] + "/MAXROUTE.grd.failed"));
   EXPECT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
+}
+
+// Every jury or runner problem is summed up at the end, grouped by kind with the first places
+// it was met; a "TEST ERROR" anywhere makes the exit code say so, though everything was graded.
+TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
+  std::vector<std::string> dirs = WriteBatch(5);
+  fs::remove(contest_ / "MAXROUTE.be2");
+  fs::remove(dirs[1] + "/ANSWERS.st2");
+  fs::remove(dirs[2] + "/ANSWERS.exe");
+  // (c02 wrote no route, and a missing output is found before a missing test input.)
+  ToolRun run = Grade(dirs, out_.Path());
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.err, "");
+  const std::string summary = run.out.substr(run.out.find('\n') + 1);
+  EXPECT_EQ(summary,
+            "Problems for the jury:\n"
+            "  \"TEST ERROR: Test input not found\": 4 tests, first c00 MAXROUTE test 2; c01 "
+            "MAXROUTE test 2; c03 MAXROUTE test 2\n"
+            "  \"TEST ERROR: Time file not found\": 1 test, c01 ANSWERS test 2\n"
+            "  no contestant's program: 1 task, c02 ANSWERS\n"
+            "Standings: " +
+                out_.Path() + "/standings.csv, " + out_.Path() + "/standings.html\n");
+
+  // Mended, the same contest is clean and says nothing more.
+  WriteFile(contest_ / "MAXROUTE.be2", "2\r\n1 1 5\r\n2 2 7\r\n");
+  WriteFile(dirs[1] + "/ANSWERS.st2", testing::TimeRecord(2));
+  WriteFile(dirs[2] + "/ANSWERS.exe", "");
+  ToolRun clean = Grade(dirs, out_.Path());
+  EXPECT_EQ(clean.exit_code, 0);
+  EXPECT_EQ(clean.out.find("Problems"), std::string::npos) << clean.out;
+}
+
+// Each correct question earns its maximum from verseny.dat, a wrong one nothing: in the CSV,
+// the totals and the page's cells.
+TEST_F(GradeCommand, QuestionsEarnTheirMaximum) {
+  WriteFile(contest_ / "verseny.dat",
+            "2\r\n"
+            "ANSWERS\r\n5\r\n3\r\n1\r\n2 3 5\r\n"
+            "MAXROUTE\r\n5\r\n2\r\n2\r\n1 10\r\n4 20\r\n");
+  // c03: ANSWERS tests 1 and 2 right (2 + 3), routes right (1 + 10 + 4 + 20);
+  // c04: ANSWERS test 3 right (5), bad steps: the route's points only (1 + 10).
+  std::vector<std::string> dirs = WriteBatch(5);
+  ToolRun run = Grade({dirs[3], dirs[4]}, out_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"),
+            "contestant,ANSWERS,MAXROUTE,total\r\n"
+            "c03,5,35,40\r\n"
+            "c04,5,11,16\r\n");
+  const std::string html = ReadFile(out_ / "standings.html");
+  EXPECT_NE(html.find(">20 / 20</td>"), std::string::npos);
+  EXPECT_NE(html.find(" short\">0 / 20</td>"), std::string::npos);
 }
 
 TEST_F(GradeCommand, TaskWithoutProgramIsNotGraded) {
@@ -209,7 +278,8 @@ TEST_F(GradeCommand, JobsThenStandingsGiveTheGradeStandings) {
   EXPECT_EQ(collected.err, graded.err);
 
   EXPECT_EQ(ReadFile(out_ / "collected/standings.csv"), ReadFile(out_ / "graded/standings.csv"));
-  EXPECT_EQ(ReadFile(out_ / "collected/standings.html"), ReadFile(out_ / "graded/standings.html"));
+  EXPECT_EQ(WithoutTimeMade(ReadFile(out_ / "collected/standings.html")),
+            WithoutTimeMade(ReadFile(out_ / "graded/standings.html")));
   EXPECT_NE(ReadFile(out_ / "graded/standings.csv").find("c00,not graded,4,4\r\n"),
             std::string::npos);
 }
@@ -225,6 +295,35 @@ TEST_F(GradeCommand, StandingsRefuseWhatIsNoGradeFile) {
                          "not graded: " +
                          dirs[0] + " MAXROUTE: grade file cannot be read: " + std::strerror(ELOOP) +
                          "\n");
+}
+
+// Links planted in the output directory, at the standings' own names and at the temporary
+// names an earlier writer used (the name plus ".tmp-" and the process id), are replaced and
+// their target is left as it was. Collected in this process, so its id is the writer's.
+TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
+  std::vector<std::string> dirs = WriteBatch(2);
+  ASSERT_EQ(Grade(dirs, out_ / "first").exit_code, 0);
+  const std::string victim = work_ / "victim";
+  WriteFile(victim, "keep");
+  fs::create_directories(out_ / "second");
+  for (const char* name : {"standings.csv", "standings.html"}) {
+    const std::string path = out_ / "second/" + name;
+    fs::create_symlink(victim, path);
+    fs::create_symlink(victim, path + ".tmp-" + std::to_string(::getpid()));
+  }
+  GradeOptions options;
+  options.contest_dir = contest_.Path();
+  options.work_dirs = dirs;
+  options.output_dir = out_ / "second";
+  options.run_jobs = false;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunGrade(options), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadFile(victim), "keep");
+  for (const char* name : {"standings.csv", "standings.html"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out_ / "second/" + name))) << name;
+    EXPECT_EQ(ReadFile(out_ / "second/" + name), ReadFile(out_ / "first/" + name)) << name;
+  }
 }
 
 TEST_F(GradeCommand, RefusesOneDirectoryTwice) {

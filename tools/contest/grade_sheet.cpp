@@ -59,14 +59,6 @@ std::string MessagePrefix(int test, int question) {
 
 }  // namespace
 
-int GradeSheet::Total() const {
-  int total = 0;
-  for (int q = 1; q <= questions; ++q) {
-    for (int t = 1; t <= tests; ++t) total += points[q][t];
-  }
-  return total;
-}
-
 std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int questions,
                                           std::string& error) {
   if (tests > testlib::kMaxTests || questions > testlib::kMaxQuestions) {

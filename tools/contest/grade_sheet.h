@@ -16,8 +16,6 @@ struct GradeSheet {
   int points[testlib::kMaxQuestions + 1][testlib::kMaxTests + 1] = {};
   std::string messages[testlib::kMaxQuestions + 1][testlib::kMaxTests + 1];  // bytes as written
   std::string times[testlib::kMaxTests + 1];  // the 23-byte time texts
-
-  int Total() const;
 };
 
 // Empty, with `error` saying where the bytes leave the layout, when they are not the grade

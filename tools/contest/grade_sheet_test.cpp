@@ -25,7 +25,6 @@ TEST(GradeSheet, ReadsPointsMessagesAndTimes) {
   EXPECT_EQ(sheet->points[1][2], 0);
   EXPECT_EQ(sheet->points[2][2], 1);
   EXPECT_EQ(sheet->points[2][3], -5);
-  EXPECT_EQ(sheet->Total(), -2);
   EXPECT_EQ(sheet->messages[2][1], "HIBA: A helyes eredm\x82ny 4 \x82s nem 5");
   EXPECT_EQ(sheet->messages[1][2], "HIBA: Nincs output \xE1llom\xE1ny");
   EXPECT_EQ(sheet->messages[2][2], "");
@@ -38,7 +37,8 @@ TEST(GradeSheet, TaskWithoutTestsIsOneLineEnd) {
   std::string error;
   std::optional<GradeSheet> sheet = ParseGradeSheet("\r\n", 0, 0, error);
   ASSERT_TRUE(sheet) << error;
-  EXPECT_EQ(sheet->Total(), 0);
+  EXPECT_EQ(sheet->tests, 0);
+  EXPECT_EQ(sheet->questions, 0);
 }
 
 // A file that is not what the task's checker writes is refused, never read as zero points.

@@ -8,21 +8,14 @@
 #include <system_error>
 #include <vector>
 
-#include "testlib/contest.h"
+#include "testlib/file_names.h"
+#include "tools/contest/checker_identity.h"
 
 namespace contest {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string CheckerOfFileName(const std::string& file_name) {
-  const testlib::ShortText<255> task = testlib::TaskNameOfFile(file_name);
-  for (std::string_view checker : kCheckerNames) {
-    if (UpperCased(checker) == task.View()) return std::string(checker);
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ InstalledProgram FindProgram(const ContestDescription& description, const TaskEn
   for (fs::directory_iterator entry(description.directory, error), end; !error && entry != end;
        entry.increment(error)) {
     std::string name = entry->path().filename().string();
-    std::string upper = UpperCased(name);
+    const std::string upper(testlib::UpperCased(name).View());
     if (upper == task.key || upper == task.key + ".EXE") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
@@ -63,11 +56,10 @@ InstalledProgram FindProgram(const ContestDescription& description, const TaskEn
 
   program.state = InstalledProgram::State::kFound;
   program.path = description.directory + executables.front();
-  if (fs::is_symlink(program.path, error)) {
-    program.link_target = files.begin()->string();
-    program.checker = CheckerOfFileName(files.begin()->filename().string());
-  } else {
-    program.checker = CheckerOfFileName(executables.front());
+  if (fs::is_symlink(program.path, error)) program.link_target = files.begin()->string();
+  if (std::optional<CheckerIdentity> identity = ReadCheckerIdentity(program.path)) {
+    program.checker = identity->name;
+    program.version = identity->version;
   }
   return program;
 }
@@ -84,7 +76,8 @@ std::string DescribeProgram(const InstalledProgram& program) {
       break;
   }
   std::string name = fs::path(program.path).filename().string();
-  std::string shown = program.checker.empty() ? "not one of the eight checkers" : program.checker;
+  std::string shown = program.checker.empty() ? "not one of the eight checkers"
+                                              : program.checker + " " + program.version;
   shown += " (" + name;
   if (!program.link_target.empty()) shown += " -> " + program.link_target;
   return shown + ")";

@@ -2,16 +2,12 @@
 // directory, the one a runner starts and whose own name tells the checker its task.
 #pragma once
 
-#include <array>
 #include <string>
-#include <string_view>
 
+#include "tools/contest/checker_names.h"
 #include "tools/contest/description.h"
 
 namespace contest {
-
-inline constexpr std::array<std::string_view, 8> kCheckerNames = {
-    "maxroute", "cityset", "cityord", "site", "boxes", "quantity", "answers", "cover"};
 
 struct InstalledProgram {
   enum class State { kFound, kMissing, kNotExecutable, kAmbiguous };
@@ -19,16 +15,17 @@ struct InstalledProgram {
   std::string path;         // in the contest directory, links kept: argv[0] of every run
   std::string link_target;  // the file a link at `path` resolves to, else empty
   std::string checker;      // one of kCheckerNames, or empty when the program is none of them
+  std::string version;      // the version of the build the checker comes from
   std::string candidates;   // the names found, for the report of a program not found
 };
 
 // The task's program is a file in the contest directory named like the task, or like the task
-// with ".exe", both without regard to case (TASK, task, TASK.EXE, ...). It names its checker
-// through the file a link resolves to, or, when it is no link, through its own name.
+// with ".exe", both without regard to case (TASK, task, TASK.EXE, ...). The identity compiled
+// into every checker names its checker and version, whatever the file or a link is called.
 InstalledProgram FindProgram(const ContestDescription& description, const TaskEntry& task);
 
-// One line for a report: "answers (ANSWERS -> /build/checkers/answers/answers)", or why no
-// program can grade the task.
+// One line for a report: "answers 1.1.0 (ANSWERS -> /build/checkers/answers/answers)", or why
+// no program can grade the task.
 std::string DescribeProgram(const InstalledProgram& program);
 
 }  // namespace contest

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tools/contest/run.h"
+#include "tools/contest/scoring.h"
 
 namespace contest {
 
@@ -134,7 +135,11 @@ TaskResult CollectResult(const TaskEntry& task, const std::string& work_dir) {
   }
   std::string malformed;
   result.sheet = ParseGradeSheet(bytes, task.tests, task.questions, malformed);
-  if (!result.sheet) result.not_graded = "grade file malformed: " + malformed;
+  if (!result.sheet) {
+    result.not_graded = "grade file malformed: " + malformed;
+  } else {
+    result.points = EarnedTotal(task, *result.sheet);
+  }
   return result;
 }
 

@@ -27,6 +27,7 @@ std::optional<std::string> RunJob(const TaskEntry& task, const InstalledProgram&
 
 struct TaskResult {
   std::optional<GradeSheet> sheet;  // present when graded
+  int points = 0;                   // earned over the sheet, as scoring.h scores it
   std::string not_graded;           // why not, when absent
 };
 

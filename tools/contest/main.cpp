@@ -1,111 +1,182 @@
 // contest: the jury's tool around the checker programs. See docs/contest-tool.md.
-#include <cstdlib>
-#include <iostream>
+//
+// Every subcommand is one entry of kCommands: its operands, options, help text, exit codes and
+// the function that runs it. `contest --help` and `contest COMMAND --help` print these texts,
+// which are also the source of the manual page.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tools/contest/check.h"
+#include "tools/contest/command_line.h"
 #include "tools/contest/grade.h"
 #include "tools/contest/parallel.h"
+#include "tools/contest/run_commands.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: contest check CONTEST_DIR [--reference DIR] [-j N]\n"
-    "       contest grade CONTEST_DIR WORKDIR... [-j N] [--output DIR]\n"
-    "       contest job CONTEST_DIR TASK WORKDIR\n"
-    "       contest standings CONTEST_DIR WORKDIR... [--output DIR]\n";
+using contest::Command;
+using contest::Invocation;
 
-int Usage(std::string_view complaint) {
-  std::cerr << "contest: " << complaint << "\n" << kUsage;
-  return 2;
+const contest::Option kJobsOption = {
+    "jobs", 'j', "N", "run N checker programs at a time (default: the number of cores)"};
+const contest::Option kOutputOption = {
+    "output", 0, "DIR",
+    "write standings.csv and standings.html into DIR, created if missing (default: the "
+    "current directory)"};
+const contest::Option kTitleOption = {"title", 0, "TEXT",
+                                      "the contest's name, shown at the top of the standings page"};
+
+// The value of -j, or the number of cores; empty after a complaint.
+std::optional<int> Jobs(const Invocation& invocation) {
+  std::optional<std::string> text = invocation.Value(kJobsOption.long_name);
+  if (!text) return contest::DefaultWorkers();
+  std::optional<int> jobs = contest::ParseJobCount(*text);
+  if (!jobs) invocation.Refuse("-j takes a number of jobs from 1 to 9999, not `" + *text + "`");
+  return jobs;
 }
 
-struct Arguments {
-  std::vector<std::string> positional;
-  std::optional<int> workers;
-  std::optional<std::string> output_dir;
-  std::optional<std::string> reference_dir;
+int Check(const Invocation& invocation) {
+  std::optional<int> jobs = Jobs(invocation);
+  if (!jobs) return contest::kUsageExit;
+  return contest::RunCheck({invocation.operands()[0], invocation.Value("reference"), *jobs});
+}
+
+int GradeOrCollect(const Invocation& invocation, bool run_jobs) {
+  contest::GradeOptions options;
+  if (run_jobs) {
+    std::optional<int> jobs = Jobs(invocation);
+    if (!jobs) return contest::kUsageExit;
+    options.workers = *jobs;
+  }
+  const std::vector<std::string>& operands = invocation.operands();
+  options.contest_dir = operands[0];
+  options.work_dirs.assign(operands.begin() + 1, operands.end());
+  options.output_dir = invocation.Value(kOutputOption.long_name).value_or(".");
+  options.title = invocation.Value(kTitleOption.long_name).value_or("");
+  options.run_jobs = run_jobs;
+  return contest::RunGrade(options);
+}
+
+int Grade(const Invocation& invocation) {
+  return GradeOrCollect(invocation, true);
+}
+
+int Standings(const Invocation& invocation) {
+  return GradeOrCollect(invocation, false);
+}
+
+int Job(const Invocation& invocation) {
+  const std::vector<std::string>& operands = invocation.operands();
+  return contest::RunSingleJob(operands[0], operands[1], operands[2]);
+}
+
+const std::vector<contest::ExitCode> kStandingsExits = {
+    {0,
+     "every task was graded in every working directory, and no test met a missing jury or "
+     "runner file"},
+    {1,
+     "some tasks were not graded (listed on standard error and on the page); the standings "
+     "are written all the same"},
+    {2,
+     "nothing was graded: a wrong command line, a working directory that does not exist, a "
+     "verseny.dat that every checker would stop on, or standings that cannot be written"},
+    {3,
+     "every task was graded, but some tests met a missing jury or runner file (messages "
+     "that begin with \"TEST ERROR\")"},
 };
 
-bool ParseWorkers(std::string_view text, int& workers) {
-  if (text.empty() || text.size() > 4) return false;
-  workers = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    workers = workers * 10 + (c - '0');
-  }
-  return workers >= 1;
-}
+const Command kCommands[] = {
+    {
+        .name = "check",
+        .operands = "CONTEST_DIR",
+        .min_operands = 1,
+        .max_operands = 1,
+        .summary = "check a contest directory before grading",
+        .description =
+            "Reads verseny.dat as the checkers read it, finds each task's installed checker,\n"
+            "looks for every jury file and makes a dry run of every test with an empty\n"
+            "output, then lists every problem found. With --reference it also grades a\n"
+            "directory of reference outputs and lists every question that does not earn its\n"
+            "maximum.\n",
+        .options = {kJobsOption,
+                    {"reference", 0, "DIR",
+                     "grade the reference outputs in DIR, laid out as a working directory, and "
+                     "report every question that earns less than its maximum"}},
+        .exit_codes = {{0, "the contest is clean"},
+                       {1, "the report lists problems"},
+                       {2, "the command line is wrong"}},
+        .run = Check,
+    },
+    {
+        .name = "grade",
+        .operands = "CONTEST_DIR WORKDIR...",
+        .min_operands = 2,
+        .max_operands = Command::kAnyNumber,
+        .summary = "grade working directories and write the standings",
+        .description =
+            "Runs every task's checker in every working directory, a job per pair, several\n"
+            "at a time, then writes standings.csv and standings.html. A question earns its\n"
+            "points from the grade file times its maximum from verseny.dat. Ends with a\n"
+            "summary of the jury and runner problems met.\n",
+        .options = {kJobsOption, kOutputOption, kTitleOption},
+        .exit_codes = kStandingsExits,
+        .run = Grade,
+    },
+    {
+        .name = "job",
+        .operands = "CONTEST_DIR TASK WORKDIR",
+        .min_operands = 3,
+        .max_operands = 3,
+        .summary = "grade one task in one working directory",
+        .description =
+            "Exactly what grade runs for one pair, for spreading the work over hosts. TASK\n"
+            "may be given in any letter case. Prints nothing when the task was graded.\n",
+        .options = {},
+        .exit_codes = {{0, "the task was graded"},
+                       {1,
+                        "the task was not graded; the reason is on standard error and in "
+                        "TASK.grd.failed"},
+                       {2, "the command line is wrong, or names no task or directory"}},
+        .run = Job,
+    },
+    {
+        .name = "standings",
+        .operands = "CONTEST_DIR WORKDIR...",
+        .min_operands = 2,
+        .max_operands = Command::kAnyNumber,
+        .summary = "write the standings from the grade files already there",
+        .description =
+            "Collects what earlier jobs left in the working directories, without running\n"
+            "anything, and writes the standings grade would have written.\n",
+        .options = {kOutputOption, kTitleOption},
+        .exit_codes = kStandingsExits,
+        .run = Standings,
+    },
+    contest::BuildCommand(),
+    contest::RunCommand(),
+    contest::RunJobCommand(),
+};
 
-// Options may stand anywhere among the operands; "--" ends them.
-std::optional<std::string> Parse(int argc, char** argv, Arguments& arguments) {
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
-    };
-    if (options_ended || argument.empty() || argument[0] != '-') {
-      arguments.positional.emplace_back(argument);
-    } else if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "-j" || (argument.size() > 2 && argument.substr(0, 2) == "-j")) {
-      std::optional<std::string> count =
-          argument.size() > 2 ? std::string(argument.substr(2)) : value();
-      int workers = 0;
-      if (!count || !ParseWorkers(*count, workers)) return "-j needs a number of jobs from 1";
-      arguments.workers = workers;
-    } else if (argument == "--output") {
-      arguments.output_dir = value();
-      if (!arguments.output_dir) return "--output needs a directory";
-    } else if (argument == "--reference") {
-      arguments.reference_dir = value();
-      if (!arguments.reference_dir) return "--reference needs a directory";
-    } else {
-      return "unknown option " + std::string(argument);
-    }
-  }
-  return std::nullopt;
-}
+const contest::Tool kTool = {
+    .name = "contest",
+    .version = GRADING_VERSION,
+    .summary = "The jury's tool around the checker programs.",
+    .description =
+        "A contest directory holds verseny.dat, the jury's test files and a checker\n"
+        "installed under each task's name; a working directory holds one contestant's\n"
+        "outputs and time records. Operands that begin with a dash follow --.\n",
+    .commands = kCommands,
+    .exit_codes = {{0, "the command succeeded"},
+                   {1, "the command did its work and found problems, which it lists"},
+                   {2, "the command line is wrong, or the command could not start its work"},
+                   {3,
+                    "grade and standings: graded, but some tests met a missing jury or "
+                    "runner file"}},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage("no command");
-  const std::string_view command = argv[1];
-  Arguments arguments;
-  if (std::optional<std::string> complaint = Parse(argc, argv, arguments)) {
-    return Usage(*complaint);
-  }
-  const std::vector<std::string>& operands = arguments.positional;
-  const int workers = arguments.workers.value_or(contest::DefaultWorkers());
-
-  if (command == "check") {
-    if (operands.size() != 1 || arguments.output_dir) return Usage("check takes CONTEST_DIR");
-    return contest::RunCheck({operands[0], arguments.reference_dir, workers});
-  }
-  if (command == "grade" || command == "standings") {
-    if (operands.size() < 2) return Usage(std::string(command) + " takes CONTEST_DIR WORKDIR...");
-    if (arguments.reference_dir) return Usage("--reference belongs to check");
-    if (command == "standings" && arguments.workers) return Usage("standings runs no jobs");
-    contest::GradeOptions options;
-    options.contest_dir = operands[0];
-    options.work_dirs.assign(operands.begin() + 1, operands.end());
-    options.workers = workers;
-    options.output_dir = arguments.output_dir.value_or(".");
-    options.run_jobs = command == "grade";
-    return contest::RunGrade(options);
-  }
-  if (command == "job") {
-    if (operands.size() != 3 || arguments.workers || arguments.output_dir ||
-        arguments.reference_dir) {
-      return Usage("job takes CONTEST_DIR TASK WORKDIR");
-    }
-    return contest::RunSingleJob(operands[0], operands[1], operands[2]);
-  }
-  return Usage("unknown command " + std::string(command));
+  return contest::RunCommandLine(kTool, argc, argv);
 }

@@ -1,16 +1,8 @@
 #include "tools/contest/run.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <vector>
 
-extern char** environ;
+#include "tools/process/process.h"
 
 namespace contest {
 
@@ -18,10 +10,6 @@ namespace {
 
 // Far more than any checker writes; a runaway program cannot fill the memory.
 constexpr std::size_t kConsoleLimit = 64 * 1024;
-
-void CloseQuietly(int fd) {
-  if (fd >= 0) ::close(fd);
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
@@ -78,88 +66,30 @@ std::optional<RuntimeErrorLine> ParseRuntimeErrorLine(std::string_view line) {
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::string& work_dir) {
+  process::Spec spec;
+  spec.argv = {program};
+  spec.work_dir = work_dir;
+  spec.capture_limit = kConsoleLimit;
+  spec.timeout = kProgramTimeLimit;
+  process::Result result = process::RunProcess(spec);
   ProgramRun run;
-  // Every descriptor is close-on-exec, so a checker started by another thread at the same
-  // moment cannot hold this run's pipe open.
-  int output[2];
-  int start_status[2];
-  if (::pipe2(output, O_CLOEXEC) != 0) {
-    run.start_error = errno;
-    return run;
-  }
-  if (::pipe2(start_status, O_CLOEXEC) != 0) {
-    run.start_error = errno;
-    CloseQuietly(output[0]);
-    CloseQuietly(output[1]);
-    return run;
-  }
-  std::string argv0 = program;
-  char* argv[] = {argv0.data(), nullptr};
-
-  pid_t child = ::fork();
-  if (child == 0) {
-    // Only async-signal-safe calls from here on: the parent may have other threads.
-    int null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null_input >= 0) ::dup2(null_input, STDIN_FILENO);
-    ::dup2(output[1], STDOUT_FILENO);
-    ::dup2(output[1], STDERR_FILENO);
-    if (::chdir(work_dir.c_str()) == 0) ::execve(program.c_str(), argv, environ);
-    int error = errno;
-    ssize_t ignored = ::write(start_status[1], &error, sizeof error);
-    (void)ignored;
-    ::_exit(127);
-  }
-  CloseQuietly(output[1]);
-  CloseQuietly(start_status[1]);
-  if (child < 0) {
-    run.start_error = errno;
-    CloseQuietly(output[0]);
-    CloseQuietly(start_status[0]);
-    return run;
-  }
-
-  int start_error = 0;
-  ssize_t got;
-  do got = ::read(start_status[0], &start_error, sizeof start_error);
-  while (got < 0 && errno == EINTR);
-  CloseQuietly(start_status[0]);
-
-  auto deadline = std::chrono::steady_clock::now() + kProgramTimeLimit;
-  bool timed_out = false;
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timed_out = true;
+  run.console = std::move(result.output);
+  switch (result.end) {
+    case process::Result::End::kExited:
+      run.end = ProgramRun::End::kExited;
+      run.exit_code = result.exit_code;
       break;
-    }
-    pollfd ready = {output[0], POLLIN, 0};
-    int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) continue;
-    char buffer[4096];
-    ssize_t read = ::read(output[0], buffer, sizeof buffer);
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) break;
-    std::size_t keep = std::min(static_cast<std::size_t>(read), kConsoleLimit - run.console.size());
-    run.console.append(buffer, keep);
-  }
-  CloseQuietly(output[0]);
-  if (timed_out) ::kill(child, SIGKILL);
-
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (got == static_cast<ssize_t>(sizeof start_error)) {
-    run.start_error = start_error;
-  } else if (timed_out) {
-    run.end = ProgramRun::End::kTimedOut;
-  } else if (WIFEXITED(status)) {
-    run.end = ProgramRun::End::kExited;
-    run.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    run.end = ProgramRun::End::kSignalled;
-    run.signal = WTERMSIG(status);
+    case process::Result::End::kSignalled:
+    case process::Result::End::kStopped:
+      run.end = ProgramRun::End::kSignalled;
+      run.signal = result.signal;
+      break;
+    case process::Result::End::kTimedOut:
+      run.end = ProgramRun::End::kTimedOut;
+      break;
+    case process::Result::End::kNotStarted:
+      run.start_error = result.start_error;
+      break;
   }
   return run;
 }

@@ -1,6 +1,8 @@
 #include "tools/contest/run.h"
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,20 @@ TEST(RunProgram, TellsHowARunEnded) {
 
   ProgramRun fine = RunProgram(Script(dir, "exit 0\n"), work.Path());
   EXPECT_TRUE(fine.Succeeded());
+}
+
+TEST(RunProgram, LeavesNothingTheCheckerStartedRunning) {
+  // The checker's orphans become this process's children, so that the test sees what ended
+  // them.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  TempDir dir;
+  TempDir work;
+  ProgramRun run = RunProgram(Script(dir, "sleep 1000 &\necho $!\n"), work.Path());
+  EXPECT_TRUE(run.Succeeded());
+  const pid_t background = std::stoi(run.console);
+  int status = 0;
+  ASSERT_EQ(::waitpid(background, &status, 0), background);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 }  // namespace

@@ -1,44 +1,15 @@
 #include "tools/contest/test_support.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "testlib/file_names.h"
+#include "tools/process/process.h"
 
 namespace contest::testing {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "contest-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -65,7 +36,7 @@ void WriteAnswersContest(const std::string& contest_dir, int tests) {
   WriteFile(contest_dir + "/verseny.dat",
             "1\r\nANSWERS\r\n5\r\n" + std::to_string(tests) + "\r\n1\r\n" + points + "\r\n");
   for (int t = 1; t <= tests; ++t) {
-    std::string suffix(1, "123456789abcdefghijk"[t - 1]);
+    std::string suffix(1, testlib::TestCharacter(static_cast<int>(t)));
     WriteFile(contest_dir + "/ANSWERS.be" + suffix, "two answers\r\n2\r\n");
     WriteFile(contest_dir + "/ANSWERS.ki" + suffix, "A\r\nB\r\n");
   }
@@ -75,41 +46,23 @@ void WriteAnswersContest(const std::string& contest_dir, int tests) {
 void WriteAnswersContestant(const std::string& work_dir, const std::vector<bool>& right) {
   WriteFile(work_dir + "/ANSWERS.exe", "");
   for (std::size_t t = 1; t <= right.size(); ++t) {
-    std::string suffix(1, "123456789abcdefghijk"[t - 1]);
+    std::string suffix(1, testlib::TestCharacter(static_cast<int>(t)));
     WriteFile(work_dir + "/ANSWERS.st" + suffix, TimeRecord(static_cast<int>(t)));
     WriteFile(work_dir + "/ANSWERS.ki" + suffix, right[t - 1] ? "A\r\nB\r\n" : "A\r\nC\r\n");
   }
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd) {
-  TempDir capture;
-  const std::string out_path = capture / "out";
-  const std::string err_path = capture / "err";
-  std::vector<std::string> words = {CONTEST_TOOL};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  pid_t child = ::fork();
-  if (child == 0) {
-    int null_input = ::open("/dev/null", O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null_input < 0 || out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(250);
-    ::dup2(null_input, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(251);
-  }
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL};
+  spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+  spec.work_dir = cwd;
+  spec.errors = process::Sink::kCapture;
+  process::Result result = process::RunProcess(spec);
   ToolRun run;
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    run.exit_code = WEXITSTATUS(status);
-  }
-  run.out = ReadFile(out_path);
-  run.err = ReadFile(err_path);
+  if (result.end == process::Result::End::kExited) run.exit_code = result.exit_code;
+  run.out = std::move(result.output);
+  run.err = std::move(result.errors);
   return run;
 }
 

@@ -6,23 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
+
 namespace contest::testing {
 
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+using TempDir = test_support::ScratchDirectory;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, std::string_view bytes);
-std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 
 // The eight-byte record a runner leaves: tick count, then status.

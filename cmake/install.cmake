@@ -1,0 +1,38 @@
+# What `cmake --install` puts where. On Linux: the programs under bin/ (the checkers where
+# GRADING_CHECKER_DIR says), the README, the docs and the example contest under
+# share/doc/grading/, and the manual page of contest, made from its own help at build time.
+# On Windows: one folder with the eight programs, the README and the docs that concern them.
+include(GNUInstallDirs)
+get_property(checkers GLOBAL PROPERTY GRADING_CHECKERS)
+
+if(WIN32)
+  install(TARGETS ${checkers} RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  install(FILES docs/windows.md DESTINATION docs)
+  install(DIRECTORY docs/checkers DESTINATION docs)
+  return()
+endif()
+
+# A Debian package cannot put the checkers into /usr/bin: boxes and cover are the names of
+# programs that other Debian packages install there.
+set(GRADING_CHECKER_DIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
+  "Where cmake --install puts the checker programs, relative to the prefix")
+install(TARGETS ${checkers} RUNTIME DESTINATION ${GRADING_CHECKER_DIR})
+install(TARGETS contest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY examples/contest examples/contestants
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+set(manual ${PROJECT_BINARY_DIR}/man/contest.1)
+add_custom_command(OUTPUT ${manual} ${manual}.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/contest/make-manual
+          $<TARGET_FILE:contest> "${PROJECT_NAME} ${PROJECT_VERSION}" ${manual}
+  COMMAND gzip -9nkf ${manual}
+  DEPENDS contest ${PROJECT_SOURCE_DIR}/tools/contest/make-manual
+  COMMENT "Writing the manual page of contest from its help"
+  VERBATIM)
+add_custom_target(contest_manual ALL DEPENDS ${manual}.gz)
+install(FILES ${manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,0 +1,6 @@
+// Wrong: always the first box, whatever the values.
+#include <iostream>
+
+int main() {
+  std::cout << "1 1 1\n";
+}

@@ -1,0 +1,17 @@
+// Whole files for tests: written with their directories, read back byte for byte.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+// Writes `bytes` to `path`, creating its directories; throws when the file is not written whole.
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The bytes of `path`; empty when it cannot be read or is no regular file. Never blocks, not
+// even on a FIFO without a writer.
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace test_support

@@ -1,0 +1,160 @@
+#include "tools/contest/error_words.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "testlib/host.h"
+#include "testlib/io_error.h"
+
+namespace contest {
+
+namespace {
+
+// Enough to recognise any number; a longer token is shown cut.
+constexpr std::size_t kShownTokenBytes = 40;
+
+bool ParseCount(std::string_view digits, long& value) {
+  if (digits.empty() || digits.size() > 9) return false;
+  value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A decimal number as the harness reads it: sign, digits, at most one point with digits after
+// it, an optional exponent.
+bool IsDecimal(std::string_view text) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i > start;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == text.size();
+}
+
+// The bytes of the token that begins at `place`: up to a blank, a line end, a control byte or
+// the end-of-file mark. Lines end at CR, LF or CR LF, as the harness counts them.
+std::optional<std::string> TokenAt(const FilePlace& place) {
+  std::ifstream file(place.file, std::ios::binary);
+  if (!file) return std::nullopt;
+  long line = 1;
+  long column = 1;
+  char c = 0;
+  while ((line < place.line || column < place.column) && file.get(c)) {
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && file.peek() == '\n') file.get();
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  if (line != place.line || column != place.column) return std::nullopt;
+  std::string token;
+  while (token.size() < kShownTokenBytes && file.get(c) && static_cast<unsigned char>(c) > ' ' &&
+         c != '\x7f') {
+    token += c;
+  }
+  return token;
+}
+
+}  // namespace
+
+std::string ErrorWords(int code) {
+  switch (code) {
+    case testlib::host::kFileNotFound:
+      return "no such file or directory";
+    case testlib::host::kPathNotFound:
+      return "a directory on the path does not exist";
+    case testlib::host::kTooManyOpenFiles:
+      return "too many open files";
+    case testlib::host::kAccessDenied:
+      return "access denied (no permission, read-only, or a directory)";
+    case testlib::host::kDiskWriteError:
+      return "no room left on the disk";
+    case testlib::kErrorNotOpen:
+      return "the file is not open";
+    case testlib::kErrorNotOpenForReading:
+      return "the file is not open for reading";
+    case testlib::kErrorBadNumber:
+      return "malformed number";
+    case testlib::kErrorRange:
+      return "value out of range";
+    case testlib::kErrorRealTooLarge:
+      return "real number too large";
+    case testlib::kErrorOverflow:
+      return "arithmetic overflow";
+  }
+  return std::strerror(code);
+}
+
+std::optional<FilePlace> ParseFilePlace(std::string_view location) {
+  std::size_t second = location.rfind(':');
+  if (second == std::string_view::npos || second == 0) return std::nullopt;
+  std::size_t first = location.rfind(':', second - 1);
+  FilePlace place;
+  if (first == std::string_view::npos || first == 0 ||
+      !ParseCount(location.substr(first + 1, second - first - 1), place.line) ||
+      !ParseCount(location.substr(second + 1), place.column)) {
+    return std::nullopt;
+  }
+  place.file = std::string(location.substr(0, first));
+  return place;
+}
+
+std::string ValueErrorWords(int code, const FilePlace& place) {
+  std::string words = ErrorWords(code);
+  if (code != testlib::kErrorBadNumber && code != testlib::kErrorRange &&
+      code != testlib::kErrorRealTooLarge) {
+    return words;
+  }
+  std::optional<std::string> token = TokenAt(place);
+  if (!token) return words;
+  if (token->empty()) return words + " (no value here: the line or the file ends)";
+  words += " `" + *token + "`";
+  if (code != testlib::kErrorBadNumber) return words;
+  std::string pointed = *token;
+  for (char& c : pointed) {
+    if (c == ',') c = '.';
+  }
+  if (pointed != *token && IsDecimal(pointed)) {
+    return words + " (a real uses a point: `" + pointed + "`)";
+  }
+  if (IsDecimal(*token)) return words + " (a whole number belongs here)";
+  return words;
+}
+
+std::string DescribeDescriptionError(const testlib::DescriptionFailure& failure) {
+  const int code = failure.code;
+  const std::string_view location = failure.location;
+  const std::string number = std::to_string(code);
+  if (failure.kind == testlib::DescriptionFailure::Kind::kOpen) {
+    return "verseny.dat cannot be opened: " + ErrorWords(code) + " (error " + number +
+           "); every checker ends with exit code 1";
+  }
+  const std::string stops = "; every checker stops here with run-time error " + number;
+  std::optional<FilePlace> place = ParseFilePlace(location);
+  if (!place) return "verseny.dat: " + std::string(location) + ": " + ErrorWords(code) + stops;
+  return "verseny.dat line " + std::to_string(place->line) + ", column " +
+         std::to_string(place->column) + ": " + ValueErrorWords(code, *place) + stops;
+}
+
+}  // namespace contest

@@ -1,0 +1,31 @@
+// contest run and contest run-job: every contestant's program run on every test of every task
+// (or of one), in the sandbox, leaving the outputs and time records the checkers read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/contest/contestant_run.h"
+
+namespace contest {
+
+struct RunOptions {
+  std::string contest_dir;
+  std::vector<std::string> work_dirs;
+  int workers = 1;  // cut to the number of cores
+  std::optional<std::string> task;
+  IoMode io = IoMode::kStandard;
+  bool grade = false;  // then grade as contest grade does
+};
+
+// 0 when every test ran (whatever the programs did), 1 when the runner could not run some
+// (each listed on standard error), 2 when nothing could be done. With grading, the grade
+// command's code once every test ran.
+int RunContest(const RunOptions& options);
+
+// One contestant and one task, as another host runs it; the same codes.
+int RunOneContestant(const std::string& contest_dir, const std::string& task,
+                     const std::string& work_dir, IoMode io);
+
+}  // namespace contest

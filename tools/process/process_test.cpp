@@ -1,0 +1,293 @@
+#include "tools/process/process.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace process {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/process-test-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Spec Shell(const std::string& script) {
+  Spec spec;
+  spec.argv = {"/bin/sh", "-c", script, "sh"};
+  return spec;
+}
+
+// Orphans of the programs run here become this process's children, so that a test can reap a
+// background process and see what ended it.
+class Orphans : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+
+  // The signal that ended the process `pid`, reaped here: 0 when it exited.
+  static int EndingSignal(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+};
+
+TEST(Run, GivesTheProgramItsArgumentsEnvironmentDirectoryAndInput) {
+  Scratch dir;
+  Write(dir / "input", "line one\nline two\n");
+  Spec spec = Shell("pwd; echo \"$0 $1\"; echo \"$GREETING\"; cat; echo to-errors >&2");
+  spec.argv.push_back("second");
+  spec.environment = std::vector<std::string>{"GREETING=hello there"};
+  spec.work_dir = dir.Path();
+  spec.input_file = dir / "input";
+  spec.errors = Sink::kCapture;
+  Result result = RunProcess(spec);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.output, dir.Path() + "\nsh second\nhello there\nline one\nline two\n");
+  EXPECT_EQ(result.errors, "to-errors\n");
+}
+
+TEST(Run, SendsEachStreamWhereItIsAsked) {
+  struct Case {
+    Sink output;
+    Sink errors;
+    const char* captured_output;
+    const char* captured_errors;
+    const char* output_file;
+    const char* errors_file;
+  };
+  const Case cases[] = {
+      {Sink::kCapture, Sink::kSameAsOutput, "out\nerr\nout\n", "", "", ""},
+      {Sink::kCapture, Sink::kCapture, "out\nout\n", "err\n", "", ""},
+      {Sink::kFile, Sink::kSameAsOutput, "", "", "out\nerr\nout\n", ""},
+      {Sink::kFile, Sink::kFile, "", "", "out\nout\n", "err\n"},
+      {Sink::kNull, Sink::kCapture, "", "err\n", "", ""},
+      {Sink::kCapture, Sink::kNull, "out\nout\n", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    Spec spec = Shell("echo out; echo err >&2; echo out");
+    spec.output = c.output;
+    spec.output_file = dir / "output";
+    spec.errors = c.errors;
+    spec.errors_file = dir / "errors";
+    Result result = RunProcess(spec);
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.output, c.captured_output);
+    EXPECT_EQ(result.errors, c.captured_errors);
+    EXPECT_EQ(Read(dir / "output"), c.output_file);
+    EXPECT_EQ(Read(dir / "errors"), c.errors_file);
+  }
+}
+
+TEST(Run, KeepsNoMoreThanTheCaptureLimitButReadsToTheEnd) {
+  Spec spec = Shell("head -c 1000000 /dev/zero; echo done >&2");
+  spec.errors = Sink::kCapture;
+  spec.capture_limit = 10;
+  Result result = RunProcess(spec);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.output, std::string(10, '\0'));
+  EXPECT_EQ(result.errors, "done\n");
+}
+
+TEST(Run, TellsHowTheProgramEnded) {
+  Scratch dir;
+  Result exited = RunProcess(Shell("exit 7"));
+  EXPECT_EQ(exited.end, Result::End::kExited);
+  EXPECT_EQ(exited.exit_code, 7);
+  EXPECT_EQ(exited.ShellStatus(), 7);
+
+  Result killed = RunProcess(Shell("kill -SEGV $$"));
+  EXPECT_EQ(killed.end, Result::End::kSignalled);
+  EXPECT_EQ(killed.signal, SIGSEGV);
+  EXPECT_EQ(killed.ShellStatus(), 128 + SIGSEGV);
+
+  struct NotStartedCase {
+    Spec spec;
+    const char* step;
+    int error;
+  };
+  Spec missing;
+  missing.argv = {dir / "absent"};
+  Spec no_directory = Shell("exit 0");
+  no_directory.work_dir = dir / "absent";
+  Spec no_input = Shell("exit 0");
+  no_input.input_file = dir / "absent";
+  Spec not_on_path;
+  not_on_path.argv = {"surely-no-such-program-here"};
+  not_on_path.search_path = true;
+  const NotStartedCase cases[] = {{missing, "exec", ENOENT},
+                                  {no_directory, "chdir", ENOENT},
+                                  {no_input, "open", ENOENT},
+                                  {not_on_path, "exec", ENOENT}};
+  for (const NotStartedCase& c : cases) {
+    Result result = RunProcess(c.spec);
+    EXPECT_EQ(result.end, Result::End::kNotStarted) << c.step;
+    EXPECT_EQ(result.start_step, c.step);
+    EXPECT_EQ(result.start_error, c.error) << c.step;
+    EXPECT_EQ(result.ShellStatus(), -1);
+  }
+
+  Spec on_path;
+  on_path.argv = {"sh", "-c", "exit 4"};
+  on_path.search_path = true;
+  EXPECT_EQ(RunProcess(on_path).exit_code, 4);
+}
+
+TEST(Run, SetsTheResourceLimitsInTheChild) {
+  Scratch dir;
+  Spec file_size = Shell("exec head -c 5000 /dev/zero > big");
+  file_size.work_dir = dir.Path();
+  file_size.limits = {{RLIMIT_FSIZE, 4096}};
+  Result result = RunProcess(file_size);
+  EXPECT_EQ(result.end, Result::End::kSignalled);
+  EXPECT_EQ(result.signal, SIGXFSZ);
+  EXPECT_EQ(fs::file_size(dir / "big"), 4096u);
+
+  Spec open_files = Shell("ulimit -n; ulimit -H -n");
+  open_files.limits = {{RLIMIT_NOFILE, 17}};
+  EXPECT_EQ(RunProcess(open_files).output, "17\n17\n");
+}
+
+TEST(Run, StartsTheProgramWithDefaultSignalsAndAnEmptyMask) {
+  // Ignored and blocked here; a program must not inherit either.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before = {};
+  ASSERT_EQ(::sigaction(SIGTERM, &ignore, &before), 0);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigset_t mask_before;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &mask_before), 0);
+  Result result = RunProcess(Shell("kill -TERM $$; exit 0"));
+  Result masked = RunProcess(Shell("grep -E '^Sig(Blk|Ign):' /proc/self/status"));
+  ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+  ::sigaction(SIGTERM, &before, nullptr);
+  EXPECT_EQ(result.end, Result::End::kSignalled);
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_EQ(masked.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+TEST(Run, PinsTheProgramToItsCore) {
+  Spec spec;
+  spec.argv = {PROCESS_TEST_HELPER, "cores"};
+  spec.cpu = 0;
+  EXPECT_EQ(RunProcess(spec).output, "0\n");
+}
+
+TEST(Run, RunsAsTheUserItIsGiven) {
+  Spec spec;
+  spec.argv = {"/usr/bin/id", "-u"};
+  spec.user = 65534;
+  Result result = RunProcess(spec);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(result.output, "65534\n");
+  } else {
+    EXPECT_EQ(result.end, Result::End::kNotStarted);
+    EXPECT_EQ(result.start_step, "setuid");
+  }
+}
+
+TEST(Run, CountsTheResourcesOfTheProgramAndItsWaitedForChildren) {
+  Spec spin;
+  spin.argv = {PROCESS_TEST_HELPER, "spin", "300"};
+  Result spun = RunProcess(spin);
+  EXPECT_TRUE(spun.Succeeded());
+  EXPECT_GE(spun.cpu_microseconds, 300000);
+
+  Spec allocate;
+  allocate.argv = {PROCESS_TEST_HELPER, "allocate", "100"};
+  Result allocated = RunProcess(allocate);
+  EXPECT_TRUE(allocated.Succeeded());
+  EXPECT_GE(allocated.peak_rss_kib, 100 * 1024);
+}
+
+TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
+  Scratch dir;
+  Spec spec = Shell("sleep 1000 & echo $! > background; sleep 1000");
+  spec.work_dir = dir.Path();
+  spec.timeout = std::chrono::seconds(5);  // ample time to start the background process
+  Result result = RunProcess(spec);
+  EXPECT_EQ(result.end, Result::End::kTimedOut);
+  EXPECT_EQ(result.signal, SIGKILL);
+  const std::string background = Read(dir / "background");
+  ASSERT_FALSE(background.empty()) << "the background process did not start in time";
+  EXPECT_EQ(EndingSignal(std::stoi(background)), SIGKILL);
+}
+
+TEST_F(Orphans, EndsWhatTheProgramLeftRunningUnlessAskedNotTo) {
+  Result ended = RunProcess(Shell("sleep 1000 & echo $!"));
+  EXPECT_TRUE(ended.Succeeded());
+  EXPECT_EQ(EndingSignal(std::stoi(ended.output)), SIGKILL);
+
+  Spec spec = Shell("sleep 1000 > /dev/null 2>&1 & echo $!");
+  spec.end_group_with_program = false;
+  Result left = RunProcess(spec);
+  EXPECT_TRUE(left.Succeeded());
+  const pid_t server = std::stoi(left.output);
+  EXPECT_EQ(::kill(server, SIGTERM), 0);
+  EXPECT_EQ(EndingSignal(server), SIGTERM);
+}
+
+// StopAllProcesses marks the whole process as stopping, so it runs in a process of its own.
+void StopOnSignal(int) {
+  StopAllProcesses();
+}
+
+[[noreturn]] void StopFromASignalHandler(const std::string& started) {
+  ::signal(SIGINT, StopOnSignal);
+  Result running;
+  std::thread runner(
+      [&] { running = RunProcess(Shell("sleep 1000 & touch " + started + "; wait")); });
+  while (!fs::exists(started)) ::usleep(1000);
+  ::raise(SIGINT);
+  runner.join();
+  Result later = RunProcess(Shell("sleep 1000"));
+  std::exit(running.end == Result::End::kStopped && later.end == Result::End::kStopped ? 0 : 1);
+}
+
+TEST(StopAllProcesses, StopsRunningAndLaterProgramsFromASignalHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Scratch dir;
+  EXPECT_EXIT(StopFromASignalHandler(dir / "started"), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace process
