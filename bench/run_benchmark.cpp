@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 struct Outcome {
   int exit_code = -1;  // -1 when a signal ended the child or it did not start
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time, which a loaded machine disturbs less
   long peak_kib = 0;
 };
 
@@ -44,6 +45,7 @@ Outcome Run(const fs::path& program, const std::vector<std::string>& args,
   process::Result result = process::RunProcess(spec);
   Outcome outcome;
   outcome.seconds = std::chrono::duration<double>(result.wall).count();
+  outcome.cpu_seconds = static_cast<double>(result.cpu_microseconds) / 1e6;
   outcome.exit_code = result.end == process::Result::End::kExited ? result.exit_code : -1;
   outcome.peak_kib = result.peak_rss_kib;
   return outcome;
@@ -66,6 +68,8 @@ struct Measured {
   std::vector<double> checker_seconds;
   std::vector<double> floor_seconds;
   std::vector<double> read_seconds;
+  std::vector<double> checker_cpu_seconds;
+  std::vector<double> floor_cpu_seconds;
   long checker_peak_kib = 0;
   long floor_peak_kib = 0;
 };
@@ -180,6 +184,8 @@ Measured Measure(Bench& bench, const bench::BenchTest& test, int runs) {
     measured.checker_seconds.push_back(checker.seconds);
     measured.floor_seconds.push_back(floor.seconds);
     measured.read_seconds.push_back(read.seconds);
+    measured.checker_cpu_seconds.push_back(checker.cpu_seconds);
+    measured.floor_cpu_seconds.push_back(floor.cpu_seconds);
     measured.checker_peak_kib = std::max(measured.checker_peak_kib, checker.peak_kib);
     measured.floor_peak_kib = std::max(measured.floor_peak_kib, floor.peak_kib);
   }
@@ -230,8 +236,9 @@ int main(int argc, char** argv) {
   Bench bench(BENCH_FLOOR_PROGRAM);
   std::printf("%d runs each, medians; a child's peak cannot show below %ld KiB here\n\n", runs,
               bench.PeakFloorKib());
-  std::printf("%-10s %10s %8s %11s %9s %8s %8s %8s %12s %10s\n", "test", "count", "data MB",
-              "checker ms", "parser ms", "read ms", "/parser", "/read", "checker KiB", "floor KiB");
+  std::printf("%-10s %10s %8s %11s %9s %8s %8s %8s %8s %8s %12s %10s\n", "test", "count", "data MB",
+              "checker ms", "parser ms", "read ms", "/parser", "/read", "cpu ms", "cpu /p",
+              "checker KiB", "floor KiB");
   // The memory target: the boxes are streamed, so ten million take no more than ten.
   const bench::BenchTest* large_boxes = nullptr;
   long peak_of_large_boxes = 0;
@@ -243,11 +250,13 @@ int main(int argc, char** argv) {
     double checker = Median(measured.checker_seconds);
     double floor = Median(measured.floor_seconds);
     double read = Median(measured.read_seconds);
-    std::printf("%-10s %10lld %8.1f %11.1f %9.1f %8.1f %8.2f %8.2f %12ld %10ld\n",
+    double checker_cpu = Median(measured.checker_cpu_seconds);
+    double floor_cpu = Median(measured.floor_cpu_seconds);
+    std::printf("%-10s %10lld %8.1f %11.1f %9.1f %8.1f %8.2f %8.2f %8.1f %8.2f %12ld %10ld\n",
                 test.name.c_str(), static_cast<long long>(test.count),
                 static_cast<double>(bytes) / 1e6, checker * 1e3, floor * 1e3, read * 1e3,
-                checker / floor, checker / read, measured.checker_peak_kib,
-                measured.floor_peak_kib);
+                checker / floor, checker / read, checker_cpu * 1e3, checker_cpu / floor_cpu,
+                measured.checker_peak_kib, measured.floor_peak_kib);
     if (test.name == "boxes") {
       large_boxes = &test;
       peak_of_large_boxes = measured.checker_peak_kib;
