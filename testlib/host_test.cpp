@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
+
 namespace testlib::host {
 namespace {
 
@@ -23,19 +26,12 @@ namespace fs = std::filesystem;
 
 class HostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/host-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
+    test_support::WriteFile(path, bytes);
   }
 
-  fs::path dir_;
+  test_support::ScratchDirectory scratch_{"host"};
+  const fs::path dir_ = scratch_.Path();
 };
 
 // Starts `program` with `argument` and returns once it runs that program's image: the exec has

@@ -1,7 +1,8 @@
-// A test double of the host layer's reads, for programs linked with its wrap of
-// testlib::host::ReadBytes (the target property set by grading_fail_reads in CMake). Armed on
-// one file, it hands that file out in short pieces, as a pipe or a network file system can,
-// and fails its n-th read with a host error number. Every other file reads as usual.
+// A test double of the host layer's reads: a test program linked with the CMake library
+// failing_reads reads every file through it, as the library wraps testlib::host::ReadBytes.
+// Armed on one file, it hands that file out in short pieces, as a pipe or a network file
+// system can, and fails its n-th read with a host error number. Every other file reads as
+// usual.
 #pragma once
 
 #include <cstddef>

@@ -60,6 +60,54 @@ bool CheckWorkDirs(const std::vector<std::string>& work_dirs) {
   return true;
 }
 
+// A directory holding a contestant's program, time record or grade file of one of the tasks:
+// a working directory, also when it is not among those named (a glob put a directory named
+// "--output" before it, and it became the option's value).
+bool HoldsContestantFiles(const fs::path& dir, const std::vector<TaskEntry>& tasks) {
+  for (const TaskEntry& task : tasks) {
+    for (const char* suffix : {".exe", ".st1", ".grd"}) {
+      struct stat info;
+      if (::lstat((dir / (task.name + suffix)).c_str(), &info) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// The standings never go into the contest directory or a working directory, nor below one:
+// a working directory is the contestant's.
+bool CheckOutputDir(const std::string& output_dir, const ContestDescription& description,
+                    const std::vector<std::string>& work_dirs) {
+  std::map<std::pair<dev_t, ino_t>, std::string> refused;
+  struct stat info;
+  if (::stat(description.directory.c_str(), &info) == 0) {
+    refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the contest directory");
+  }
+  for (const std::string& dir : work_dirs) {
+    if (::stat(dir.c_str(), &info) == 0) {
+      refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the working directory " + dir);
+    }
+  }
+  std::error_code error;
+  fs::path path = fs::weakly_canonical(fs::absolute(output_dir, error), error);
+  if (error) path = fs::absolute(output_dir, error).lexically_normal();
+  for (;; path = path.parent_path()) {
+    if (::stat(path.c_str(), &info) == 0) {
+      auto found = refused.find(std::make_pair(info.st_dev, info.st_ino));
+      std::string what = found != refused.end() ? found->second : "";
+      if (what.empty() && S_ISDIR(info.st_mode) && HoldsContestantFiles(path, description.tasks)) {
+        what = "a working directory (" + path.string() + " holds a contestant's files)";
+      }
+      if (!what.empty()) {
+        std::cerr << "contest: the output directory " << output_dir << " is or lies in " << what
+                  << "; name another with --output, and end the options with -- before a list "
+                     "of directories\n";
+        return false;
+      }
+    }
+    if (path == path.parent_path()) return true;
+  }
+}
+
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -130,23 +178,32 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 int RunGrade(const GradeOptions& options) {
   std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
-  if (!description || !CheckWorkDirs(options.work_dirs)) return 2;
+  if (!description || !CheckWorkDirs(options.work_dirs) ||
+      !CheckOutputDir(options.output_dir, *description, options.work_dirs)) {
+    return 2;
+  }
   const std::vector<TaskEntry>& tasks = description->tasks;
   const std::size_t task_count = tasks.size();
   const auto start = std::chrono::steady_clock::now();
 
-  std::vector<std::optional<std::string>> job_failures(options.work_dirs.size() * task_count);
+  // Job j grades working directory j / task_count in task j % task_count.
+  std::vector<TaskResult> job_results(options.work_dirs.size() * task_count);
   if (options.run_jobs) {
     std::vector<InstalledProgram> programs;
     for (const TaskEntry& task : tasks) programs.push_back(FindProgram(*description, task));
     RunParallel(
-        job_failures.size(), options.workers,
+        job_results.size(), options.workers,
         [&](std::size_t job) {
           std::size_t task = job % task_count;
-          job_failures[job] =
+          job_results[job] =
               RunJob(tasks[task], programs[task], options.work_dirs[job / task_count]);
         },
         "grading");
+  } else {
+    for (std::size_t job = 0; job < job_results.size(); ++job) {
+      job_results[job] =
+          CollectResult(tasks[job % task_count], options.work_dirs[job / task_count]);
+    }
   }
 
   Standings standings;
@@ -160,13 +217,7 @@ int RunGrade(const GradeOptions& options) {
     ContestantResults& contestant = standings.contestants.emplace_back();
     contestant.name = names[dir];
     for (std::size_t task = 0; task < task_count; ++task) {
-      const std::optional<std::string>& failure = job_failures[dir * task_count + task];
-      TaskResult result;
-      if (failure) {
-        result.not_graded = *failure;
-      } else {
-        result = CollectResult(tasks[task], options.work_dirs[dir]);
-      }
+      TaskResult& result = job_results[dir * task_count + task];
       if (!result.sheet) {
         std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
                   << result.not_graded << "\n";
@@ -213,9 +264,9 @@ int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
     std::cerr << "contest: verseny.dat has no task " << task_name << "\n";
     return 2;
   }
-  std::optional<std::string> failure = RunJob(*task, FindProgram(*description, *task), work_dir);
-  if (!failure) return 0;
-  std::cerr << "not graded: " << work_dir << " " << task->name << ": " << *failure << "\n";
+  TaskResult result = RunJob(*task, FindProgram(*description, *task), work_dir);
+  if (result.sheet) return 0;
+  std::cerr << "not graded: " << work_dir << " " << task->name << ": " << result.not_graded << "\n";
   return 1;
 }
 

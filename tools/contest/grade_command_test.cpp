@@ -290,11 +290,93 @@ TEST_F(GradeCommand, StandingsRefuseWhatIsNoGradeFile) {
   fs::create_symlink(contest_ / "MAXROUTE.ki1", dirs[0] + "/MAXROUTE.grd");
   ToolRun run = RunTool({"standings", contest_.Path(), dirs[0], "--output", out_.Path()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "not graded: " + dirs[0] +
-                         " ANSWERS: grade file malformed: no message line for test 2, question 1\n"
-                         "not graded: " +
-                         dirs[0] + " MAXROUTE: grade file cannot be read: " + std::strerror(ELOOP) +
-                         "\n");
+  EXPECT_EQ(run.err,
+            "not graded: " + dirs[0] +
+                " ANSWERS: grade file not as written: no message line for test 2, question 1\n"
+                "not graded: " +
+                dirs[0] + " MAXROUTE: grade file not as written: a symbolic link\n");
+}
+
+// Installs a shell script as the task's program in place of its checker: what a grade file
+// can be when a checker ends with exit code 0 and something else got to its name first.
+void InstallScript(const std::string& path, const std::string& body) {
+  fs::remove(path);
+  WriteFile(path, "#!/bin/sh\n" + body + "\n");
+  fs::permissions(path, fs::perms(0755));
+}
+
+// The ANSWERS grade file of three correct tests, as printf writes it.
+constexpr const char* kFullMarks =
+    "printf '  1  1  1\\r\\n 1.1 HELYES\\r\\n 2.1 HELYES\\r\\n 3.1 HELYES\\r\\n"
+    " 1.00000000000000E+0000  1.00000000000000E+0000  1.00000000000000E+0000 \\r\\n'";
+
+// Only a regular file with one link, owned by the user that ran the checker and laid out with
+// the points a checker writes, is graded; anything else is not, with the reason. `grade` reads
+// it as the checker ends, `standings` collecting later applies the same tests.
+TEST_F(GradeCommand, GradeFileNotAsWrittenIsNotGraded) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string reason;  // empty: graded
+  };
+  const std::string full = kFullMarks;
+  std::vector<Case> cases = {
+      {"as_written", full + " > ANSWERS.grd", ""},
+      {"points_no_checker_writes",
+       "printf '999999999\\r\\n 1.1 HELYES\\r\\n 2.1 HELYES\\r\\n 3.1 HELYES\\r\\n"
+       " 1.00000000000000E+0000  1.00000000000000E+0000  1.00000000000000E+0000 \\r\\n'"
+       " > ANSWERS.grd",
+       "points of test 1, question 1 are \"999\", not 0 or 1"},
+      {"points_line_of_signs", "printf -- '-9-99-99\\r\\n' > ANSWERS.grd",
+       "points line of question 1 is not 3 fields of 3 bytes"},
+      {"symbolic_link", full + " > forged; ln -s forged ANSWERS.grd", "a symbolic link"},
+      {"hard_link", full + " > ANSWERS.grd; ln ANSWERS.grd forged", "2 links to one file"},
+      {"fifo", "mkfifo ANSWERS.grd", "not a regular file"},
+  };
+  if (::geteuid() == 0) {
+    cases.push_back({"owned_by_another_user", full + " > ANSWERS.grd; chown 65534 ANSWERS.grd",
+                     "owned by user 65534, not 0 who ran the checker"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    batch_.clear();
+    fs::remove_all(work_.Path());
+    std::vector<std::string> dirs = WriteBatch(1);
+    InstallScript(contest_ / "ANSWERS", c.script);
+    const std::string line =
+        c.reason.empty()
+            ? ""
+            : "not graded: " + dirs[0] + " ANSWERS: grade file not as written: " + c.reason + "\n";
+    ToolRun graded = Grade(dirs, out_.Path());
+    EXPECT_EQ(graded.exit_code, c.reason.empty() ? 0 : 1);
+    EXPECT_EQ(graded.err, line);
+    EXPECT_EQ(ReadFile(out_ / "standings.csv"),
+              "contestant,ANSWERS,MAXROUTE,total\r\nc00," +
+                  std::string(c.reason.empty() ? "3,4,7" : "not graded,4,4") + "\r\n");
+    if (!c.reason.empty()) {
+      EXPECT_EQ(ReadFile(dirs[0] + "/ANSWERS.grd.failed"),
+                "grade file not as written: " + c.reason + "\n");
+    }
+    // Collected afresh, with the failure record gone: the same tests, the same reason.
+    fs::remove(dirs[0] + "/ANSWERS.grd.failed");
+    ToolRun collected = RunTool({"standings", contest_.Path(), dirs[0], "--output", out_.Path()});
+    EXPECT_EQ(collected.exit_code, c.reason.empty() ? 0 : 1);
+    EXPECT_EQ(collected.err, line);
+  }
+}
+
+// A grade file replaced after its checker ended, here by the next job in the same directory,
+// is not what is counted: each is read the moment its own checker ends.
+TEST_F(GradeCommand, GradeFileReadAsItsCheckerEnds) {
+  std::vector<std::string> dirs = WriteBatch(1);  // c00: no answer right
+  InstallScript(contest_ / "MAXROUTE",
+                std::string(kFullMarks) +
+                    " > ANSWERS.grd\n"
+                    "printf '  0  0\\r\\n  0  0\\r\\n 1.1 \\r\\n 1.2 \\r\\n 2.1 \\r\\n 2.2 \\r\\n"
+                    " 1.00000000000000E+0000  1.00000000000000E+0000 \\r\\n' > MAXROUTE.grd");
+  ToolRun run = Grade(dirs, out_.Path(), {"-j1"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), "contestant,ANSWERS,MAXROUTE,total\r\nc00,0,0,0\r\n");
 }
 
 // Links planted in the output directory, at the standings' own names and at the temporary
@@ -323,6 +405,56 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
   for (const char* name : {"standings.csv", "standings.html"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out_ / "second/" + name))) << name;
     EXPECT_EQ(ReadFile(out_ / "second/" + name), ReadFile(out_ / "first/" + name)) << name;
+  }
+}
+
+// Working directories named like options, graded from a glob: after "--" they are operands.
+// Without it, "--output" takes the next directory as the output, which is a working
+// directory and refused before anything is graded.
+TEST_F(GradeCommand, DirectoriesNamedLikeOptions) {
+  for (const char* name : {"--output", "-j1", "alice"}) {
+    testing::WriteAnswersContestant(work_ / name, {true, true, true});
+  }
+  ToolRun ended =
+      RunTool({"grade", "--output", out_.Path(), "--", contest_.Path(), "--output", "-j1", "alice"},
+              work_.Path());
+  EXPECT_EQ(ended.exit_code, 0) << ended.err;
+  const std::string csv = ReadFile(out_ / "standings.csv");
+  for (const char* row : {"'--output,3,", "'-j1,3,", "alice,3,"}) {
+    EXPECT_NE(csv.find(std::string("\n") + row), std::string::npos) << row << "\n" << csv;
+  }
+
+  ToolRun taken = RunTool({"grade", contest_.Path(), "--output", "-j1", "alice"}, work_.Path());
+  EXPECT_EQ(taken.exit_code, 2);
+  EXPECT_EQ(
+      taken.err,
+      "contest: the output directory -j1 is or lies in a working directory (" +
+          work_ /
+              "-j1 holds a contestant's files); name another with --output, and end the options "
+              "with -- before a list of directories\n");
+  EXPECT_FALSE(Exists(work_ / "-j1/standings.csv"));
+  EXPECT_FALSE(Exists(work_ / "alice/ANSWERS.grd.failed"));
+}
+
+// The standings go neither into the contest directory nor into a working directory, nor below
+// either, whatever path names them.
+TEST_F(GradeCommand, RefusesAnOutputInTheContestOrAWorkingDirectory) {
+  std::vector<std::string> dirs = WriteBatch(3);
+  dirs.pop_back();  // c02, not named
+  fs::create_symlink(dirs[1], work_ / "link");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {contest_.Path(), "the contest directory"},
+      {contest_ / "results/new", "the contest directory"},
+      {dirs[0], "the working directory " + dirs[0]},
+      {dirs[0] + "/../c00/./sub", "the working directory " + dirs[0]},
+      {work_ / "link/results", "the working directory " + dirs[1]},
+      {work_ / "c01/../c02", "a working directory (" + work_ / "c02 holds a contestant's files)"},
+  };
+  for (const auto& [output, refused] : cases) {
+    ToolRun run = Grade(dirs, output);
+    EXPECT_EQ(run.exit_code, 2) << output;
+    EXPECT_NE(run.err.find("is or lies in " + refused + ";"), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(dirs[0] + "/ANSWERS.grd")) << output;
   }
 }
 

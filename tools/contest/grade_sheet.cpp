@@ -1,8 +1,14 @@
 #include "tools/contest/grade_sheet.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace contest {
 
@@ -10,6 +16,8 @@ namespace {
 
 constexpr std::size_t kPointsWidth = 3;
 constexpr std::size_t kTimeTextWidth = 23;
+// Far above the largest grade file (3 questions by 20 tests, messages of 255 bytes).
+constexpr off_t kGradeFileLimit = 1 << 20;
 
 // Takes the next line, which must end with CR LF.
 bool NextLine(std::string_view& bytes, std::string_view& line) {
@@ -20,19 +28,11 @@ bool NextLine(std::string_view& bytes, std::string_view& line) {
   return true;
 }
 
-// A right-aligned integer field of width 3: blanks, an optional minus sign, digits.
+// A checker records 1 point for a correct question and 0 otherwise, right-aligned in a field
+// of three: "  1" and "  0" are the only fields it writes.
 bool ParsePointsField(std::string_view field, int& value) {
-  std::size_t next = 0;
-  while (next < field.size() && field[next] == ' ') ++next;
-  bool negative = next < field.size() && field[next] == '-';
-  if (negative) ++next;
-  if (next == field.size()) return false;
-  value = 0;
-  for (; next < field.size(); ++next) {
-    if (field[next] < '0' || field[next] > '9') return false;
-    value = value * 10 + (field[next] - '0');
-  }
-  if (negative) value = -value;
+  if (field != "  0" && field != "  1") return false;
+  value = field[2] - '0';
   return true;
 }
 
@@ -80,7 +80,7 @@ std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int
       std::string_view field = line.substr(kPointsWidth * (t - 1), kPointsWidth);
       if (!ParsePointsField(field, sheet.points[q][t])) {
         error = "points of test " + std::to_string(t) + ", question " + std::to_string(q) +
-                " are not a number";
+                " are \"" + std::string(field) + "\", not 0 or 1";
         return std::nullopt;
       }
     }
@@ -111,6 +111,52 @@ std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int
     error = "bytes after the run times line";
     return std::nullopt;
   }
+  return sheet;
+}
+
+std::optional<GradeSheet> ReadGradeFile(const std::string& path, int tests, int questions,
+                                        uid_t owner, std::string& failure) {
+  // The working directory is the contestant's: a link there is not followed, and a FIFO does
+  // not block the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    failure = "no grade file";
+    return std::nullopt;
+  }
+  std::string why;
+  std::string bytes;
+  struct stat info;
+  if (fd < 0) {
+    why =
+        errno == ELOOP ? "a symbolic link" : std::string("cannot be read: ") + std::strerror(errno);
+  } else if (::fstat(fd, &info) != 0) {
+    why = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    why = "not a regular file";
+  } else if (info.st_nlink != 1) {
+    why = std::to_string(info.st_nlink) + " links to one file";
+  } else if (info.st_uid != owner) {
+    why = "owned by user " + std::to_string(info.st_uid) + ", not " + std::to_string(owner) +
+          " who ran the checker";
+  } else if (info.st_size > kGradeFileLimit) {
+    why = "larger than any grade file";
+  } else {
+    // No further than its size now: a file that keeps growing is read to that point.
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+      ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) why = std::string("cannot be read: ") + std::strerror(errno);
+      if (got <= 0) break;
+      have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+  }
+  if (fd >= 0) ::close(fd);
+  std::optional<GradeSheet> sheet;
+  if (why.empty()) sheet = ParseGradeSheet(bytes, tests, questions, why);
+  if (!sheet) failure = "grade file not as written: " + why;
   return sheet;
 }
 

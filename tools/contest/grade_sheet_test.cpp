@@ -8,7 +8,7 @@ namespace {
 // Three tests, two questions, as a checker writes it.
 constexpr std::string_view kGradeFile =
     "  1  0  1\r\n"
-    "  0  1 -5\r\n"
+    "  0  1  0\r\n"
     " 1.1 HELYES\r\n"
     " 1.2 HIBA: A helyes eredm\x82ny 4 \x82s nem 5\r\n"
     " 2.1 HIBA: Nincs output \xE1llom\xE1ny\r\n"
@@ -24,7 +24,7 @@ TEST(GradeSheet, ReadsPointsMessagesAndTimes) {
   EXPECT_EQ(sheet->points[1][1], 1);
   EXPECT_EQ(sheet->points[1][2], 0);
   EXPECT_EQ(sheet->points[2][2], 1);
-  EXPECT_EQ(sheet->points[2][3], -5);
+  EXPECT_EQ(sheet->points[2][3], 0);
   EXPECT_EQ(sheet->messages[2][1], "HIBA: A helyes eredm\x82ny 4 \x82s nem 5");
   EXPECT_EQ(sheet->messages[1][2], "HIBA: Nincs output \xE1llom\xE1ny");
   EXPECT_EQ(sheet->messages[2][2], "");
@@ -57,6 +57,10 @@ TEST(GradeSheet, RefusesWhatLeavesTheLayout) {
       {"LF line ends", "  1\n 1.1 HELYES\n 5.00000000000000E+0000 \n", 1, 1},
       {"points not a number", "  x\r\n 1.1 HELYES\r\n 5.00000000000000E+0000 \r\n", 1, 1},
       {"points field of blanks", "   \r\n 1.1 HELYES\r\n 5.00000000000000E+0000 \r\n", 1, 1},
+      {"two points", "  2\r\n 1.1 HELYES\r\n 5.00000000000000E+0000 \r\n", 1, 1},
+      {"999 points", "999\r\n 1.1 HELYES\r\n 5.00000000000000E+0000 \r\n", 1, 1},
+      {"negative points", " -1\r\n 1.1 HELYES\r\n 5.00000000000000E+0000 \r\n", 1, 1},
+      {"points with a leading zero", " 01\r\n 1.1 HELYES\r\n 5.00000000000000E+0000 \r\n", 1, 1},
       {"message of another test", "  1\r\n 2.1 HELYES\r\n 5.00000000000000E+0000 \r\n", 1, 1},
       {"time text cut", "  1\r\n 1.1 HELYES\r\n 5.0000000000000E+0000  \r\n", 1, 1},
       {"no blank after the time", "  1\r\n 1.1 HELYES\r\n 5.00000000000000E+00000\r\n", 1, 1},

@@ -14,8 +14,8 @@ namespace contest {
 
 namespace {
 
-// Far above the largest grade file (3 questions by 20 tests).
-constexpr std::size_t kGradeFileLimit = 1 << 20;
+// Far above the longest reason a job writes.
+constexpr std::size_t kFailureRecordLimit = 1 << 20;
 
 std::string InWorkDir(const std::string& work_dir, const std::string& name) {
   return work_dir.empty() || work_dir.back() == '/' ? work_dir + name : work_dir + "/" + name;
@@ -54,7 +54,7 @@ bool ReadContestantFile(const std::string& path, std::string& bytes, int& error)
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > kGradeFileLimit) {
+    if (bytes.size() > kFailureRecordLimit) {
       error = EFBIG;
       ::close(fd);
       return false;
@@ -99,23 +99,32 @@ std::string FailureRecordName(const TaskEntry& task) {
   return task.name + ".grd.failed";
 }
 
-std::optional<std::string> RunJob(const TaskEntry& task, const InstalledProgram& program,
-                                  const std::string& work_dir) {
+TaskResult RunJob(const TaskEntry& task, const InstalledProgram& program,
+                  const std::string& work_dir) {
   const std::string grade_file = InWorkDir(work_dir, GradeFileName(task));
   const std::string failure_record = InWorkDir(work_dir, FailureRecordName(task));
-  std::string reason;
-  if (!RemoveIfPresent(grade_file, reason) || !RemoveIfPresent(failure_record, reason)) {
-    return reason;
+  TaskResult result;
+  if (!RemoveIfPresent(grade_file, result.not_graded) ||
+      !RemoveIfPresent(failure_record, result.not_graded)) {
+    return result;
   }
   if (program.state != InstalledProgram::State::kFound) {
-    reason = NoProgramReason(task, program);
+    result.not_graded = NoProgramReason(task, program);
   } else {
     ProgramRun run = RunProgram(program.path, work_dir);
-    if (run.Succeeded()) return std::nullopt;
-    reason = "checker " + DescribeFailure(run);
+    if (run.Succeeded()) {
+      result.sheet =
+          ReadGradeFile(grade_file, task.tests, task.questions, ::geteuid(), result.not_graded);
+      if (result.sheet) {
+        result.points = EarnedTotal(task, *result.sheet);
+        return result;
+      }
+    } else {
+      result.not_graded = "checker " + DescribeFailure(run);
+    }
   }
-  WriteFailureRecord(failure_record, reason);
-  return reason;
+  WriteFailureRecord(failure_record, result.not_graded);
+  return result;
 }
 
 TaskResult CollectResult(const TaskEntry& task, const std::string& work_dir) {
@@ -127,19 +136,9 @@ TaskResult CollectResult(const TaskEntry& task, const std::string& work_dir) {
     result.not_graded = bytes;
     return result;
   }
-  error = 0;
-  if (!ReadContestantFile(InWorkDir(work_dir, GradeFileName(task)), bytes, error)) {
-    result.not_graded =
-        error == ENOENT ? "no grade file" : "grade file cannot be read: " + ErrorText(error);
-    return result;
-  }
-  std::string malformed;
-  result.sheet = ParseGradeSheet(bytes, task.tests, task.questions, malformed);
-  if (!result.sheet) {
-    result.not_graded = "grade file malformed: " + malformed;
-  } else {
-    result.points = EarnedTotal(task, *result.sheet);
-  }
+  result.sheet = ReadGradeFile(InWorkDir(work_dir, GradeFileName(task)), task.tests, task.questions,
+                               ::geteuid(), result.not_graded);
+  if (result.sheet) result.points = EarnedTotal(task, *result.sheet);
   return result;
 }
 

@@ -20,18 +20,21 @@ namespace contest {
 std::string GradeFileName(const TaskEntry& task);
 std::string FailureRecordName(const TaskEntry& task);
 
-// Empty when the task was graded; otherwise the reason it was not. Safe to run from several
-// threads at once for different working directories or tasks.
-std::optional<std::string> RunJob(const TaskEntry& task, const InstalledProgram& program,
-                                  const std::string& work_dir);
-
 struct TaskResult {
   std::optional<GradeSheet> sheet;  // present when graded
   int points = 0;                   // earned over the sheet, as scoring.h scores it
   std::string not_graded;           // why not, when absent
 };
 
-// What the job left in `work_dir`: the failure record, else the grade file read back.
+// Runs the job and reads the grade file the moment the checker ends with exit code 0, before
+// anything else in the working directory can replace it; a grade file not as the checker
+// writes it is not graded, and gets a failure record like a failed checker. Safe to run from
+// several threads at once for different working directories or tasks.
+TaskResult RunJob(const TaskEntry& task, const InstalledProgram& program,
+                  const std::string& work_dir);
+
+// What an earlier job left in `work_dir`: the failure record, else the grade file read back
+// with the same tests as a job applies, owned by the user running this.
 TaskResult CollectResult(const TaskEntry& task, const std::string& work_dir);
 
 }  // namespace contest

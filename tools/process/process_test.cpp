@@ -9,44 +9,21 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 
 namespace process {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/process-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using Scratch = test_support::ScratchDirectory;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 Spec Shell(const std::string& script) {
   Spec spec;
@@ -70,7 +47,7 @@ class Orphans : public ::testing::Test {
 
 TEST(Run, GivesTheProgramItsArgumentsEnvironmentDirectoryAndInput) {
   Scratch dir;
-  Write(dir / "input", "line one\nline two\n");
+  WriteFile(dir / "input", "line one\nline two\n");
   Spec spec = Shell("pwd; echo \"$0 $1\"; echo \"$GREETING\"; cat; echo to-errors >&2");
   spec.argv.push_back("second");
   spec.environment = std::vector<std::string>{"GREETING=hello there"};
@@ -111,8 +88,8 @@ TEST(Run, SendsEachStreamWhereItIsAsked) {
     EXPECT_TRUE(result.Succeeded());
     EXPECT_EQ(result.output, c.captured_output);
     EXPECT_EQ(result.errors, c.captured_errors);
-    EXPECT_EQ(Read(dir / "output"), c.output_file);
-    EXPECT_EQ(Read(dir / "errors"), c.errors_file);
+    EXPECT_EQ(ReadFile(dir / "output"), c.output_file);
+    EXPECT_EQ(ReadFile(dir / "errors"), c.errors_file);
   }
 }
 
@@ -241,13 +218,15 @@ TEST(Run, CountsTheResourcesOfTheProgramAndItsWaitedForChildren) {
 
 TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
   Scratch dir;
-  Spec spec = Shell("sleep 1000 & echo $! > background; sleep 1000");
+  // The background process is left by a subshell that has ended, so no shell can reap it
+  // first: only the group kill can end it, and only this test reaps it.
+  Spec spec = Shell("(sleep 1000 & echo $! > background); sleep 1000");
   spec.work_dir = dir.Path();
   spec.timeout = std::chrono::seconds(5);  // ample time to start the background process
   Result result = RunProcess(spec);
   EXPECT_EQ(result.end, Result::End::kTimedOut);
   EXPECT_EQ(result.signal, SIGKILL);
-  const std::string background = Read(dir / "background");
+  const std::string background = ReadFile(dir / "background");
   ASSERT_FALSE(background.empty()) << "the background process did not start in time";
   EXPECT_EQ(EndingSignal(std::stoi(background)), SIGKILL);
 }
