@@ -35,7 +35,8 @@ enum class Operation {
   kTakeIoResult,
   kReopen,
   kClose,
-  kMaxValue = kClose,
+  kReadLineIntegers,
+  kMaxValue = kReadLineIntegers,
 };
 
 struct Step {
@@ -98,6 +99,20 @@ Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace& 
         testlib::OpenRead(file, path);
         trace.push_back("reopen");
         break;
+      case Operation::kReadLineIntegers: {
+        // Its end test ends the process on a pending error, so it runs only on an open file
+        // with none pending, and the values stop at the first error.
+        std::string line = "line";
+        if (file.IsOpen() && !testlib::IoErrorPending()) {
+          const bool whole = testlib::ReadLineIntegers(file, [&](std::int32_t value) {
+            line += " " + std::to_string(value);
+            return !testlib::IoErrorPending();
+          });
+          line += whole ? " end" : " stopped";
+        }
+        trace.push_back(line);
+        break;
+      }
       case Operation::kClose:
         testlib::CloseText(file);
         trace.push_back("close");
@@ -128,20 +143,9 @@ class ModelReader {
  private:
   void Apply(const Step& step, Trace& trace) {
     switch (step.operation) {
-      case Operation::kReadInteger: {
-        std::optional<std::string_view> token = Token(testlib::kIntegerTokenBytes);
-        std::int32_t value = 0;
-        if (token && !token->empty()) {
-          std::optional<std::int32_t> parsed = testlib::ParseIntegerToken(*token);
-          if (parsed) {
-            value = *parsed;
-          } else {
-            pending_ = testlib::kErrorBadNumber;
-          }
-        }
-        trace.push_back("integer " + std::to_string(value));
+      case Operation::kReadInteger:
+        trace.push_back("integer " + std::to_string(ReadInteger()));
         break;
-      }
       case Operation::kReadReal: {
         std::optional<std::string_view> token = Token(testlib::kRealTokenBytes);
         Extended value;
@@ -212,6 +216,22 @@ class ModelReader {
         token_.reset();
         trace.push_back("reopen");
         break;
+      case Operation::kReadLineIntegers: {
+        std::string line = "line";
+        if (open_ && pending_ == 0) {
+          bool whole = true;
+          while (!AtLineEndHere()) {
+            line += " " + std::to_string(ReadInteger());
+            if (pending_ != 0) {
+              whole = false;
+              break;
+            }
+          }
+          line += whole ? " end" : " stopped";
+        }
+        trace.push_back(line);
+        break;
+      }
       case Operation::kClose:
         if (!open_) pending_ = testlib::kErrorNotOpen;
         open_ = false;
@@ -248,6 +268,15 @@ class ModelReader {
 
   void SkipBlanks() {
     while (next_ < content_.size() && IsBlank(content_[next_])) ++next_;
+  }
+
+  std::int32_t ReadInteger() {
+    std::optional<std::string_view> token = Token(testlib::kIntegerTokenBytes);
+    if (!token || token->empty()) return 0;
+    std::optional<std::int32_t> parsed = testlib::ParseIntegerToken(*token);
+    if (parsed) return *parsed;
+    pending_ = testlib::kErrorBadNumber;
+    return 0;
   }
 
   // Empty when not ready; an empty token at the end of the content.

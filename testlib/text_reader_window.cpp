@@ -39,6 +39,14 @@ std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, Windo
   return sse2::FindWindowTokens(bytes, data, found);
 }
 
+WindowMasks ScanWindow(const unsigned char* bytes) {
+#ifdef TESTLIB_WINDOW_AVX2
+  static const bool avx2 = ProcessorHasAvx2();
+  if (avx2) return avx2::ScanWindow(bytes);
+#endif
+  return sse2::ScanWindow(bytes);
+}
+
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
   if (size == 0) return {0, 0};
   std::uint64_t count = bytes[0] == '\r' || (bytes[0] == '\n' && !after_cr);

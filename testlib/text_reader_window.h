@@ -91,6 +91,16 @@ inline std::int32_t DecimalValue(std::uint64_t eight, unsigned digits, bool nega
   return static_cast<std::int32_t>((number ^ (0 - sign)) + sign);
 }
 
+// As DecimalValue for one to four digits and no sign, one step shorter.
+inline std::int32_t FourDigitValue(std::uint32_t four, unsigned digits) {
+  static constexpr std::uint32_t kHighBytes[5] = {0, 0xFF000000, 0xFFFF0000, 0xFFFFFF00,
+                                                  0xFFFFFFFF};
+  std::uint32_t number = (four ^ 0x30303030) & kHighBytes[digits];
+  number = (number * (10 * 256 + 1)) >> 8;
+  number = ((number & 0x00FF00FF) * (100 * 65536 + 1)) >> 16;
+  return static_cast<std::int32_t>(number);
+}
+
 // The masks of 64 bytes, bit i for byte i.
 struct WindowMasks {
   std::uint64_t blanks;  // 0x00..0x20 but 0x1A
@@ -101,6 +111,33 @@ struct WindowMasks {
 };
 // The same, a byte at a time: the reference the tests hold the kernels to.
 WindowMasks ScanWindowByBytes(const unsigned char* bytes);
+
+// A window's tokens as masks, from its masks and the count of its bytes that are file data:
+// bit i of `ends` marks the blank after a token, of `runs` the first digit of one, and the n-th
+// run goes with the n-th end. Only the tokens before the first byte that the window leaves to
+// the full path are in them.
+struct WindowRuns {
+  std::uint64_t ends;
+  std::uint64_t runs;
+  std::uint64_t signed_runs;    // runs after a sign
+  std::uint64_t negative_runs;  // runs after a '-'
+  std::uint64_t line_ended;     // ends that are line ends
+};
+inline WindowRuns FindRuns(const WindowMasks& masks, std::size_t data) {
+  const std::uint64_t inside = data >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << data) - 1;
+  const std::uint64_t blanks = masks.blanks & inside;
+  const std::uint64_t tokens = ~blanks;
+  const std::uint64_t starts = tokens & ~(tokens << 1);
+  // A sign must start its token and have a digit after it; with that every token holds one run
+  // of digits.
+  const std::uint64_t others = ~(blanks | masks.digits | masks.signs) | ~inside |
+                               (masks.signs & ~(starts & (masks.digits >> 1)));
+  const std::uint64_t ends = blanks & (tokens << 1) & ((others & (0 - others)) - 1);
+  if (ends == 0) return {0, 0, 0, 0, 0};
+  const std::uint64_t runs =
+      masks.digits & ~(masks.digits << 1) & (~std::uint64_t{0} >> __builtin_clzll(ends));
+  return {ends, runs, runs & (masks.signs << 1), runs & (masks.minus << 1), ends & masks.line_ends};
+}
 
 // The short tokens of up to kTokenWindows windows in a row, each window starting where the
 // last token of the one before ended: their values and their ends (where the blank after each
@@ -128,6 +165,7 @@ std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, Windo
 bool ProcessorHasAvx2();
 #endif
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
+WindowMasks ScanWindow(const unsigned char* bytes);
 
 // Line ends among `size` bytes, an LF right after a CR not counted again: their count and where
 // the line after the last of them begins, as an offset from `bytes` (0 when there is none).
@@ -247,7 +285,33 @@ bool BlockCursor::TakeLineTokens(Take& take) {
     if (!take(value)) return false;
     CheckIo();
   }
-  return true;
+  // Windows of unsigned numbers convert on the way, with no store and no load of the values.
+  for (;;) {
+    if (taken_ != count_ || IoErrorPending()) return true;
+    const std::size_t at = next_;
+    if (filled_ - at < 64 || bytes_[kFront + at] != ' ') return true;
+    const unsigned char* const bytes = bytes_ + kFront + at;
+    const WindowRuns runs = FindRuns(ScanWindow(bytes), 64);
+    if (runs.signed_runs != 0 || runs.line_ended != 0) return true;
+    std::uint64_t ends = runs.ends;
+    std::uint64_t left = runs.runs;
+    Settle();
+    while (left != 0) {
+      const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
+      const unsigned first = static_cast<unsigned>(__builtin_ctzll(left));
+      const unsigned digits = end - first;
+      if (digits > 4) return true;
+      const std::int32_t value =
+          FourDigitValue(static_cast<std::uint32_t>(LoadEight(bytes + end - 8) >> 32), digits);
+      token_ = at + first;
+      next_ = at + end;
+      if (!take(value)) return false;
+      CheckIo();
+      left &= left - 1;
+      ends &= ends - 1;
+    }
+    if (next_ == at) return true;
+  }
 }
 
 }  // namespace text_reader_detail

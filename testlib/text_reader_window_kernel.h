@@ -72,42 +72,20 @@ WindowMasks ScanWindow(const unsigned char* bytes) {
 
 namespace {
 
-// As DecimalValue for one to four digits, one step shorter.
-std::int32_t FourDigitValue(std::uint32_t four, unsigned digits) {
-  static constexpr std::uint32_t kHighBytes[5] = {0, 0xFF000000, 0xFFFF0000, 0xFFFFFF00,
-                                                  0xFFFFFFFF};
-  std::uint32_t number = (four ^ 0x30303030) & kHighBytes[digits];
-  number = (number * (10 * 256 + 1)) >> 8;
-  number = ((number & 0x00FF00FF) * (100 * 65536 + 1)) >> 16;
-  return static_cast<std::int32_t>(number);
-}
-
 // The tokens of one window, their ends counted from `base`; `line_count` gets the tokens up to
 // and with the first that a line end follows, or kWindowTokens when no line end follows one.
 std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::int32_t* values,
                            std::uint8_t* ends_found, unsigned base, std::size_t& line_count) {
-  const WindowMasks masks = Scan(bytes);
-  const std::uint64_t inside = data >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << data) - 1;
-  const std::uint64_t blanks = masks.blanks & inside;
-  const std::uint64_t tokens = ~blanks;
-  const std::uint64_t starts = tokens & ~(tokens << 1);
-  // A sign must start its token and have a digit after it; with that every token of the window
-  // holds one run of digits, and the n-th run goes with the n-th end.
-  const std::uint64_t others = ~(blanks | masks.digits | masks.signs) | ~inside |
-                               (masks.signs & ~(starts & (masks.digits >> 1)));
-  const std::uint64_t runs = masks.digits & ~(masks.digits << 1);
-  // The ends before the first byte that is not the window's, and the runs before them.
-  std::uint64_t ends = blanks & (tokens << 1) & ((others & (0 - others)) - 1);
-  if (ends == 0) return 0;
-  const std::uint64_t taken = ~std::uint64_t{0} >> __builtin_clzll(ends);
-  std::uint64_t left = runs & taken;
-  const std::uint64_t line_ended = ends & masks.line_ends;
+  const WindowRuns runs = FindRuns(Scan(bytes), data);
+  std::uint64_t ends = runs.ends;
+  std::uint64_t left = runs.runs;
+  const std::uint64_t line_ended = runs.line_ended;
   line_count = line_ended == 0 ? kWindowTokens
                                : static_cast<std::size_t>(__builtin_popcountll(
                                      ends & ((line_ended & (0 - line_ended)) - 1))) +
                                      1;
   std::size_t count = 0;
-  if ((masks.signs & taken) == 0) {
+  if (runs.signed_runs == 0) {
     // Unsigned numbers, nearly always of at most four digits.
     while (left != 0) {
       const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
@@ -123,12 +101,11 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
     }
     return count;
   }
-  const std::uint64_t negative_runs = runs & (masks.minus << 1);
   while (left != 0) {
     const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
     const unsigned digits = end - static_cast<unsigned>(__builtin_ctzll(left));
     if (digits > 8) break;
-    const bool negative = (negative_runs & left & (0 - left)) != 0;
+    const bool negative = (runs.negative_runs & left & (0 - left)) != 0;
     values[count] = DecimalValue(LoadEight(bytes + end - 8), digits, negative);
     ends_found[count] = static_cast<std::uint8_t>(base + end);
     ++count;
