@@ -19,14 +19,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Eight checker programs grade contestants' outputs of a programming contest,\n"
   "one per task, on one grading harness: each is started once per contestant in\n"
   "that contestant's working directory, judges every test against the jury's\n"
   "files and writes a grade file. The contest tool checks a contest directory,\n"
   "grades every contestant in parallel and writes the standings as CSV and as a\n"
   "page.")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # The shared libraries come from dpkg-shlibdeps; the sandbox that runs contestants' programs
 # is bubblewrap.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

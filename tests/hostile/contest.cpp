@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "testlib/file_names.h"
+
 namespace hostile {
 
 std::set<std::string> Listing(const fs::path& directory) {
@@ -51,8 +53,10 @@ std::vector<fs::path> SetUpContest(const fs::path& contest,
   for (const Checker* checker : checkers) {
     const std::string task = checker->Task();
     for (int t = 1; t <= tests; ++t) {
-      WriteFile(contest / (task + ".be" + std::to_string(t)), checker->test_input);
-      WriteFile(contest / (task + ".ki" + std::to_string(t)), checker->test_answer);
+      WriteFile(contest / (task + ".be" + std::string(1, testlib::TestCharacter(t))),
+                checker->test_input);
+      WriteFile(contest / (task + ".ki" + std::string(1, testlib::TestCharacter(t))),
+                checker->test_answer);
     }
     const fs::path program = contest / task;
     fs::create_symlink(fs::path(HOSTILE_CHECKERS_DIR) / checker->program / checker->program,
@@ -67,8 +71,8 @@ void SetUpWork(const fs::path& work, const Checker& checker, int tests, std::str
   const std::string task = checker.Task();
   WriteFile(work / (task + ".exe"), "");
   for (int t = 1; t <= tests; ++t) {
-    WriteFile(work / (task + ".st" + std::to_string(t)), TimeRecord(0));
-    WriteFile(work / (task + ".ki" + std::to_string(t)), output);
+    WriteFile(work / (task + ".st" + std::string(1, testlib::TestCharacter(t))), TimeRecord(0));
+    WriteFile(work / (task + ".ki" + std::string(1, testlib::TestCharacter(t))), output);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "checkers.h"
 #include "contest.h"
 #include "process.h"
+#include "testlib/file_names.h"
 
 namespace hostile {
 namespace {
@@ -117,7 +118,7 @@ TEST(LoadTest, BatchOfWorkingDirectoriesGradedByManyProcesses) {
       SetUpWork(work, checker, 2, "");
       const std::string task = checker.Task();
       for (int t = 1; t <= 2; ++t) {
-        const std::string test = std::to_string(t);
+        const std::string test(1, testlib::TestCharacter(t));
         const std::size_t outputs = 1 + checker.wrong_outputs.size();
         const std::size_t pick = draw() % (outputs + 3);
         if (pick < outputs) {

@@ -13,16 +13,6 @@ namespace {
 // Enough to recognise any number; a longer token is shown cut.
 constexpr std::size_t kShownTokenBytes = 40;
 
-bool ParseCount(std::string_view digits, long& value) {
-  if (digits.empty() || digits.size() > 9) return false;
-  value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -104,20 +94,6 @@ std::string ErrorWords(int code) {
       return "arithmetic overflow";
   }
   return std::strerror(code);
-}
-
-std::optional<FilePlace> ParseFilePlace(std::string_view location) {
-  std::size_t second = location.rfind(':');
-  if (second == std::string_view::npos || second == 0) return std::nullopt;
-  std::size_t first = location.rfind(':', second - 1);
-  FilePlace place;
-  if (first == std::string_view::npos || first == 0 ||
-      !ParseCount(location.substr(first + 1, second - first - 1), place.line) ||
-      !ParseCount(location.substr(second + 1), place.column)) {
-    return std::nullopt;
-  }
-  place.file = std::string(location.substr(0, first));
-  return place;
 }
 
 std::string ValueErrorWords(int code, const FilePlace& place) {

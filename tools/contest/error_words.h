@@ -7,20 +7,13 @@
 #include <string_view>
 
 #include "testlib/contest_description.h"
+#include "tools/contest/file_place.h"
 
 namespace contest {
 
 // "no such file or directory" for 2, "malformed number" for 106, ...; a number the harness
 // does not make itself is the host's and is named as the host names it.
 std::string ErrorWords(int code);
-
-// A place in a file as the run-time error line gives it: "path:line:column".
-struct FilePlace {
-  std::string file;
-  long line = 0;
-  long column = 0;
-};
-std::optional<FilePlace> ParseFilePlace(std::string_view location);
 
 // What is wrong with the value at `place`, quoting it from the file:
 // "malformed number `2,5` (a real uses a point: `2.5`)". The plain words of the error number

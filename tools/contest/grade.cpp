@@ -17,13 +17,18 @@
 #include <system_error>
 #include <utility>
 
+#include "tools/contest/build.h"
 #include "tools/contest/description.h"
+#include "tools/contest/earlier_runs.h"
 #include "tools/contest/error_words.h"
 #include "tools/contest/installation.h"
+#include "tools/contest/interrupt.h"
 #include "tools/contest/job.h"
 #include "tools/contest/jury_problems.h"
 #include "tools/contest/parallel.h"
+#include "tools/contest/run_manifest.h"
 #include "tools/contest/standings.h"
+#include "tools/contest/test_outcome.h"
 
 namespace contest {
 
@@ -170,6 +175,35 @@ std::string ShownPath(const std::string& directory) {
   return shown;
 }
 
+// Ctrl-C or SIGTERM: the checkers were stopped, and what they left half-done removed. No
+// standings, which would mix this run's grade files with an earlier run's; the jobs that did
+// not finish are listed, and the exit code is a shell's for the signal.
+int Interrupted(int signal, const GradeOptions& options, const std::vector<TaskEntry>& tasks,
+                const std::vector<TaskResult>& results) {
+  std::size_t unfinished = 0;
+  for (const TaskResult& result : results) unfinished += result.unfinished ? 1 : 0;
+  std::cerr << "contest: interrupted (signal " << signal << "): no standings written; "
+            << unfinished << (unfinished == 1 ? " job" : " jobs") << " did not finish:\n";
+  for (std::size_t job = 0; job < results.size(); ++job) {
+    if (!results[job].unfinished) continue;
+    std::cerr << "  " << options.work_dirs[job / tasks.size()] << " "
+              << tasks[job % tasks.size()].name << "\n";
+  }
+  return 128 + signal;
+}
+
+// The compiler's messages that `contest build` left for a program that did not compile, as a
+// link from the standings' directory; empty when there are none. Only a regular file is
+// linked: the working directory is the contestant's.
+std::string CompileLogLink(const std::string& work_dir, const TaskEntry& task,
+                           const std::string& output_dir) {
+  const fs::path log = fs::path(work_dir) / (task.name + kCompileLogSuffix);
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(log, error))) return {};
+  fs::path link = fs::relative(fs::absolute(log, error), fs::absolute(output_dir, error), error);
+  return error ? fs::absolute(log).generic_string() : link.generic_string();
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -188,9 +222,12 @@ int RunGrade(const GradeOptions& options) {
 
   // Job j grades working directory j / task_count in task j % task_count.
   std::vector<TaskResult> job_results(options.work_dirs.size() * task_count);
+  std::error_code error;
+  fs::create_directories(options.output_dir, error);
   if (options.run_jobs) {
     std::vector<InstalledProgram> programs;
     for (const TaskEntry& task : tasks) programs.push_back(FindProgram(*description, task));
+    InterruptStop interrupt;
     RunParallel(
         job_results.size(), options.workers,
         [&](std::size_t job) {
@@ -199,11 +236,17 @@ int RunGrade(const GradeOptions& options) {
               RunJob(tasks[task], programs[task], options.work_dirs[job / task_count]);
         },
         "grading");
+    const bool recorded = WriteOutput(fs::path(options.output_dir) / kRunManifestName,
+                                      ManifestOfRun(*description, options.work_dirs, job_results));
+    if (interrupt.Signal() != 0)
+      return Interrupted(interrupt.Signal(), options, tasks, job_results);
+    if (!recorded) return 2;
   } else {
     for (std::size_t job = 0; job < job_results.size(); ++job) {
       job_results[job] =
           CollectResult(tasks[job % task_count], options.work_dirs[job / task_count]);
     }
+    MarkEarlierRuns(*description, options.work_dirs, options.output_dir, job_results);
   }
 
   Standings standings;
@@ -218,6 +261,11 @@ int RunGrade(const GradeOptions& options) {
     contestant.name = names[dir];
     for (std::size_t task = 0; task < task_count; ++task) {
       TaskResult& result = job_results[dir * task_count + task];
+      if (result.sheet && result.sheet->tests >= 1 && result.sheet->questions >= 1 &&
+          IsMissingProgram(result.sheet->messages[1][1])) {
+        result.compile_log =
+            CompileLogLink(options.work_dirs[dir], tasks[task], options.output_dir);
+      }
       if (!result.sheet) {
         std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
                   << result.not_graded << "\n";
@@ -226,8 +274,6 @@ int RunGrade(const GradeOptions& options) {
     }
   }
 
-  std::error_code error;
-  fs::create_directories(options.output_dir, error);
   const fs::path csv = fs::path(options.output_dir) / "standings.csv";
   const fs::path html = fs::path(options.output_dir) / "standings.html";
   if (!WriteOutput(csv, StandingsCsv(standings)) || !WriteOutput(html, StandingsHtml(standings))) {
@@ -252,7 +298,9 @@ int RunGrade(const GradeOptions& options) {
                        [&](const JuryProblem& problem) { return problem.kind == kind; });
   };
   if (any(JuryProblem::Kind::kNotGraded)) return 1;
-  return any(JuryProblem::Kind::kTestError) ? kTestErrorExit : 0;
+  return any(JuryProblem::Kind::kTestError) || any(JuryProblem::Kind::kRunnerFailure)
+             ? kTestErrorExit
+             : 0;
 }
 
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
@@ -264,7 +312,13 @@ int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
     std::cerr << "contest: verseny.dat has no task " << task_name << "\n";
     return 2;
   }
+  InterruptStop interrupt;
   TaskResult result = RunJob(*task, FindProgram(*description, *task), work_dir);
+  if (interrupt.Signal() != 0 && result.unfinished) {
+    std::cerr << "contest: interrupted (signal " << interrupt.Signal() << "): " << work_dir << " "
+              << task->name << " did not finish\n";
+    return 128 + interrupt.Signal();
+  }
   if (result.sheet) return 0;
   std::cerr << "not graded: " << work_dir << " " << task->name << ": " << result.not_graded << "\n";
   return 1;

@@ -15,7 +15,8 @@ struct GradeOptions {
   bool run_jobs = true;  // false: only collect what earlier jobs left
 };
 
-// Every task graded, but some tests met a missing jury or runner file ("TEST ERROR").
+// Every task graded, but some tests met a missing jury or runner file ("TEST ERROR"), or the
+// runner could not run the program (a time record with the sandbox failure status).
 inline constexpr int kTestErrorExit = 3;
 
 // Runs a job per working directory and task (unless only collecting), then writes

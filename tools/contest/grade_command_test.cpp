@@ -1,9 +1,15 @@
 // `contest grade`, `contest job` and `contest standings` on batches of working directories
 // graded by the real checkers.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -196,24 +202,43 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
   fs::remove(contest_ / "MAXROUTE.be2");
   fs::remove(dirs[1] + "/ANSWERS.st2");
   fs::remove(dirs[2] + "/ANSWERS.exe");
+  // c04's program did not compile; c03's first route could not be run by the runner.
+  fs::remove(dirs[4] + "/ANSWERS.exe");
+  WriteFile(dirs[4] + "/ANSWERS.compile.log", "ANSWERS.cpp:1:1: error: expected declaration\n");
+  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(0, -4));
+  fs::remove(dirs[3] + "/MAXROUTE.ki1");
   // (c02 wrote no route, and a missing output is found before a missing test input.)
   ToolRun run = Grade(dirs, out_.Path());
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.err, "");
+  const std::string log =
+      fs::relative(dirs[4] + "/ANSWERS.compile.log", out_.Path()).generic_string();
   const std::string summary = run.out.substr(run.out.find('\n') + 1);
   EXPECT_EQ(summary,
             "Problems for the jury:\n"
             "  \"TEST ERROR: Test input not found\": 4 tests, first c00 MAXROUTE test 2; c01 "
             "MAXROUTE test 2; c03 MAXROUTE test 2\n"
             "  \"TEST ERROR: Time file not found\": 1 test, c01 ANSWERS test 2\n"
-            "  no contestant's program: 1 task, c02 ANSWERS\n"
-            "Standings: " +
+            "  the runner could not run the program (sandbox failure): 1 test, c03 MAXROUTE test "
+            "1\n"
+            "  did not compile: 1 task, c04 ANSWERS (" +
+                log +
+                ")\n"
+                "  no contestant's program: 1 task, c02 ANSWERS\n"
+                "Standings: " +
                 out_.Path() + "/standings.csv, " + out_.Path() + "/standings.html\n");
+  // The page links the compiler's messages and names the runner's status.
+  const std::string html = ReadFile(out_ / "standings.html");
+  EXPECT_NE(html.find("<a class=\"compile-log\" href=\"" + log + "\">"), std::string::npos);
+  EXPECT_NE(html.find(">sandbox failure</td>"), std::string::npos);
 
   // Mended, the same contest is clean and says nothing more.
   WriteFile(contest_ / "MAXROUTE.be2", "2\r\n1 1 5\r\n2 2 7\r\n");
   WriteFile(dirs[1] + "/ANSWERS.st2", testing::TimeRecord(2));
   WriteFile(dirs[2] + "/ANSWERS.exe", "");
+  WriteFile(dirs[4] + "/ANSWERS.exe", "");
+  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(20));
+  WriteFile(dirs[3] + "/MAXROUTE.ki1", "12\r\n1 2\r\n");
   ToolRun clean = Grade(dirs, out_.Path());
   EXPECT_EQ(clean.exit_code, 0);
   EXPECT_EQ(clean.out.find("Problems"), std::string::npos) << clean.out;
@@ -404,8 +429,10 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
   EXPECT_EQ(ReadFile(victim), "keep");
   for (const char* name : {"standings.csv", "standings.html"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out_ / "second/" + name))) << name;
-    EXPECT_EQ(ReadFile(out_ / "second/" + name), ReadFile(out_ / "first/" + name)) << name;
   }
+  // The page records when it was made, so only the CSV compares byte for byte.
+  EXPECT_EQ(ReadFile(out_ / "second/standings.csv"), ReadFile(out_ / "first/standings.csv"));
+  EXPECT_EQ(ReadFile(out_ / "second/standings.html").substr(0, 15), "<!DOCTYPE html>");
 }
 
 // Working directories named like options, graded from a glob: after "--" they are operands.
@@ -456,6 +483,86 @@ TEST_F(GradeCommand, RefusesAnOutputInTheContestOrAWorkingDirectory) {
     EXPECT_NE(run.err.find("is or lies in " + refused + ";"), std::string::npos) << run.err;
     EXPECT_FALSE(Exists(dirs[0] + "/ANSWERS.grd")) << output;
   }
+}
+
+// Ctrl-C while a checker runs: the tool stops it with its whole group, removes what it left
+// half-done, writes no standings and names the jobs that did not finish. `standings` into the
+// same directory then tells the grade files of the run before from this run's, and without
+// the run's manifest, grade files older than the contest's files.
+TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
+  std::vector<std::string> dirs = WriteBatch(3);
+  ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  const std::string earlier_csv = ReadFile(out_ / "standings.csv");
+
+  const std::string started = contest_ / "started";
+  ASSERT_EQ(::mkfifo(started.c_str(), 0600), 0);
+  InstallScript(contest_ / "MAXROUTE", "printf half > MAXROUTE.grd.tmp-Ab12Cd\necho $$ > \"" +
+                                           contest_ / "sleeper" + "\"\necho started > \"" +
+                                           started + "\"\nexec sleep 1000");
+  const std::string err_path = out_ / "err";
+  pid_t tool = ::fork();
+  if (tool == 0) {
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    ::execl(CONTEST_TOOL, CONTEST_TOOL, "grade", "-j1", "--output", out_.Path().c_str(), "--",
+            contest_.Path().c_str(), dirs[0].c_str(), dirs[1].c_str(), dirs[2].c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(tool, 0);
+  // Waits until the script has begun, in c00's MAXROUTE job; a minute bounds the wait for a
+  // tool that never gets there.
+  int fifo = ::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  pollfd ready = {fifo, POLLIN, 0};
+  EXPECT_EQ(::poll(&ready, 1, 60000), 1);
+  char line[16] = {};
+  EXPECT_EQ(::read(fifo, line, sizeof line - 1), 8);
+  ::close(fifo);
+  EXPECT_STREQ(line, "started\n") << ReadFile(err_path);
+  ASSERT_EQ(::kill(tool, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(ReadFile(err_path),
+            "contest: interrupted (signal 2): no standings written; 5 jobs did not finish:\n"
+            "  " +
+                dirs[0] + " MAXROUTE\n  " + dirs[1] + " ANSWERS\n  " + dirs[1] + " MAXROUTE\n  " +
+                dirs[2] + " ANSWERS\n  " + dirs[2] + " MAXROUTE\n");
+  const pid_t sleeper = std::stoi(ReadFile(contest_ / "sleeper"));
+  EXPECT_EQ(::kill(sleeper, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_FALSE(Exists(dirs[0] + "/MAXROUTE.grd.tmp-Ab12Cd"));
+  EXPECT_FALSE(Exists(dirs[0] + "/MAXROUTE.grd"));
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), earlier_csv);
+
+  ToolRun collected = RunTool(
+      {"standings", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1], dirs[2]});
+  EXPECT_EQ(collected.exit_code, 1);
+  const std::string earlier =
+      " grade file from an earlier run: the last grade run ended before "
+      "this job finished\n";
+  EXPECT_EQ(collected.err, "not graded: " + dirs[0] +
+                               " MAXROUTE: grading was interrupted before the checker ended\n"
+                               "not graded: " +
+                               dirs[1] + " ANSWERS:" + earlier + "not graded: " + dirs[1] +
+                               " MAXROUTE:" + earlier + "not graded: " + dirs[2] + " ANSWERS:" +
+                               earlier + "not graded: " + dirs[2] + " MAXROUTE:" + earlier);
+
+  // No manifest where the standings go: a grade file older than verseny.dat is an earlier one.
+  fs::last_write_time(contest_ / "verseny.dat",
+                      fs::file_time_type::clock::now() + std::chrono::hours(1));
+  ToolRun aged = RunTool({"standings", "--output", out_ / "fresh", "--", contest_.Path(), dirs[0]});
+  EXPECT_EQ(aged.exit_code, 1);
+  EXPECT_EQ(aged.err, "not graded: " + dirs[0] +
+                          " ANSWERS: grade file from an earlier run: older than the contest's "
+                          "files\nnot graded: " +
+                          dirs[0] +
+                          " MAXROUTE: grading was interrupted before the checker ended\n");
 }
 
 TEST_F(GradeCommand, RefusesOneDirectoryTwice) {

@@ -115,7 +115,7 @@ std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int
 }
 
 std::optional<GradeSheet> ReadGradeFile(const std::string& path, int tests, int questions,
-                                        uid_t owner, std::string& failure) {
+                                        uid_t owner, std::string& failure, FileIdentity& identity) {
   // The working directory is the contestant's: a link there is not followed, and a FIFO does
   // not block the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -141,6 +141,7 @@ std::optional<GradeSheet> ReadGradeFile(const std::string& path, int tests, int 
   } else if (info.st_size > kGradeFileLimit) {
     why = "larger than any grade file";
   } else {
+    identity = IdentityOf(info);
     // No further than its size now: a file that keeps growing is read to that point.
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t have = 0;

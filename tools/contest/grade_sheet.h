@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "testlib/results.h"
+#include "tools/contest/run_manifest.h"
 
 namespace contest {
 
@@ -30,8 +31,9 @@ std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int
 // why not: "no grade file", or "grade file not as written: " and the reason. Only a regular
 // file is believed, opened without following a link, with one link, owned by `owner` (the
 // user that ran the checker), and holding exactly the layout and the point values above.
+// `identity` is the file's as it was read.
 std::optional<GradeSheet> ReadGradeFile(const std::string& path, int tests, int questions,
-                                        uid_t owner, std::string& failure);
+                                        uid_t owner, std::string& failure, FileIdentity& identity);
 
 // The value of a 23-byte time text, in seconds.
 double TimeTextSeconds(std::string_view text);

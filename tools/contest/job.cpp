@@ -1,14 +1,17 @@
 #include "tools/contest/job.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "tools/contest/run.h"
 #include "tools/contest/scoring.h"
+#include "tools/process/process.h"
 
 namespace contest {
 
@@ -70,6 +73,21 @@ bool RemoveIfPresent(const std::string& path, std::string& reason) {
   return false;
 }
 
+// A checker killed part way leaves its grade file under a temporary name (the name, ".tmp-"
+// and six random characters), or, killed just after the rename, a grade file nobody read.
+void RemoveHalfDone(const std::string& work_dir, const std::string& grade_file_name) {
+  ::unlink(InWorkDir(work_dir, grade_file_name).c_str());
+  const std::string prefix = grade_file_name + ".tmp-";
+  DIR* listing = ::opendir(work_dir.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::string_view(entry->d_name).substr(0, prefix.size()) == prefix) {
+      ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+  }
+  ::closedir(listing);
+}
+
 std::string NoProgramReason(const TaskEntry& task, const InstalledProgram& program) {
   return "no checker for task " + task.name +
          " in the contest directory: " + DescribeProgram(program);
@@ -104,6 +122,11 @@ TaskResult RunJob(const TaskEntry& task, const InstalledProgram& program,
   const std::string grade_file = InWorkDir(work_dir, GradeFileName(task));
   const std::string failure_record = InWorkDir(work_dir, FailureRecordName(task));
   TaskResult result;
+  if (process::StopRequested()) {
+    result.unfinished = true;
+    result.not_graded = "not begun: grading was interrupted";
+    return result;
+  }
   if (!RemoveIfPresent(grade_file, result.not_graded) ||
       !RemoveIfPresent(failure_record, result.not_graded)) {
     return result;
@@ -113,12 +136,16 @@ TaskResult RunJob(const TaskEntry& task, const InstalledProgram& program,
   } else {
     ProgramRun run = RunProgram(program.path, work_dir);
     if (run.Succeeded()) {
-      result.sheet =
-          ReadGradeFile(grade_file, task.tests, task.questions, ::geteuid(), result.not_graded);
+      result.sheet = ReadGradeFile(grade_file, task.tests, task.questions, ::geteuid(),
+                                   result.not_graded, result.grade_file);
       if (result.sheet) {
         result.points = EarnedTotal(task, *result.sheet);
         return result;
       }
+    } else if (process::StopRequested()) {
+      RemoveHalfDone(work_dir, GradeFileName(task));
+      result.unfinished = true;
+      result.not_graded = "grading was interrupted before the checker ended";
     } else {
       result.not_graded = "checker " + DescribeFailure(run);
     }
@@ -137,7 +164,7 @@ TaskResult CollectResult(const TaskEntry& task, const std::string& work_dir) {
     return result;
   }
   result.sheet = ReadGradeFile(InWorkDir(work_dir, GradeFileName(task)), task.tests, task.questions,
-                               ::geteuid(), result.not_graded);
+                               ::geteuid(), result.not_graded, result.grade_file);
   if (result.sheet) result.points = EarnedTotal(task, *result.sheet);
   return result;
 }

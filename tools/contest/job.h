@@ -24,12 +24,19 @@ struct TaskResult {
   std::optional<GradeSheet> sheet;  // present when graded
   int points = 0;                   // earned over the sheet, as scoring.h scores it
   std::string not_graded;           // why not, when absent
+  FileIdentity grade_file;          // the grade file as it was read, when graded
+  bool unfinished = false;          // the run was stopped before the job ended, or before it began
+  // The compiler's messages, when the program is missing because it did not compile: a path
+  // to the log relative to the standings' directory.
+  std::string compile_log;
 };
 
 // Runs the job and reads the grade file the moment the checker ends with exit code 0, before
 // anything else in the working directory can replace it; a grade file not as the checker
-// writes it is not graded, and gets a failure record like a failed checker. Safe to run from
-// several threads at once for different working directories or tasks.
+// writes it is not graded, and gets a failure record like a failed checker. Once every
+// process is being stopped (Ctrl-C), a job not yet begun touches nothing, and a job whose
+// checker was stopped removes what the checker left half-done and is unfinished. Safe to run
+// from several threads at once for different working directories or tasks.
 TaskResult RunJob(const TaskEntry& task, const InstalledProgram& program,
                   const std::string& work_dir);
 

@@ -4,6 +4,7 @@
 
 #include "tools/contest/code_page.h"
 #include "tools/contest/test_outcome.h"
+#include "tools/contest/time_record.h"
 
 namespace contest {
 
@@ -20,6 +21,26 @@ std::string Where(const Standings& standings, const JuryProblem& problem) {
 
 }  // namespace
 
+bool TestKind(JuryProblem::Kind kind) {
+  return kind == JuryProblem::Kind::kTestError || kind == JuryProblem::Kind::kRunnerFailure;
+}
+
+std::string JuryProblemHeading(JuryProblem::Kind kind) {
+  switch (kind) {
+    case JuryProblem::Kind::kTestError:
+      return "TEST ERROR";
+    case JuryProblem::Kind::kRunnerFailure:
+      return "the runner could not run the program (sandbox failure)";
+    case JuryProblem::Kind::kNotGraded:
+      return "not graded";
+    case JuryProblem::Kind::kCompileError:
+      return "did not compile";
+    case JuryProblem::Kind::kMissingProgram:
+      return "no contestant's program";
+  }
+  return {};
+}
+
 std::vector<JuryProblem> FindJuryProblems(const Standings& standings) {
   std::vector<JuryProblem> problems;
   for (std::size_t c = 0; c < standings.contestants.size(); ++c) {
@@ -32,6 +53,10 @@ std::vector<JuryProblem> FindJuryProblems(const Standings& standings) {
       }
       const GradeSheet& sheet = *result.sheet;
       for (int test = 1; test <= sheet.tests; ++test) {
+        if (IsRunnerFailure(sheet.times[test])) {
+          problems.push_back(
+              {JuryProblem::Kind::kRunnerFailure, StatusText(kStatusSandboxFailure), c, t, test});
+        }
         for (int q = 1; q <= sheet.questions; ++q) {
           const std::string& message = sheet.messages[q][test];
           if (IsTestError(message)) {
@@ -39,7 +64,10 @@ std::vector<JuryProblem> FindJuryProblems(const Standings& standings) {
             break;  // one per test: the test is what the jury mends
           }
           if (IsMissingProgram(message)) {
-            problems.push_back({JuryProblem::Kind::kMissingProgram, message, c, t, 0});
+            problems.push_back(
+                result.compile_log.empty()
+                    ? JuryProblem{JuryProblem::Kind::kMissingProgram, message, c, t, 0}
+                    : JuryProblem{JuryProblem::Kind::kCompileError, result.compile_log, c, t, 0});
           }
         }
       }
@@ -50,7 +78,8 @@ std::vector<JuryProblem> FindJuryProblems(const Standings& standings) {
 
 std::vector<JuryProblemGroup> GroupJuryProblems(const std::vector<JuryProblem>& problems) {
   std::vector<JuryProblemGroup> groups;
-  for (JuryProblem::Kind kind : {JuryProblem::Kind::kTestError, JuryProblem::Kind::kNotGraded,
+  for (JuryProblem::Kind kind : {JuryProblem::Kind::kTestError, JuryProblem::Kind::kRunnerFailure,
+                                 JuryProblem::Kind::kNotGraded, JuryProblem::Kind::kCompileError,
                                  JuryProblem::Kind::kMissingProgram}) {
     std::map<std::string, std::size_t> group_of;
     for (const JuryProblem& problem : problems) {
@@ -73,16 +102,18 @@ std::string JuryProblemSummary(const Standings& standings,
     const std::vector<const JuryProblem*>& members = group.members;
     std::string heading = group.kind == JuryProblem::Kind::kTestError
                               ? "\"" + MessageToUtf8(group.text) + "\""
-                          : group.kind == JuryProblem::Kind::kNotGraded ? "not graded"
-                                                                        : "no contestant's program";
-    const char* unit = group.kind == JuryProblem::Kind::kTestError ? " test" : " task";
+                              : JuryProblemHeading(group.kind);
+    const char* unit = TestKind(group.kind) ? " test" : " task";
     summary += "  " + heading + ": " + std::to_string(members.size()) + unit +
                (members.size() == 1 ? "" : "s") + ", ";
     summary += members.size() > kExamples ? "first " : "";
     for (std::size_t i = 0; i < members.size() && i < kExamples; ++i) {
       summary += i == 0 ? "" : "; ";
       summary += Where(standings, *members[i]);
-      if (group.kind == JuryProblem::Kind::kNotGraded) summary += " (" + members[i]->text + ")";
+      if (group.kind == JuryProblem::Kind::kNotGraded ||
+          group.kind == JuryProblem::Kind::kCompileError) {
+        summary += " (" + members[i]->text + ")";
+      }
     }
     summary += "\n";
   }

@@ -83,7 +83,7 @@ const std::vector<contest::ExitCode> kStandingsExits = {
      "verseny.dat that every checker would stop on, or standings that cannot be written"},
     {3,
      "every task was graded, but some tests met a missing jury or runner file (messages "
-     "that begin with \"TEST ERROR\")"},
+     "that begin with \"TEST ERROR\") or a run the runner could not make"},
 };
 
 const Command kCommands[] = {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tools/contest/file_place.h"
 #include "tools/process/process.h"
 
 namespace contest {
@@ -21,16 +22,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-bool ParseNumber(std::string_view digits, long& value) {
-  if (digits.empty() || digits.size() > 9) return false;
-  value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
-
 std::optional<RuntimeErrorLine> ParseRuntimeErrorLine(std::string_view line) {
   const std::string_view whole = line;
   constexpr std::string_view kPrefix = "Runtime error ";
@@ -38,7 +29,7 @@ std::optional<RuntimeErrorLine> ParseRuntimeErrorLine(std::string_view line) {
   line.remove_prefix(kPrefix.size());
   std::size_t at = line.find(" at ");
   long code = 0;
-  if (at == std::string_view::npos || !ParseNumber(line.substr(0, at), code)) return std::nullopt;
+  if (at == std::string_view::npos || !ParseCount(line.substr(0, at), code)) return std::nullopt;
   std::string_view location = line.substr(at + 4);
   if (location.empty() || location.back() != '.') return std::nullopt;
   location.remove_suffix(1);
@@ -47,18 +38,10 @@ std::optional<RuntimeErrorLine> ParseRuntimeErrorLine(std::string_view line) {
   error.text = std::string(whole);
   error.code = static_cast<int>(code);
   error.location = std::string(location);
-  std::size_t second = location.rfind(':');
-  if (second != std::string_view::npos && second > 0) {
-    std::size_t first = location.rfind(':', second - 1);
-    long line_number = 0;
-    long column = 0;
-    if (first != std::string_view::npos && first > 0 &&
-        ParseNumber(location.substr(first + 1, second - first - 1), line_number) &&
-        ParseNumber(location.substr(second + 1), column)) {
-      error.file = std::string(location.substr(0, first));
-      error.line = line_number;
-      error.column = column;
-    }
+  if (std::optional<FilePlace> place = ParseFilePlace(location)) {
+    error.file = std::move(place->file);
+    error.line = place->line;
+    error.column = place->column;
   }
   return error;
 }

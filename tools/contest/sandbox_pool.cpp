@@ -1,8 +1,11 @@
 #include "tools/contest/sandbox_pool.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +23,8 @@ SandboxPool::SandboxPool(int workers) {
     }
   }
   if (cpus_.empty()) cpus_.push_back(0);
-  const int count = std::clamp(workers, 1, static_cast<int>(cpus_.size()));
+  LockCores(std::clamp(workers, 1, static_cast<int>(cpus_.size())));
+  const int count = static_cast<int>(cpus_.size());
   std::string pattern = (std::filesystem::temp_directory_path() / "contest-run-XXXXXX").string();
   // Traversable, not listable: each slot's user reaches its own box by its name only.
   if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0711) != 0) {
@@ -34,7 +38,41 @@ SandboxPool::SandboxPool(int workers) {
   }
 }
 
+// Other runners on this machine (several run-jobs from GNU parallel, say) pin their programs
+// too: a core is taken by locking its file, so that no two runners use one core at once. A
+// runner that finds every core taken waits for one.
+void SandboxPool::LockCores(int wanted) {
+  const std::string dir = ::geteuid() == 0
+                              ? std::string("/run/contest-sandbox-cores")
+                              : "/tmp/contest-sandbox-cores-" + std::to_string(::geteuid());
+  ::mkdir(dir.c_str(), 0700);
+  std::vector<int> taken;
+  for (int cpu : cpus_) {
+    if (static_cast<int>(taken.size()) == wanted) break;
+    const int fd = ::open((dir + "/" + std::to_string(cpu)).c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      taken.push_back(cpu);
+      core_locks_.push_back(fd);
+    } else {
+      ::close(fd);
+    }
+  }
+  if (taken.empty()) {
+    const int cpu = cpus_[static_cast<std::size_t>(::getpid()) % cpus_.size()];
+    const int fd = ::open((dir + "/" + std::to_string(cpu)).c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (fd >= 0) core_locks_.push_back(fd);
+    taken.push_back(cpu);
+  }
+  cpus_ = taken;
+}
+
 SandboxPool::~SandboxPool() {
+  for (int fd : core_locks_) ::close(fd);
   if (root_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);

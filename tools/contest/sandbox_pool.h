@@ -1,5 +1,6 @@
-// The sandbox slots of one run of the tool: at most one per core, each pinned to its own core,
-// handed to the jobs that run at the same time.
+// The sandbox slots of one run of the tool: at most one per core, each pinned to a core of its
+// own that no other runner on the machine uses meanwhile, handed to the jobs that run at the
+// same time.
 #pragma once
 
 #include <condition_variable>
@@ -33,8 +34,11 @@ class SandboxPool {
   void Release(const Lease& lease);
 
  private:
+  void LockCores(int wanted);
+
   std::string root_;
   std::string failure_;
+  std::vector<int> core_locks_;
   std::vector<std::unique_ptr<SandboxSlot>> slots_;
   std::vector<int> cpus_;
   std::vector<int> free_;

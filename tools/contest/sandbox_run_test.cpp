@@ -356,5 +356,64 @@ TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
             Shown(GradeFile(0, kWrongFirst, ReadRecord(bob + "/ANSWERS.st1"))));
 }
 
+// The walk-through of the README and docs/running.md, on a copy of the examples.
+TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
+  std::string why;
+  ASSERT_TRUE(SandboxWorks(why)) << "bubblewrap cannot make its sandbox on this machine (" << why
+                                 << ")";
+  TempDir root;
+  namespace fs = std::filesystem;
+  const std::string examples = CONTEST_EXAMPLES_DIR;
+  fs::copy(examples + "/contest", root / "contest", fs::copy_options::recursive);
+  fs::copy(examples + "/programs", root / "programs", fs::copy_options::recursive);
+  fs::create_symlink(testing::CheckerPath("boxes"), root / "contest/BOXES");
+  const std::vector<std::string> names = {"dora", "erik", "fay", "gil"};
+  std::vector<std::string> dirs;
+  for (const std::string& name : names) dirs.push_back("programs/" + name);
+
+  std::vector<std::string> build = {"build"};
+  build.insert(build.end(), dirs.begin(), dirs.end());
+  ToolRun built = RunTool(build, root.Path());
+  EXPECT_EQ(built.exit_code, 0) << built.out << built.err;
+  EXPECT_EQ(built.out,
+            "programs/dora: BOXES.c: built BOXES.exe\nprograms/erik: BOXES.cpp: built "
+            "BOXES.exe\nprograms/fay: BOXES.c: built BOXES.exe\nprograms/gil: BOXES.c: built "
+            "BOXES.exe\n");
+
+  std::vector<std::string> run = {"run", "contest", "--task", "BOXES", "--grade"};
+  run.insert(run.end(), dirs.begin(), dirs.end());
+  ToolRun ran = RunTool(run, root.Path());
+  EXPECT_EQ(ran.exit_code, 1) << "the other tasks have no checker here: " << ran.err;
+  EXPECT_TRUE(Exists(root / "standings.html"));
+
+  const std::string right = "HELYES";
+  const std::string wrong = "HIBA: Nem helyes megold\xA0s!";
+  const std::vector<std::string> messages[] = {{right, right, right},
+                                               {wrong, wrong, wrong},
+                                               {kTimeLimit, kTimeLimit, kTimeLimit},
+                                               {kNoOutput, kNoOutput, kNoOutput}};
+  const std::vector<std::int32_t> statuses[] = {
+      {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {SignalStatus(11), SignalStatus(11), SignalStatus(11)}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string dir = root / dirs[i];
+    std::string points = "  " + std::to_string(i == 0) + "  " + std::to_string(i == 0) + "  " +
+                         std::to_string(i == 0) + "\r\n";
+    std::string message_lines;
+    std::string times;
+    for (int test = 1; test <= 3; ++test) {
+      const Record record = ReadRecord(dir + "/BOXES.st" + std::to_string(test));
+      EXPECT_EQ(record.status, statuses[i][test - 1]) << test;
+      if (i == 2) EXPECT_GE(record.ticks, 92) << "over the limit of 5 s";
+      message_lines += " " + std::to_string(test) + ".1 " + messages[i][test - 1] + "\r\n";
+      const testlib::TimeText text =
+          testlib::RealText23(record.status < 0 ? testlib::IntegerToReal6(record.status)
+                                                : testlib::RunTimeOfTicks(record.ticks));
+      times += std::string(text.data(), text.size()) + " ";
+    }
+    EXPECT_EQ(Shown(ReadFile(dir + "/BOXES.grd")), Shown(points + message_lines + times + "\r\n"));
+  }
+}
+
 }  // namespace
 }  // namespace contest

@@ -2,6 +2,7 @@
 // standings table, an overview matrix of every contestant's tests, then one section per
 // contestant with every test's run time, points and messages. Printed, the first part fills
 // the first page and every contestant gets a page of their own.
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -10,6 +11,7 @@
 #include "tools/contest/scoring.h"
 #include "tools/contest/standings.h"
 #include "tools/contest/test_outcome.h"
+#include "tools/contest/time_record.h"
 
 namespace contest {
 
@@ -37,6 +39,23 @@ std::string HtmlReason(const Standings& standings, std::string text) {
   return Html(text);
 }
 
+// A relative path as a link: every byte outside the unreserved set percent-encoded, the
+// separators kept.
+std::string UrlPath(std::string_view path) {
+  std::string url;
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos) {
+      url += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      url += escaped;
+    }
+  }
+  return url;
+}
+
 const char* MessageClass(std::string_view message) {
   if (message.substr(0, 6) == "HELYES") return "correct";
   if (IsTestError(message)) return "jury";
@@ -51,16 +70,16 @@ std::string Seconds(double seconds) {
 }
 
 // A run time for people: seconds, or what a negative value stands for (-1 is left where no
-// time record was read; other negative values are the runner's status).
+// time record was read; other negative values are the runner's status, in its words).
 std::string ShownTime(const std::string& text) {
   double seconds = TimeTextSeconds(text);
-  char shown[64];
   if (seconds == -1) return "none";
   if (seconds < 0) {
-    std::snprintf(shown, sizeof shown, "status %.0f", seconds);
-  } else {
-    std::snprintf(shown, sizeof shown, "%.3f s", seconds);
+    return seconds >= INT32_MIN ? StatusText(static_cast<std::int32_t>(seconds))
+                                : "status " + std::to_string(static_cast<long long>(seconds));
   }
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%.3f s", seconds);
   return shown;
 }
 
@@ -276,12 +295,16 @@ class Page {
     html_ += "<section id=\"attention\"><h2>For the jury</h2>\n<ul>\n";
     for (const JuryProblemGroup& group : GroupJuryProblems(problems)) {
       const std::vector<const JuryProblem*>& members = group.members;
-      const bool tests = group.kind == JuryProblem::Kind::kTestError;
-      std::string heading =
-          tests ? "<span class=\"message jury\">" + HtmlMessage(group.text) + "</span>"
-          : group.kind == JuryProblem::Kind::kNotGraded
-              ? "Not graded (the checker is missing or stopped)"
-              : "No contestant's program";
+      const bool tests = TestKind(group.kind);
+      std::string heading;
+      if (group.kind == JuryProblem::Kind::kTestError) {
+        heading = "<span class=\"message jury\">" + HtmlMessage(group.text) + "</span>";
+      } else if (group.kind == JuryProblem::Kind::kNotGraded) {
+        heading = "Not graded (the checker is missing or stopped)";
+      } else {
+        heading = JuryProblemHeading(group.kind);
+        heading[0] = static_cast<char>(heading[0] - 'a' + 'A');
+      }
       html_ += "<li>" + heading + ": " + std::to_string(members.size()) +
                (tests ? " test" : " task") + (members.size() == 1 ? "" : "s");
       if (group.kind == JuryProblem::Kind::kNotGraded) {
@@ -289,6 +312,13 @@ class Page {
         for (const JuryProblem* problem : members) {
           html_ += "<li>" + Where(*problem) + ": <span class=\"reason\">" +
                    HtmlReason(standings_, problem->text) + "</span></li>\n";
+        }
+        html_ += "</ul>";
+      } else if (group.kind == JuryProblem::Kind::kCompileError) {
+        html_ += "<ul>\n";
+        for (const JuryProblem* problem : members) {
+          html_ += "<li>" + Where(*problem) + ": <a class=\"compile-log\" href=\"" +
+                   HtmlEscaped(UrlPath(problem->text)) + "\">the compiler's messages</a></li>\n";
         }
         html_ += "</ul>";
       } else {

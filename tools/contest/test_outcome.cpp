@@ -1,5 +1,7 @@
 #include "tools/contest/test_outcome.h"
 
+#include "tools/contest/time_record.h"
+
 namespace contest {
 
 namespace {
@@ -21,6 +23,10 @@ bool IsOverTimeLimit(std::string_view message) {
 }
 bool IsNoOutput(std::string_view message) {
   return message == kNoOutputMessage;
+}
+
+bool IsRunnerFailure(std::string_view time_text) {
+  return TimeTextSeconds(time_text) == static_cast<std::int32_t>(kStatusSandboxFailure);
 }
 
 TestOutcome OutcomeOf(const GradeSheet& sheet, int test) {

@@ -27,4 +27,7 @@ bool IsMissingProgram(std::string_view message);
 bool IsOverTimeLimit(std::string_view message);
 bool IsNoOutput(std::string_view message);
 
+// A run time that holds the status of a run the runner itself could not make.
+bool IsRunnerFailure(std::string_view time_text);
+
 }  // namespace contest

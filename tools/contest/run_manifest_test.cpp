@@ -1,0 +1,42 @@
+// The run manifest written and read back, and what it says of a grade file.
+#include "tools/contest/run_manifest.h"
+
+#include <gtest/gtest.h>
+
+namespace contest {
+namespace {
+
+TEST(RunManifest, ReadsBackWhatItWroteAndJudgesGradeFiles) {
+  const FileIdentity read{2049, 18446744073709551615u, 123, 1700000000123456789u};
+  RunManifest written;
+  written.Graded("/work/a\\b\nc/TASK.grd", read);
+  written.Unfinished("/work/d\r/TASK.grd");
+  std::string failure;
+  std::optional<RunManifest> manifest = RunManifest::Parse(written.Bytes(), failure);
+  ASSERT_TRUE(manifest) << failure;
+  EXPECT_EQ(manifest->Bytes(), written.Bytes());
+
+  FileIdentity rewritten = read;
+  rewritten.mtime_ns += 1;
+  EXPECT_EQ(manifest->EarlierRun("/work/a\\b\nc/TASK.grd", read), std::nullopt);
+  EXPECT_EQ(manifest->EarlierRun("/work/a\\b\nc/TASK.grd", rewritten),
+            "not the file the last grade run read");
+  EXPECT_EQ(manifest->EarlierRun("/work/d\r/TASK.grd", read),
+            "the last grade run ended before this job finished");
+  EXPECT_EQ(manifest->EarlierRun("/work/e/TASK.grd", read), "not written by the last grade run");
+}
+
+TEST(RunManifest, RefusesWhatItDidNotWrite) {
+  const std::string first = "contest grade run manifest 1\n";
+  for (const std::string& bytes :
+       {std::string(), std::string("standings\n"), first + "graded 1 2 3 /x\n",
+        first + "graded 1 2 3 x4 /x\n", first + "unfinished /x", first + "unfinished \n",
+        first + "unfinished /x\\q\n", first + "graded 1 2 3 99999999999999999999 /x\n"}) {
+    std::string failure;
+    EXPECT_FALSE(RunManifest::Parse(bytes, failure)) << bytes;
+    EXPECT_FALSE(failure.empty());
+  }
+}
+
+}  // namespace
+}  // namespace contest
