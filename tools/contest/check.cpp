@@ -149,6 +149,10 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
     problems.push_back(
         name + ": " + DescribeProgram(program) +
         ": the file carries no checker's identity, so it is no checker of this build");
+  } else if (program.version != GRADING_VERSION) {
+    problems.push_back(name + ": " + DescribeProgram(program) +
+                       ": a checker of another version than this tool's " GRADING_VERSION
+                       "; install the checkers of one build");
   }
   if (task.tests < 1) problems.push_back(name + ": no tests");
   if (task.tests > testlib::kMaxTests) {

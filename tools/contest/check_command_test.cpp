@@ -186,6 +186,27 @@ TEST_F(CheckCommand, ProgramThatIsNoChecker) {
       << run.out;
 }
 
+// A checker copied from another build is named with its version, since it may grade by other
+// rules than this build's.
+TEST_F(CheckCommand, CheckerOfAnotherVersion) {
+  std::string bytes = testing::ReadFile(CheckerPath("maxroute"));
+  const std::string marker = "grading checker identity: maxroute " GRADING_VERSION;
+  ASSERT_NE(bytes.find(marker), std::string::npos);
+  std::string older = GRADING_VERSION;
+  older[0] = older[0] == '0' ? '9' : '0';
+  bytes.replace(bytes.find(marker) + marker.size() - older.size(), older.size(), older);
+  fs::remove(contest_ / "MAXROUTE");
+  WriteFile(contest_ / "MAXROUTE", bytes);
+  fs::permissions(contest_ / "MAXROUTE", fs::perms::owner_all);
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("1 problem:\n  MAXROUTE: maxroute " + older +
+                         " (MAXROUTE): a checker of another version than this tool's " +
+                         GRADING_VERSION + "; install the checkers of one build\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(CheckCommand, EntriesThatCannotGrade) {
   WriteFile(contest_ / "verseny.dat",
             "3\r\n"

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
+#include "tests/support/child_end.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
@@ -105,9 +108,9 @@ TEST(RunProgram, LeavesNothingTheCheckerStartedRunning) {
   ProgramRun run = RunProgram(Script(dir, "sleep 1000 &\necho $!\n"), work.Path());
   EXPECT_TRUE(run.Succeeded());
   const pid_t background = std::stoi(run.console);
-  int status = 0;
-  ASSERT_EQ(::waitpid(background, &status, 0), background);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::optional<int> status = test_support::WaitForEnd(background);
+  ASSERT_TRUE(status) << "the checker's background process was left running";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/child_end.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_directory.h"
 
@@ -37,11 +39,12 @@ class Orphans : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
 
-  // The signal that ended the process `pid`, reaped here: 0 when it exited.
+  // The signal that ended the process `pid`, reaped here: 0 when it exited, -1 when it is no
+  // child of this process or still ran after a bound (then it is killed).
   static int EndingSignal(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const std::optional<int> status = test_support::WaitForEnd(pid);
+    if (!status) return -1;
+    return WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
   }
 };
 
@@ -232,7 +235,11 @@ TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
 }
 
 TEST_F(Orphans, EndsWhatTheProgramLeftRunningUnlessAskedNotTo) {
-  Result ended = RunProcess(Shell("sleep 1000 & echo $!"));
+  // Left running, the background process would hold the captured output open: the timeout
+  // bounds the run then.
+  Spec first = Shell("sleep 1000 & echo $!");
+  first.timeout = std::chrono::seconds(30);
+  Result ended = RunProcess(first);
   EXPECT_TRUE(ended.Succeeded());
   EXPECT_EQ(EndingSignal(std::stoi(ended.output)), SIGKILL);
 
