@@ -180,7 +180,7 @@ TEST_F(CheckCommand, ProgramThatIsNoChecker) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("    maxroute " GRADING_VERSION " (MAXROUTE.EXE)\n"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("problem:\n  ANSWERS: not one of the eight checkers (answers): the file "
+  EXPECT_NE(run.out.find("problem:\n  ANSWERS: not a checker of this build (answers): the file "
                          "carries no checker's identity, so it is no checker of this build\n"),
             std::string::npos)
       << run.out;

@@ -52,8 +52,12 @@ bool CheckWorkDirs(const std::vector<std::string>& work_dirs) {
   std::map<std::pair<dev_t, ino_t>, std::string> seen;
   for (const std::string& dir : work_dirs) {
     struct stat info;
-    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      std::cerr << "contest: " << dir << ": not a directory\n";
+    if (::stat(dir.c_str(), &info) != 0) {
+      std::cerr << "contest: working directory " << dir << ": " << std::strerror(errno) << "\n";
+      return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      std::cerr << "contest: working directory " << dir << ": not a directory\n";
       return false;
     }
     auto [earlier, added] = seen.emplace(std::make_pair(info.st_dev, info.st_ino), dir);
@@ -309,7 +313,9 @@ int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
   if (!description || !CheckWorkDirs({work_dir})) return 2;
   const TaskEntry* task = description->Find(task_name);
   if (task == nullptr) {
-    std::cerr << "contest: verseny.dat has no task " << task_name << "\n";
+    std::cerr << "contest: verseny.dat has no task " << task_name << " (its tasks:";
+    for (const TaskEntry& entry : description->tasks) std::cerr << " " << entry.name;
+    std::cerr << ")\n";
     return 2;
   }
   InterruptStop interrupt;

@@ -574,7 +574,14 @@ TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
 
   ToolRun missing = Grade({work_ / "nobody"}, out_.Path());
   EXPECT_EQ(missing.exit_code, 2);
-  EXPECT_EQ(RunTool({"job", contest_.Path(), "NOTASK", dirs[0]}).exit_code, 2);
+  EXPECT_EQ(missing.err,
+            "contest: working directory " + work_ / "nobody" + ": " + std::strerror(ENOENT) + "\n");
+  ToolRun file = Grade({dirs[0] + "/ANSWERS.ki1"}, out_.Path());
+  EXPECT_EQ(file.exit_code, 2);
+  EXPECT_EQ(file.err, "contest: working directory " + dirs[0] + "/ANSWERS.ki1: not a directory\n");
+  ToolRun no_task = RunTool({"job", contest_.Path(), "NOTASK", dirs[0]});
+  EXPECT_EQ(no_task.exit_code, 2);
+  EXPECT_EQ(no_task.err, "contest: verseny.dat has no task NOTASK (its tasks: ANSWERS MAXROUTE)\n");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ std::string DescribeProgram(const InstalledProgram& program) {
       break;
   }
   std::string name = fs::path(program.path).filename().string();
-  std::string shown = program.checker.empty() ? "not one of the eight checkers"
+  std::string shown = program.checker.empty() ? "not a checker of this build"
                                               : program.checker + " " + program.version;
   shown += " (" + name;
   if (!program.link_target.empty()) shown += " -> " + program.link_target;
