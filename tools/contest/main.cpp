@@ -94,11 +94,11 @@ const Command kCommands[] = {
         .max_operands = 1,
         .summary = "check a contest directory before grading",
         .description =
-            "Reads verseny.dat as the checkers read it, finds each task's installed checker,\n"
-            "looks for every jury file and makes a dry run of every test with an empty\n"
-            "output, then lists every problem found. With --reference it also grades a\n"
-            "directory of reference outputs and lists every question that does not earn its\n"
-            "maximum.\n",
+            "Reads verseny.dat as the checkers read it, finds each task's installed checker\n"
+            "and names it with its version by the identity compiled into it, looks for every\n"
+            "jury file and makes a dry run of every test with an empty output, then lists\n"
+            "every problem found. With --reference it also grades a directory of reference\n"
+            "outputs and lists every question that does not earn its maximum.\n",
         .options = {kJobsOption,
                     {"reference", 0, "DIR",
                      "grade the reference outputs in DIR, laid out as a working directory, and "

@@ -21,7 +21,7 @@ namespace contest {
 struct RunLimits {
   std::uint64_t memory_bytes = 256ull << 20;
   std::uint64_t output_bytes = 64ull << 20;
-  int processes = 32;  // of the sandbox's user, the sandbox's own two included
+  int processes = 32;  // of the sandbox's user, bubblewrap's own process included
   int open_files = 64;
   std::int64_t time_margin_microseconds = 1000000;  // CPU limit = time limit + this, rounded up
   double wall_factor = 3;                           // wall-clock limit = this x the CPU limit

@@ -180,6 +180,7 @@ table.tests th[scope=row] { text-align: left; vertical-align: top; background: #
   .screen-only, #standings th::after { display: none; }
   #standings th { cursor: auto; }
   section.contestant { break-before: page; border-top: none; margin-top: 0; }
+  #overview, #standings { font-size: 8pt; }
   table, tr { break-inside: avoid; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
