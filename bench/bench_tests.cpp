@@ -249,14 +249,15 @@ std::vector<BenchTest> DescribeTests(const fs::path& root, double size_factor) {
     const char* checker;
     std::int64_t count;
     bool reads_input;
+    bool integers_only;  // its answers and input hold nothing but integers
     int questions;
   };
   const Shape shapes[] = {
-      {"boxes", "boxes", Scaled(kLargeCount, size_factor), true, 1},
-      {"boxes-10", "boxes", kSmallBoxes, true, 1},
-      {"maxroute", "maxroute", Scaled(kLargeCount, size_factor), true, 2},
-      {"quantity", "quantity", Scaled(kLargeCount, size_factor), false, 1},
-      {"answers", "answers", kAnswers, true, 1},
+      {"boxes", "boxes", Scaled(kLargeCount, size_factor), true, true, 1},
+      {"boxes-10", "boxes", kSmallBoxes, true, true, 1},
+      {"maxroute", "maxroute", Scaled(kLargeCount, size_factor), true, true, 2},
+      {"quantity", "quantity", Scaled(kLargeCount, size_factor), false, true, 1},
+      {"answers", "answers", kAnswers, true, false, 1},
   };
   std::vector<BenchTest> tests;
   for (const Shape& shape : shapes) {
@@ -271,10 +272,17 @@ std::vector<BenchTest> DescribeTests(const fs::path& root, double size_factor) {
     test.read_files = {test.contest_dir / "verseny.dat", test.work_dir / (test.task + ".st1"),
                        Output(test), JuryAnswer(test)};
     if (shape.reads_input) test.read_files.push_back(Input(test));
+    if (shape.integers_only) {
+      test.integer_files.assign(test.read_files.begin() + 2, test.read_files.end());
+    }
     test.expected_grade = shape.questions == 2 ? kTwoQuestionGrade : kOneQuestionGrade;
     tests.push_back(std::move(test));
   }
   return tests;
+}
+
+fs::path ReaderSumsFile(const BenchTest& test) {
+  return test.contest_dir.parent_path() / "reader-sums";
 }
 
 void WriteTest(const BenchTest& test) {

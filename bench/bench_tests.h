@@ -23,11 +23,17 @@ struct BenchTest {
   std::filesystem::path work_dir;
   // Every file the checker reads, for the floor to read the same bytes.
   std::vector<std::filesystem::path> read_files;
+  // Those of them that hold nothing but integer tokens, whose sums the floor must get right.
+  std::vector<std::filesystem::path> integer_files;
   std::string expected_grade;  // the grade file of a fully correct answer
 };
 
 // The tests below `root`, the large counts scaled by `size_factor` (ten at least).
 std::vector<BenchTest> DescribeTests(const std::filesystem::path& root, double size_factor);
+
+// One line for each of the read files: the sum of its integers read by the text reader, wrapped
+// at 64 bits, or "-" for a file that is not among the integer files.
+std::filesystem::path ReaderSumsFile(const BenchTest& test);
 
 // Writes the test's files afresh and installs the checker of this build as a link named after
 // the task in the contest directory. Throws when a file cannot be written.

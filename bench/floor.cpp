@@ -1,6 +1,10 @@
-// The floor for a checker that must look at every byte: plain read() calls into a 1 MiB
-// buffer and the sum of the decimal digit runs, with none of the text reader's rules.
-// bench_floor FILE... prints the bytes read and the sum.
+// The floors a checker is measured against, on the files the checker reads:
+//
+//   bench_floor FILE...              sums every integer with a SIMD parser (floor_kernel.h)
+//   bench_floor --read-only FILE...  only reads the files into the block, from the page cache
+//
+// Both read() into a 128 KiB block. For each file one line gives its bytes and the sum of its
+// integers (0 with --read-only), wrapped at 64 bits and printed as signed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,47 +12,76 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+namespace floor_baseline {
+std::uint64_t SumBlock(const unsigned char* bytes, std::size_t size);
+}
+namespace floor_avx2 {
+std::uint64_t SumBlock(const unsigned char* bytes, std::size_t size);
+}
 
 namespace {
 
-unsigned char buffer[1 << 20];
+constexpr std::size_t kBlock = 128 * 1024;
+constexpr std::size_t kCarryRoom = 64;  // the longest run that may go on in the next block
+constexpr std::size_t kPadding = 72;
+
+alignas(64) unsigned char buffer[kCarryRoom + kBlock + kPadding];
+
+bool IsRunByte(unsigned char byte) {
+  return byte == '-' || (byte >= '0' && byte <= '9');
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t bytes = 0;
-  std::uint64_t sum = 0;
-  for (int i = 1; i < argc; ++i) {
+  int first = 1;
+  const bool read_only = argc > 1 && std::string_view(argv[1]) == "--read-only";
+  if (read_only) ++first;
+  const auto sum_block =
+      __builtin_cpu_supports("avx2") ? floor_avx2::SumBlock : floor_baseline::SumBlock;
+  for (int i = first; i < argc; ++i) {
     int fd = ::open(argv[i], O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       std::fprintf(stderr, "%s: %s\n", argv[i], std::strerror(errno));
       return 1;
     }
-    // A run of digits may go on across two reads and ends at the first other byte.
-    std::uint64_t run = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t sum = 0;
+    std::size_t carried = 0;  // bytes of an unfinished run, moved to the front of the block
     for (;;) {
-      ssize_t got = ::read(fd, buffer, sizeof buffer);
+      ssize_t got = ::read(fd, buffer + carried, kBlock);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         std::fprintf(stderr, "%s: %s\n", argv[i], std::strerror(errno));
         return 1;
       }
-      if (got == 0) break;
       bytes += static_cast<std::uint64_t>(got);
-      for (ssize_t k = 0; k < got; ++k) {
-        unsigned digit = buffer[k] - static_cast<unsigned>('0');
-        if (digit < 10) {
-          run = run * 10 + digit;
-        } else {
-          sum += run;
-          run = 0;
+      if (read_only) {
+        if (got == 0) break;
+        continue;
+      }
+      std::size_t size = carried + static_cast<std::size_t>(got);
+      // Unless the file has ended, a run at the end of the block waits for the next one.
+      std::size_t ready = size;
+      if (got > 0) {
+        while (ready > 0 && size - ready <= kCarryRoom && IsRunByte(buffer[ready - 1])) --ready;
+        if (size - ready > kCarryRoom) {
+          std::fprintf(stderr, "%s: a run of more than %zu digits\n", argv[i], kCarryRoom);
+          return 1;
         }
       }
+      unsigned char tail[kCarryRoom];
+      carried = size - ready;
+      std::memcpy(tail, buffer + ready, carried);
+      std::memset(buffer + ready, 0, kPadding);
+      sum += sum_block(buffer, ready);
+      if (got == 0) break;
+      std::memcpy(buffer, tail, carried);
     }
-    sum += run;
     ::close(fd);
+    std::printf("%llu %lld\n", static_cast<unsigned long long>(bytes), static_cast<long long>(sum));
   }
-  std::printf("%llu %llu\n", static_cast<unsigned long long>(bytes),
-              static_cast<unsigned long long>(sum));
   return 0;
 }

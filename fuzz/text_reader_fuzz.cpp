@@ -1,8 +1,8 @@
 // The text reader under random files and random sequences of its operations. Each input runs
 // the same operations three times: on the file as given, on the bytes before its first 0x1A,
 // and on a plain model of the reader's rules that works on the whole content in memory. All
-// three must agree: the end-of-file mark hides everything after it, and no block boundary, line
-// end or token limit may change a result.
+// three must agree, token locations included: the end-of-file mark hides everything after it,
+// and no block boundary, line end or token limit may change a result.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +35,8 @@ enum class Operation {
   kTakeIoResult,
   kReopen,
   kClose,
-  kMaxValue = kClose,
+  kReadLineIntegers,
+  kMaxValue = kReadLineIntegers,
 };
 
 struct Step {
@@ -57,7 +58,7 @@ std::string Shown(bool answer) {
 // The results of one run, one entry per operation.
 using Trace = std::vector<std::string>;
 
-// The reader itself on a file. Locations are kept apart, since the model does not know them.
+// The reader itself on a file. Locations are kept apart, since they name the file.
 Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace& locations) {
   testlib::TakeIoResult();
   testlib::TextFile file;
@@ -98,6 +99,20 @@ Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace& 
         testlib::OpenRead(file, path);
         trace.push_back("reopen");
         break;
+      case Operation::kReadLineIntegers: {
+        // Its end test ends the process on a pending error, so it runs only on an open file
+        // with none pending, and the values stop at the first error.
+        std::string line = "line";
+        if (file.IsOpen() && !testlib::IoErrorPending()) {
+          const bool whole = testlib::ReadLineIntegers(file, [&](std::int32_t value) {
+            line += " " + std::to_string(value);
+            return !testlib::IoErrorPending();
+          });
+          line += whole ? " end" : " stopped";
+        }
+        trace.push_back(line);
+        break;
+      }
       case Operation::kClose:
         testlib::CloseText(file);
         trace.push_back("close");
@@ -115,104 +130,129 @@ class ModelReader {
  public:
   explicit ModelReader(std::string_view content) : content_(content) {}
 
-  Trace Run(const std::vector<Step>& steps) {
+  // `locations` gets the line and column of the last token after each operation.
+  Trace Run(const std::vector<Step>& steps, Trace& locations) {
     Trace trace;
     for (const Step& step : steps) {
-      switch (step.operation) {
-        case Operation::kReadInteger: {
-          std::optional<std::string_view> token = Token(testlib::kIntegerTokenBytes);
-          std::int32_t value = 0;
-          if (token && !token->empty()) {
-            std::optional<std::int32_t> parsed = testlib::ParseIntegerToken(*token);
-            if (parsed) {
-              value = *parsed;
-            } else {
-              pending_ = testlib::kErrorBadNumber;
-            }
-          }
-          trace.push_back("integer " + std::to_string(value));
-          break;
-        }
-        case Operation::kReadReal: {
-          std::optional<std::string_view> token = Token(testlib::kRealTokenBytes);
-          Extended value;
-          if (token && !token->empty()) {
-            std::optional<Extended> parsed = testlib::DecimalToReal(*token);
-            if (parsed) {
-              value = *parsed;
-            } else {
-              pending_ = testlib::kErrorBadNumber;
-            }
-          }
-          trace.push_back("real " + Shown(value));
-          break;
-        }
-        case Operation::kReadText: {
-          std::string text;
-          if (Ready()) {
-            const std::size_t wanted = std::min<std::size_t>(step.capacity, 255);
-            while (text.size() < wanted && !AtLineEndHere()) text.push_back(content_[next_++]);
-          }
-          trace.push_back("text " + text);
-          break;
-        }
-        case Operation::kSkipLine:
-          if (Ready()) {
-            while (next_ < content_.size() && !IsLineEnd(content_[next_])) ++next_;
-            if (next_ < content_.size()) {
-              const char line_end = content_[next_++];
-              if (line_end == '\r' && next_ < content_.size() && content_[next_] == '\n') ++next_;
-            }
-          }
-          trace.push_back("skip");
-          break;
-        case Operation::kAtEnd:
-          trace.push_back("AtEnd " + Shown(!Ready() || next_ == content_.size()));
-          break;
-        case Operation::kAtLineEnd:
-          trace.push_back("AtLineEnd " + Shown(!Ready() || AtLineEndHere()));
-          break;
-        case Operation::kSeekEnd: {
-          bool answer = true;
-          if (Ready()) {
-            SkipBlanks();
-            answer = next_ == content_.size();
-          }
-          trace.push_back("SeekEnd " + Shown(answer));
-          break;
-        }
-        case Operation::kSeekLineEnd: {
-          bool answer = true;
-          if (Ready()) {
-            while (next_ < content_.size() && IsBlank(content_[next_]) &&
-                   !IsLineEnd(content_[next_])) {
-              ++next_;
-            }
-            answer = AtLineEndHere();
-          }
-          trace.push_back("SeekLineEnd " + Shown(answer));
-          break;
-        }
-        case Operation::kTakeIoResult:
-          trace.push_back("error " + std::to_string(pending_));
-          pending_ = 0;
-          break;
-        case Operation::kReopen:
-          open_ = true;
-          next_ = 0;
-          trace.push_back("reopen");
-          break;
-        case Operation::kClose:
-          if (!open_) pending_ = testlib::kErrorNotOpen;
-          open_ = false;
-          trace.push_back("close");
-          break;
-      }
+      Apply(step, trace);
+      locations.push_back(LineAndColumn(token_ ? *token_ : next_));
     }
     return trace;
   }
 
  private:
+  void Apply(const Step& step, Trace& trace) {
+    switch (step.operation) {
+      case Operation::kReadInteger:
+        trace.push_back("integer " + std::to_string(ReadInteger()));
+        break;
+      case Operation::kReadReal: {
+        std::optional<std::string_view> token = Token(testlib::kRealTokenBytes);
+        Extended value;
+        if (token && !token->empty()) {
+          std::optional<Extended> parsed = testlib::DecimalToReal(*token);
+          if (parsed) {
+            value = *parsed;
+          } else {
+            pending_ = testlib::kErrorBadNumber;
+          }
+        }
+        trace.push_back("real " + Shown(value));
+        break;
+      }
+      case Operation::kReadText: {
+        std::string text;
+        if (Ready()) {
+          const std::size_t wanted = std::min<std::size_t>(step.capacity, 255);
+          while (text.size() < wanted && !AtLineEndHere()) text.push_back(content_[next_++]);
+        }
+        trace.push_back("text " + text);
+        break;
+      }
+      case Operation::kSkipLine:
+        if (Ready()) {
+          while (next_ < content_.size() && !IsLineEnd(content_[next_])) ++next_;
+          if (next_ < content_.size()) {
+            const char line_end = content_[next_++];
+            if (line_end == '\r' && next_ < content_.size() && content_[next_] == '\n') ++next_;
+          }
+        }
+        trace.push_back("skip");
+        break;
+      case Operation::kAtEnd:
+        trace.push_back("AtEnd " + Shown(!Ready() || next_ == content_.size()));
+        break;
+      case Operation::kAtLineEnd:
+        trace.push_back("AtLineEnd " + Shown(!Ready() || AtLineEndHere()));
+        break;
+      case Operation::kSeekEnd: {
+        bool answer = true;
+        if (Ready()) {
+          SkipBlanks();
+          answer = next_ == content_.size();
+        }
+        trace.push_back("SeekEnd " + Shown(answer));
+        break;
+      }
+      case Operation::kSeekLineEnd: {
+        bool answer = true;
+        if (Ready()) {
+          while (next_ < content_.size() && IsBlank(content_[next_]) &&
+                 !IsLineEnd(content_[next_])) {
+            ++next_;
+          }
+          answer = AtLineEndHere();
+        }
+        trace.push_back("SeekLineEnd " + Shown(answer));
+        break;
+      }
+      case Operation::kTakeIoResult:
+        trace.push_back("error " + std::to_string(pending_));
+        pending_ = 0;
+        break;
+      case Operation::kReopen:
+        open_ = true;
+        next_ = 0;
+        token_.reset();
+        trace.push_back("reopen");
+        break;
+      case Operation::kReadLineIntegers: {
+        std::string line = "line";
+        if (open_ && pending_ == 0) {
+          bool whole = true;
+          while (!AtLineEndHere()) {
+            line += " " + std::to_string(ReadInteger());
+            if (pending_ != 0) {
+              whole = false;
+              break;
+            }
+          }
+          line += whole ? " end" : " stopped";
+        }
+        trace.push_back(line);
+        break;
+      }
+      case Operation::kClose:
+        if (!open_) pending_ = testlib::kErrorNotOpen;
+        open_ = false;
+        trace.push_back("close");
+        break;
+    }
+  }
+
+  // ":line:column" of a content offset: every CR and every LF not right after a CR ends a line.
+  std::string LineAndColumn(std::size_t offset) const {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+      if (content_[i] == '\r' || (content_[i] == '\n' && (i == 0 || content_[i - 1] != '\r'))) {
+        ++line;
+      }
+      if (IsLineEnd(content_[i])) line_start = i + 1;
+    }
+    return ":" + std::to_string(line) + ":" + std::to_string(offset - line_start + 1);
+  }
+
   static bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
   static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -230,17 +270,28 @@ class ModelReader {
     while (next_ < content_.size() && IsBlank(content_[next_])) ++next_;
   }
 
+  std::int32_t ReadInteger() {
+    std::optional<std::string_view> token = Token(testlib::kIntegerTokenBytes);
+    if (!token || token->empty()) return 0;
+    std::optional<std::int32_t> parsed = testlib::ParseIntegerToken(*token);
+    if (parsed) return *parsed;
+    pending_ = testlib::kErrorBadNumber;
+    return 0;
+  }
+
   // Empty when not ready; an empty token at the end of the content.
   std::optional<std::string_view> Token(std::size_t limit) {
     if (!Ready()) return std::nullopt;
     SkipBlanks();
     const std::size_t start = next_;
+    token_ = start;
     while (next_ < content_.size() && next_ - start < limit && !IsBlank(content_[next_])) ++next_;
     return content_.substr(start, next_ - start);
   }
 
   std::string_view content_;
   std::size_t next_ = 0;
+  std::optional<std::size_t> token_;  // where the last token began, none since opening
   bool open_ = true;
   std::uint16_t pending_ = 0;
 };
@@ -286,8 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Trace visible_locations;
   const Trace whole = RunReader(whole_path, steps, whole_locations);
   const Trace before_mark = RunReader(visible_path, steps, visible_locations);
-  const Trace model = ModelReader(visible).Run(steps);
+  Trace model_locations;
+  const Trace model = ModelReader(visible).Run(steps, model_locations);
   Compare(model, whole, "the reader against the model");
+  Compare(model_locations, whole_locations, "locations against the model");
   Compare(before_mark, whole, "the reader against itself on the bytes before 0x1A");
   Compare(visible_locations, whole_locations, "locations against those before 0x1A");
   return 0;

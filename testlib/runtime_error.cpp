@@ -18,10 +18,8 @@ void RunTimeError(int code, std::string_view location) {
   host::ExitNow(code);
 }
 
-std::int32_t CheckRange(std::int32_t value, std::int32_t lo, std::int32_t hi,
-                        const TextFile& source) {
-  if (value < lo || value > hi) RunTimeError(kErrorRange, TokenLocation(source));
-  return value;
+void RangeErrorAtToken(const TextFile& source) {
+  RunTimeError(kErrorRange, TokenLocation(source));
 }
 
 std::int32_t CheckRange(std::int32_t value, std::int32_t lo, std::int32_t hi,

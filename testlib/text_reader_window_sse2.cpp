@@ -1,0 +1,3 @@
+// The window kernel for every x86-64 processor: SSE2 masks.
+#define WINDOW_KERNEL sse2
+#include "testlib/text_reader_window_kernel.h"
