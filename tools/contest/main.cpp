@@ -86,6 +86,15 @@ const std::vector<contest::ExitCode> kStandingsExits = {
      "that begin with \"TEST ERROR\") or a run the runner could not make"},
 };
 
+// Grading can also be stopped by Ctrl-C or SIGTERM.
+std::vector<contest::ExitCode> GradeExits() {
+  std::vector<contest::ExitCode> exits = kStandingsExits;
+  exits.push_back({130,
+                   "stopped by Ctrl-C (143: by SIGTERM): no standings written, the jobs "
+                   "that did not finish listed on standard error"});
+  return exits;
+}
+
 const Command kCommands[] = {
     {
         .name = "check",
@@ -120,7 +129,7 @@ const Command kCommands[] = {
             "points from the grade file times its maximum from verseny.dat. Ends with a\n"
             "summary of the jury and runner problems met.\n",
         .options = {kJobsOption, kOutputOption, kTitleOption},
-        .exit_codes = kStandingsExits,
+        .exit_codes = GradeExits(),
         .run = Grade,
     },
     {
@@ -137,7 +146,8 @@ const Command kCommands[] = {
                        {1,
                         "the task was not graded; the reason is on standard error and in "
                         "TASK.grd.failed"},
-                       {2, "the command line is wrong, or names no task or directory"}},
+                       {2, "the command line is wrong, or names no task or directory"},
+                       {130, "stopped by Ctrl-C (143: by SIGTERM) before the checker ended"}},
         .run = Job,
     },
     {
