@@ -18,6 +18,7 @@
 
 #include "tools/contest/grade.h"
 #include "tools/contest/test_support.h"
+#include "tools/process/process.h"
 
 namespace contest {
 namespace {
@@ -502,34 +503,28 @@ TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
                                            contest_ / "sleeper" + "\"\necho started > \"" +
                                            started + "\"\nexec sleep 1000");
   const std::string err_path = out_ / "err";
-  pid_t tool = ::fork();
-  if (tool == 0) {
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    ::execl(CONTEST_TOOL, CONTEST_TOOL, "grade", "-j1", "--output", out_.Path().c_str(), "--",
-            contest_.Path().c_str(), dirs[0].c_str(), dirs[1].c_str(), dirs[2].c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ASSERT_GT(tool, 0);
-  // Waits until the script has begun, in c00's MAXROUTE job; a minute bounds the wait for a
-  // tool that never gets there.
-  int fifo = ::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(fifo, 0);
-  pollfd ready = {fifo, POLLIN, 0};
-  EXPECT_EQ(::poll(&ready, 1, 60000), 1);
-  char line[16] = {};
-  EXPECT_EQ(::read(fifo, line, sizeof line - 1), 8);
-  ::close(fifo);
-  EXPECT_STREQ(line, "started\n") << ReadFile(err_path);
-  ASSERT_EQ(::kill(tool, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(tool, &status, 0), tool);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL, "grade",         "-j1",   "--output", out_.Path(),
+               "--",         contest_.Path(), dirs[0], dirs[1],    dirs[2]};
+  spec.output = process::Sink::kNull;
+  spec.errors = process::Sink::kFile;
+  spec.errors_file = err_path;
+  // Waits until the script has begun, in c00's MAXROUTE job (a minute bounds the wait for a
+  // tool that never gets there), then interrupts the tool.
+  spec.on_started = [&](pid_t tool) {
+    int fifo = ::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    pollfd ready = {fifo, POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 60000), 1);
+    char line[16] = {};
+    EXPECT_EQ(::read(fifo, line, sizeof line - 1), 8);
+    ::close(fifo);
+    EXPECT_STREQ(line, "started\n") << ReadFile(err_path);
+    EXPECT_EQ(::kill(tool, SIGINT), 0);
+  };
+  process::Result interrupted = process::RunProcess(spec);
+  ASSERT_EQ(interrupted.end, process::Result::End::kExited);
+  EXPECT_EQ(interrupted.exit_code, 130);
   EXPECT_EQ(ReadFile(err_path),
             "contest: interrupted (signal 2): no standings written; 5 jobs did not finish:\n"
             "  " +
