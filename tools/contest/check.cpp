@@ -252,9 +252,26 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
+// A directory named wrongly would otherwise be reported as a contest without verseny.dat, or
+// as reference outputs that are all missing: a typo, not a problem of the contest.
+bool NamesDirectories(const CheckOptions& options) {
+  std::error_code error;
+  if (!fs::is_directory(options.contest_dir, error)) {
+    std::cerr << "contest check: " << options.contest_dir << ": not a directory\n";
+    return false;
+  }
+  if (options.reference_dir && !fs::is_directory(*options.reference_dir, error)) {
+    std::cerr << "contest check: reference directory " << *options.reference_dir
+              << ": not a directory\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCheck(const CheckOptions& options) {
+  if (!NamesDirectories(options)) return 2;
   const ContestDescription description =
       ReadContestDescription(fs::absolute(options.contest_dir).string());
   std::ostringstream report;

@@ -259,6 +259,19 @@ TEST_F(CheckCommand, MalformedContestDescription) {
                          "106, so no dry run was made\n");
 }
 
+// A directory that is not there is a wrong command line, not a contest with problems.
+TEST_F(CheckCommand, DirectoriesThatAreNotThereAreRefused) {
+  const std::string nowhere = contest_.Path() + "/nowhere";
+  ToolRun contest = RunTool({"check", nowhere});
+  EXPECT_EQ(contest.exit_code, 2);
+  EXPECT_EQ(contest.out, "");
+  EXPECT_EQ(contest.err, "contest check: " + nowhere + ": not a directory\n");
+  ToolRun reference = Check({"--reference", nowhere});
+  EXPECT_EQ(reference.exit_code, 2);
+  EXPECT_EQ(reference.out, "");
+  EXPECT_EQ(reference.err, "contest check: reference directory " + nowhere + ": not a directory\n");
+}
+
 TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
   TempDir reference;
   testing::WriteAnswersContestant(reference.Path(), {true, false, true});

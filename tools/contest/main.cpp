@@ -114,7 +114,9 @@ const Command kCommands[] = {
                      "report every question that earns less than its maximum"}},
         .exit_codes = {{0, "the contest is clean"},
                        {1, "the report lists problems"},
-                       {2, "the command line is wrong"}},
+                       {2,
+                        "the command line is wrong, or names a directory that does not "
+                        "exist"}},
         .run = Check,
     },
     {
