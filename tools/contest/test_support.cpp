@@ -58,11 +58,16 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cw
   spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
   spec.work_dir = cwd;
   spec.errors = process::Sink::kCapture;
+  // A tool that blocks, on a planted file say, fails its test rather than holding it.
+  spec.timeout = kToolTimeLimit;
   process::Result result = process::RunProcess(spec);
   ToolRun run;
   if (result.end == process::Result::End::kExited) run.exit_code = result.exit_code;
   run.out = std::move(result.output);
   run.err = std::move(result.errors);
+  if (result.end == process::Result::End::kTimedOut) {
+    run.err += "(the test stopped the tool after " + std::to_string(kToolTimeLimit.count()) + " s)";
+  }
   return run;
 }
 

@@ -2,6 +2,7 @@
 // the real checkers, and running the built tool as a process.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,10 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs the built contest tool with `arguments` in the directory `cwd`.
+inline constexpr std::chrono::seconds kToolTimeLimit{120};
+
+// Runs the built contest tool with `arguments` in the directory `cwd`, stopping it (exit code
+// -1) after kToolTimeLimit.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd = ".");
 
 }  // namespace contest::testing
