@@ -2,22 +2,22 @@
 // and on jury files that are no regular files.
 #include "testlib/host.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_directory.h"
+#include "tools/process/process.h"
 
 namespace testlib::host {
 namespace {
@@ -34,22 +34,19 @@ class HostTest : public ::testing::Test {
   const fs::path dir_ = scratch_.Path();
 };
 
-// Starts `program` with `argument` and returns once it runs that program's image: the exec has
-// closed the close-on-exec pipe.
-pid_t StartRunning(const fs::path& program, const char* argument) {
-  int started[2];
-  if (::pipe2(started, O_CLOEXEC) != 0) return -1;
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(started[1]);
-  char byte;
-  while (::read(started[0], &byte, 1) < 0 && errno == EINTR) {
-  }
-  ::close(started[0]);
-  return child;
+// Starts `program` with `argument`, calls `while_running` once it runs that program's image,
+// then kills it.
+void WhileRunning(const fs::path& program, const char* argument,
+                  const std::function<void()>& while_running) {
+  process::Spec spec;
+  spec.argv = {program.string(), argument};
+  spec.output = process::Sink::kNull;
+  spec.errors = process::Sink::kNull;
+  spec.on_started = [&](pid_t pid) {
+    while_running();
+    ::kill(pid, SIGKILL);
+  };
+  process::RunProcess(spec);
 }
 
 // A program still running refuses a write open; it is present all the same, unless it has no
@@ -67,11 +64,13 @@ TEST_F(HostTest, RunningProgramIsPresent) {
     const fs::path program = dir_ / (std::string(c.name) + ".exe");
     fs::copy_file("/bin/sleep", program);
     fs::permissions(program, c.perms);
-    pid_t running = StartRunning(program, "60");
-    ASSERT_GT(running, 0);
-    Opened opened = OpenForReadWrite(program.string(), Trust::kJury);
-    ::kill(running, SIGKILL);
-    ::waitpid(running, nullptr, 0);
+    Opened opened;
+    bool ran = false;
+    WhileRunning(program, "60", [&] {
+      ran = true;
+      opened = OpenForReadWrite(program.string(), Trust::kJury);
+    });
+    ASSERT_TRUE(ran) << "the program did not start";
     EXPECT_EQ(opened.error, c.error);
     if (opened.error == 0) {
       EXPECT_EQ(CloseHandle(opened.handle), 0);

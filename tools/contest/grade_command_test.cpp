@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "tools/contest/grade.h"
 #include "tools/contest/test_support.h"
+#include "tools/process/process.h"
 
 namespace contest {
 namespace {
@@ -500,36 +500,27 @@ void InstallSleepingChecker(const std::string& contest_dir) {
 // and its standard error.
 ToolRun RunInterrupted(const std::vector<std::string>& arguments, const std::string& contest_dir) {
   TempDir capture;
-  const std::string err_path = capture / "err";
-  std::vector<std::string> words = {CONTEST_TOOL};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t tool = ::fork();
-  if (tool == 0) {
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL};
+  spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+  spec.output = process::Sink::kNull;
+  spec.errors = process::Sink::kFile;
+  spec.errors_file = capture / "err";
+  spec.on_started = [&](pid_t tool) {
+    int fifo = ::open((contest_dir + "/started").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    pollfd ready = {fifo, POLLIN, 0};
+    char line[16] = {};
+    if (fifo >= 0 && ::poll(&ready, 1, 60000) == 1) {
+      EXPECT_EQ(::read(fifo, line, sizeof line - 1), 8);
+    }
+    if (fifo >= 0) ::close(fifo);
+    EXPECT_STREQ(line, "started\n");
+    EXPECT_EQ(::kill(tool, SIGINT), 0);
+  };
+  process::Result result = process::RunProcess(spec);
   ToolRun run;
-  if (tool < 0) return run;
-  int fifo = ::open((contest_dir + "/started").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  pollfd ready = {fifo, POLLIN, 0};
-  char line[16] = {};
-  if (fifo >= 0 && ::poll(&ready, 1, 60000) == 1) {
-    EXPECT_EQ(::read(fifo, line, sizeof line - 1), 8);
-  }
-  if (fifo >= 0) ::close(fifo);
-  EXPECT_STREQ(line, "started\n");
-  ::kill(tool, SIGINT);
-  int status = 0;
-  if (::waitpid(tool, &status, 0) == tool && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  run.err = ReadFile(err_path);
+  if (result.end == process::Result::End::kExited) run.exit_code = result.exit_code;
+  run.err = ReadFile(capture / "err");
   return run;
 }
 

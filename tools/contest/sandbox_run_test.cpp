@@ -289,7 +289,9 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       EXPECT_EQ(record.status, ExitCodeStatus(3));
       break;
   }
-  if (record.status != kStatusNormal) EXPECT_FALSE(Exists(work_ + "/ANSWERS.ki1"));
+  if (record.status != kStatusNormal) {
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.ki1"));
+  }
   EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")), Shown(GradeFile(c.points, c.message, record)));
   if (c.gone != nullptr) {
     EXPECT_FALSE(ProcessWith(Replaced(c.gone, "@MARK@", Marker())))
@@ -404,7 +406,9 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
     for (int test = 1; test <= 3; ++test) {
       const Record record = ReadRecord(dir + "/BOXES.st" + std::to_string(test));
       EXPECT_EQ(record.status, statuses[i][test - 1]) << test;
-      if (i == 2) EXPECT_GE(record.ticks, 92) << "over the limit of 5 s";
+      if (i == 2) {
+        EXPECT_GE(record.ticks, 92) << "over the limit of 5 s";
+      }
       message_lines += " " + std::to_string(test) + ".1 " + messages[i][test - 1] + "\r\n";
       const testlib::TimeText text =
           testlib::RealText23(record.status < 0 ? testlib::IntegerToReal6(record.status)

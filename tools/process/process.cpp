@@ -286,6 +286,7 @@ Result RunProcess(const Spec& spec) {
 
   Result result;
   Descriptor ended_signal(PidDescriptor(child));
+  if (got == 0 && spec.on_started) spec.on_started(child);
   struct Capture {
     Descriptor* fd;
     std::string* bytes;

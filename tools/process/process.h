@@ -49,6 +49,10 @@ struct Spec {
   // How the program is stopped at the timeout, given its group id; empty: SIGKILL to the
   // group. The run then waits for the program to end as before.
   std::function<void(pid_t)> stop_at_timeout;
+  // Called with the program's process id once it runs its own image, before the run is
+  // supervised: for acting on a running program (a signal, a look at its files). Captured
+  // output is not read meanwhile, so a program that writes much should write to files.
+  std::function<void(pid_t)> on_started;
   std::optional<int> cpu;     // pinned to this core
   std::optional<uid_t> user;  // run as this user and group id, without groups
   std::string cgroup;         // a cgroup directory the program joins before exec; empty: none

@@ -185,6 +185,22 @@ TEST(Run, StartsTheProgramWithDefaultSignalsAndAnEmptyMask) {
   EXPECT_EQ(masked.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
+TEST(Run, HandsTheRunningProgramToItsStartHook) {
+  Spec spec;
+  spec.argv = {"/bin/sleep", "1000"};
+  std::string seen;
+  spec.on_started = [&](pid_t pid) {
+    seen = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    ::kill(pid, SIGTERM);
+  };
+  Result result = RunProcess(spec);
+  EXPECT_EQ(seen, std::string("/bin/sleep\0"
+                              "1000\0",
+                              16));
+  EXPECT_EQ(result.end, Result::End::kSignalled);
+  EXPECT_EQ(result.signal, SIGTERM);
+}
+
 TEST(Run, PinsTheProgramToItsCore) {
   Spec spec;
   spec.argv = {PROCESS_TEST_HELPER, "cores"};
