@@ -199,13 +199,16 @@ int Interrupted(int signal, const GradeOptions& options, const std::vector<TaskE
 // The compiler's messages that `contest build` left for a program that did not compile, as a
 // link from the standings' directory; empty when there are none. Only a regular file is
 // linked: the working directory is the contestant's.
-std::string CompileLogLink(const std::string& work_dir, const TaskEntry& task,
-                           const std::string& output_dir) {
+// The log as the working directory was named, and a link to it from the standings' directory;
+// both empty when there is no log.
+void FindCompileLog(const std::string& work_dir, const TaskEntry& task,
+                    const std::string& output_dir, TaskResult& result) {
   const fs::path log = fs::path(work_dir) / (task.name + kCompileLogSuffix);
   std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(log, error))) return {};
+  if (!fs::is_regular_file(fs::symlink_status(log, error))) return;
   fs::path link = fs::relative(fs::absolute(log, error), fs::absolute(output_dir, error), error);
-  return error ? fs::absolute(log).generic_string() : link.generic_string();
+  result.compile_log = log.generic_string();
+  result.compile_log_link = error ? fs::absolute(log).generic_string() : link.generic_string();
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -267,8 +270,7 @@ int RunGrade(const GradeOptions& options) {
       TaskResult& result = job_results[dir * task_count + task];
       if (result.sheet && result.sheet->tests >= 1 && result.sheet->questions >= 1 &&
           IsMissingProgram(result.sheet->messages[1][1])) {
-        result.compile_log =
-            CompileLogLink(options.work_dirs[dir], tasks[task], options.output_dir);
+        FindCompileLog(options.work_dirs[dir], tasks[task], options.output_dir, result);
       }
       if (!result.sheet) {
         std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "

@@ -211,8 +211,10 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
   ToolRun run = Grade(dirs, out_.Path());
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.err, "");
-  const std::string log =
-      fs::relative(dirs[4] + "/ANSWERS.compile.log", out_.Path()).generic_string();
+  // The console names the log as the working directory was named; the page links it from
+  // its own directory.
+  const std::string log = dirs[4] + "/ANSWERS.compile.log";
+  const std::string link = fs::relative(log, out_.Path()).generic_string();
   const std::string summary = run.out.substr(run.out.find('\n') + 1);
   EXPECT_EQ(summary,
             "Problems for the jury:\n"
@@ -229,7 +231,7 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
                 out_.Path() + "/standings.csv, " + out_.Path() + "/standings.html\n");
   // The page links the compiler's messages and names the runner's status.
   const std::string html = ReadFile(out_ / "standings.html");
-  EXPECT_NE(html.find("<a class=\"compile-log\" href=\"" + log + "\">"), std::string::npos);
+  EXPECT_NE(html.find("<a class=\"compile-log\" href=\"" + link + "\">"), std::string::npos);
   EXPECT_NE(html.find(">sandbox failure</td>"), std::string::npos);
 
   // Mended, the same contest is clean and says nothing more.

@@ -26,9 +26,11 @@ struct TaskResult {
   std::string not_graded;           // why not, when absent
   FileIdentity grade_file;          // the grade file as it was read, when graded
   bool unfinished = false;          // the run was stopped before the job ended, or before it began
-  // The compiler's messages, when the program is missing because it did not compile: a path
-  // to the log relative to the standings' directory.
+  // The compiler's messages, when the program is missing because it did not compile: the log
+  // as the working directory was named (for the console), and a link to it relative to the
+  // standings' directory (for the page).
   std::string compile_log;
+  std::string compile_log_link;
 };
 
 // Runs the job and reads the grade file the moment the checker ends with exit code 0, before

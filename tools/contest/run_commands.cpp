@@ -115,7 +115,8 @@ Command RunCommand() {
           "Runs TASK.exe of each working directory once per test of each task of\n"
           "verseny.dat, in a fresh sandbox, and leaves TASK.ki<c> (the output, after a\n"
           "normal end) and TASK.st<c> (the time record) for the checkers. Prints one line\n"
-          "per test. With --grade it then grades as contest grade does.\n",
+          "per test. With --grade it then grades as contest grade does and, once every\n"
+          "test ran, ends with contest grade's exit code.\n",
       .options = {kJobs,
                   {"task", 0, "NAME", "run this task only"},
                   kIo,

@@ -319,7 +319,10 @@ class Page {
         html_ += "<ul>\n";
         for (const JuryProblem* problem : members) {
           html_ += "<li>" + Where(*problem) + ": <a class=\"compile-log\" href=\"" +
-                   HtmlEscaped(UrlPath(problem->text)) + "\">the compiler's messages</a></li>\n";
+                   HtmlEscaped(UrlPath(standings_.contestants[problem->contestant]
+                                           .results[problem->task]
+                                           .compile_log_link)) +
+                   "\">the compiler's messages</a></li>\n";
         }
         html_ += "</ul>";
       } else {
