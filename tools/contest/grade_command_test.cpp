@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -488,6 +487,45 @@ TEST_F(GradeCommand, RefusesAnOutputInTheContestOrAWorkingDirectory) {
   }
 }
 
+// MAXROUTE's program in `contest_dir` becomes a checker that leaves a half-written grade file,
+// records its process id in "sleeper", says "started" into the FIFO "started" and sleeps.
+void InstallSleepingChecker(const std::string& contest_dir) {
+  const std::string started = contest_dir + "/started";
+  ASSERT_EQ(::mkfifo(started.c_str(), 0600), 0);
+  InstallScript(contest_dir + "/MAXROUTE", "printf half > MAXROUTE.grd.tmp-Ab12Cd\necho $$ > \"" +
+                                               contest_dir + "/sleeper\"\necho started > \"" +
+                                               started + "\"\nexec sleep 1000");
+}
+
+// Runs the tool, waits until the sleeping checker has begun (a minute bounds the wait for a
+// tool that never gets there), sends SIGINT and returns how the tool ended (-1: not by exit)
+// and its standard error.
+ToolRun RunInterrupted(const std::vector<std::string>& arguments, const std::string& contest_dir) {
+  TempDir capture;
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL};
+  spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+  spec.output = process::Sink::kNull;
+  spec.errors = process::Sink::kFile;
+  spec.errors_file = capture / "err";
+  spec.on_started = [&](pid_t tool) {
+    int fifo = ::open((contest_dir + "/started").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    pollfd ready = {fifo, POLLIN, 0};
+    char line[16] = {};
+    if (fifo >= 0 && ::poll(&ready, 1, 60000) == 1) {
+      EXPECT_EQ(::read(fifo, line, sizeof line - 1), 8);
+    }
+    if (fifo >= 0) ::close(fifo);
+    EXPECT_STREQ(line, "started\n");
+    EXPECT_EQ(::kill(tool, SIGINT), 0);
+  };
+  process::Result result = process::RunProcess(spec);
+  ToolRun run;
+  if (result.end == process::Result::End::kExited) run.exit_code = result.exit_code;
+  run.err = ReadFile(capture / "err");
+  return run;
+}
+
 // Ctrl-C while a checker runs: the tool stops it with its whole group, removes what it left
 // half-done, writes no standings and names the jobs that did not finish. `standings` into the
 // same directory then tells the grade files of the run before from this run's, and without
@@ -497,35 +535,12 @@ TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
   ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
   const std::string earlier_csv = ReadFile(out_ / "standings.csv");
 
-  const std::string started = contest_ / "started";
-  ASSERT_EQ(::mkfifo(started.c_str(), 0600), 0);
-  InstallScript(contest_ / "MAXROUTE", "printf half > MAXROUTE.grd.tmp-Ab12Cd\necho $$ > \"" +
-                                           contest_ / "sleeper" + "\"\necho started > \"" +
-                                           started + "\"\nexec sleep 1000");
-  const std::string err_path = out_ / "err";
-  process::Spec spec;
-  spec.argv = {CONTEST_TOOL, "grade",         "-j1",   "--output", out_.Path(),
-               "--",         contest_.Path(), dirs[0], dirs[1],    dirs[2]};
-  spec.output = process::Sink::kNull;
-  spec.errors = process::Sink::kFile;
-  spec.errors_file = err_path;
-  // Waits until the script has begun, in c00's MAXROUTE job (a minute bounds the wait for a
-  // tool that never gets there), then interrupts the tool.
-  spec.on_started = [&](pid_t tool) {
-    int fifo = ::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fifo, 0);
-    pollfd ready = {fifo, POLLIN, 0};
-    EXPECT_EQ(::poll(&ready, 1, 60000), 1);
-    char line[16] = {};
-    EXPECT_EQ(::read(fifo, line, sizeof line - 1), 8);
-    ::close(fifo);
-    EXPECT_STREQ(line, "started\n") << ReadFile(err_path);
-    EXPECT_EQ(::kill(tool, SIGINT), 0);
-  };
-  process::Result interrupted = process::RunProcess(spec);
-  ASSERT_EQ(interrupted.end, process::Result::End::kExited);
-  EXPECT_EQ(interrupted.exit_code, 130);
-  EXPECT_EQ(ReadFile(err_path),
+  InstallSleepingChecker(contest_.Path());
+  ToolRun run = RunInterrupted(
+      {"grade", "-j1", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1], dirs[2]},
+      contest_.Path());
+  EXPECT_EQ(run.exit_code, 130);
+  EXPECT_EQ(run.err,
             "contest: interrupted (signal 2): no standings written; 5 jobs did not finish:\n"
             "  " +
                 dirs[0] + " MAXROUTE\n  " + dirs[1] + " ANSWERS\n  " + dirs[1] + " MAXROUTE\n  " +
@@ -560,6 +575,20 @@ TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
                           "files\nnot graded: " +
                           dirs[0] +
                           " MAXROUTE: grading was interrupted before the checker ended\n");
+}
+
+// The same for one job alone: its checker's group stopped, nothing half-done left.
+TEST_F(GradeCommand, InterruptedJobStopsItsChecker) {
+  std::vector<std::string> dirs = WriteBatch(1);
+  InstallSleepingChecker(contest_.Path());
+  ToolRun run =
+      RunInterrupted({"job", "--", contest_.Path(), "MAXROUTE", dirs[0]}, contest_.Path());
+  EXPECT_EQ(run.exit_code, 130);
+  EXPECT_EQ(run.err, "contest: interrupted (signal 2): " + dirs[0] + " MAXROUTE did not finish\n");
+  EXPECT_EQ(::kill(std::stoi(ReadFile(contest_ / "sleeper")), 0), -1);
+  EXPECT_FALSE(Exists(dirs[0] + "/MAXROUTE.grd.tmp-Ab12Cd"));
+  EXPECT_EQ(ReadFile(dirs[0] + "/MAXROUTE.grd.failed"),
+            "grading was interrupted before the checker ended\n");
 }
 
 TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
