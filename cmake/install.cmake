@@ -22,7 +22,7 @@ install(TARGETS contest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(DIRECTORY examples/contest examples/contestants
+install(DIRECTORY examples/contest examples/contestants examples/programs
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(manual ${PROJECT_BINARY_DIR}/man/contest.1)
