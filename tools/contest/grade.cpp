@@ -287,9 +287,10 @@ int RunGrade(const GradeOptions& options) {
   }
 
   char timing[160];
-  std::snprintf(timing, sizeof timing, "%s %zu working directories, %zu tasks in %.2f s",
-                options.run_jobs ? "Graded" : "Collected", options.work_dirs.size(), task_count,
-                SecondsSince(start));
+  const std::size_t dir_count = options.work_dirs.size();
+  std::snprintf(timing, sizeof timing, "%s %zu working director%s, %zu task%s in %.2f s",
+                options.run_jobs ? "Graded" : "Collected", dir_count, dir_count == 1 ? "y" : "ies",
+                task_count, task_count == 1 ? "" : "s", SecondsSince(start));
   std::cout << timing;
   if (options.run_jobs) {
     std::cout << " (" << options.workers << (options.workers == 1 ? " job" : " jobs")

@@ -311,6 +311,12 @@ TEST_F(GradeCommand, JobsThenStandingsGiveTheGradeStandings) {
             std::string::npos);
 }
 
+TEST_F(GradeCommand, SummaryLineCountsInWords) {
+  std::vector<std::string> dirs = WriteBatch(1);
+  ToolRun run = RunTool({"standings", contest_.Path(), dirs[0], "--output", out_.Path()});
+  EXPECT_EQ(run.out.substr(0, run.out.find(" in ")), "Collected 1 working directory, 2 tasks");
+}
+
 TEST_F(GradeCommand, StandingsRefuseWhatIsNoGradeFile) {
   std::vector<std::string> dirs = WriteBatch(1);
   WriteFile(dirs[0] + "/ANSWERS.grd", "  1  1  1\r\n 1.1 HELYES\r\n");
