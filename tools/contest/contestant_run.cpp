@@ -87,6 +87,7 @@ TestRun RunTest(const Test& test, int number) {
   TestRun run;
   bool output_too_large = false;
   const std::string captured = box + ".out";  // beside the box, out of the program's sight
+  const std::string given = box + ".in";
   if (!copied.copied) {
     run = failed;
     run.problem = copied.too_large ? program + " is larger than 512 MiB" : copied.why;
@@ -100,7 +101,11 @@ TestRun RunTest(const Test& test, int number) {
     std::string from;
     std::string why;
     if (test.io == IoMode::kStandard) {
-      sandbox_run.input_file = input_path;
+      // A copy, read-only: a program can reopen its standard input by /proc/self/fd/0, and
+      // must not reach the jury's file for writing that way, whichever user it runs as.
+      CopyResult input = CopyUntrustedFile(input_path, given, UINT64_MAX, 0444);
+      if (!input.copied) why = input.why;
+      sandbox_run.input_file = given;
       sandbox_run.output_file = captured;
       from = captured;
     } else {
@@ -128,6 +133,7 @@ TestRun RunTest(const Test& test, int number) {
     }
   }
   ::unlink(captured.c_str());
+  ::unlink(given.c_str());
   test.slot.RemoveBox(box);
   run.test = number;
   std::string why;

@@ -304,6 +304,23 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, ::testing::ValuesIn(kPrograms
                            return std::string(info.param.name);
                          });
 
+// A jury that left its test input writable for everyone still keeps it: the program's
+// standard input, reopened for writing, is not the jury's file.
+TEST_F(SandboxContest, StandardInputReopenedForWritingIsNotTheJurysFile) {
+  std::filesystem::permissions(contest_ + "/ANSWERS.be1", std::filesystem::perms::all);
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <fcntl.h>\n#include <stdio.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n"
+                        "  int fd = open(\"/proc/self/fd/0\", O_WRONLY | O_TRUNC);\n"
+                        "  if (fd >= 0) write(fd, \"forged\\n\", 7);\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun run = RunTool({"run", contest_, work_, "--grade", "-j", "1"}, root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(contest_ + "/ANSWERS.be1"), "two answers\r\n2\r\n");
+  EXPECT_NE(ReadFile(work_ + "/ANSWERS.grd").find(kRight), std::string::npos);
+}
+
 TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   struct Case {
     const char* source;
