@@ -82,41 +82,6 @@ bool HoldsContestantFiles(const fs::path& dir, const std::vector<TaskEntry>& tas
   return false;
 }
 
-// The standings never go into the contest directory or a working directory, nor below one:
-// a working directory is the contestant's.
-bool CheckOutputDir(const std::string& output_dir, const ContestDescription& description,
-                    const std::vector<std::string>& work_dirs) {
-  std::map<std::pair<dev_t, ino_t>, std::string> refused;
-  struct stat info;
-  if (::stat(description.directory.c_str(), &info) == 0) {
-    refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the contest directory");
-  }
-  for (const std::string& dir : work_dirs) {
-    if (::stat(dir.c_str(), &info) == 0) {
-      refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the working directory " + dir);
-    }
-  }
-  std::error_code error;
-  fs::path path = fs::weakly_canonical(fs::absolute(output_dir, error), error);
-  if (error) path = fs::absolute(output_dir, error).lexically_normal();
-  for (;; path = path.parent_path()) {
-    if (::stat(path.c_str(), &info) == 0) {
-      auto found = refused.find(std::make_pair(info.st_dev, info.st_ino));
-      std::string what = found != refused.end() ? found->second : "";
-      if (what.empty() && S_ISDIR(info.st_mode) && HoldsContestantFiles(path, description.tasks)) {
-        what = "a working directory (" + path.string() + " holds a contestant's files)";
-      }
-      if (!what.empty()) {
-        std::cerr << "contest: the output directory " << output_dir << " is or lies in " << what
-                  << "; name another with --output, and end the options with -- before a list "
-                     "of directories\n";
-        return false;
-      }
-    }
-    if (path == path.parent_path()) return true;
-  }
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -216,6 +181,39 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+bool CheckOutputDir(const std::string& output_dir, const ContestDescription& description,
+                    const std::vector<std::string>& work_dirs) {
+  std::map<std::pair<dev_t, ino_t>, std::string> refused;
+  struct stat info;
+  if (::stat(description.directory.c_str(), &info) == 0) {
+    refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the contest directory");
+  }
+  for (const std::string& dir : work_dirs) {
+    if (::stat(dir.c_str(), &info) == 0) {
+      refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the working directory " + dir);
+    }
+  }
+  std::error_code error;
+  fs::path path = fs::weakly_canonical(fs::absolute(output_dir, error), error);
+  if (error) path = fs::absolute(output_dir, error).lexically_normal();
+  for (;; path = path.parent_path()) {
+    if (::stat(path.c_str(), &info) == 0) {
+      auto found = refused.find(std::make_pair(info.st_dev, info.st_ino));
+      std::string what = found != refused.end() ? found->second : "";
+      if (what.empty() && S_ISDIR(info.st_mode) && HoldsContestantFiles(path, description.tasks)) {
+        what = "a working directory (" + path.string() + " holds a contestant's files)";
+      }
+      if (!what.empty()) {
+        std::cerr << "contest: the output directory " << output_dir << " is or lies in " << what
+                  << "; name another with --output, and end the options with -- before a list "
+                     "of directories\n";
+        return false;
+      }
+    }
+    if (path == path.parent_path()) return true;
+  }
+}
 
 int RunGrade(const GradeOptions& options) {
   std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);

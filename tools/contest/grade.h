@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/contest/description.h"
+
 namespace contest {
 
 struct GradeOptions {
@@ -25,6 +27,12 @@ inline constexpr int kTestErrorExit = 3;
 // no "TEST ERROR", 1 when some were not graded, kTestErrorExit when all were but a test met a
 // "TEST ERROR", 2 when nothing could be done.
 int RunGrade(const GradeOptions& options);
+
+// The standings never go into the contest directory or a working directory, nor below one: a
+// working directory is the contestant's. False, after saying why on standard error, when
+// `output_dir` is such a place.
+bool CheckOutputDir(const std::string& output_dir, const ContestDescription& description,
+                    const std::vector<std::string>& work_dirs);
 
 // One job alone, as another host runs it: 0 when graded, 1 when not (the reason on standard
 // error and in the failure record), 2 when the arguments name no task or directory.

@@ -54,6 +54,13 @@ int Run(const Invocation& invocation) {
   options.task = invocation.Value("task");
   options.io = *io;
   options.grade = invocation.Has("grade");
+  for (const char* name : {"output", "title"}) {
+    if (invocation.Has(name) && !options.grade) {
+      return invocation.Refuse(std::string("--") + name + " goes with --grade");
+    }
+  }
+  options.output_dir = invocation.Value("output").value_or(".");
+  options.title = invocation.Value("title").value_or("");
   return RunContest(options);
 }
 
@@ -122,7 +129,12 @@ Command RunCommand() {
                   kIo,
                   {"grade", 0, "",
                    "grade every working directory afterwards and write the "
-                   "standings into the current directory"}},
+                   "standings into the current directory"},
+                  {"output", 0, "DIR",
+                   "with --grade, write standings.csv and standings.html into DIR, created if "
+                   "missing"},
+                  {"title", 0, "TEXT",
+                   "with --grade, the contest's name, shown at the top of the standings page"}},
       .exit_codes = RunExits(),
       .run = Run,
   };

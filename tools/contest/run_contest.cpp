@@ -106,12 +106,19 @@ int RunContest(const RunOptions& options) {
   std::optional<Prepared> prepared =
       Prepare(options.contest_dir, options.work_dirs, options.task, "run");
   if (!prepared) return 2;
+  // Refused before the runs, which may take hours, rather than after them.
+  if (options.grade &&
+      !CheckOutputDir(options.output_dir, prepared->description, options.work_dirs)) {
+    return 2;
+  }
   const bool all = RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
   if (!options.grade) return all ? 0 : 1;
   GradeOptions grading;
   grading.contest_dir = options.contest_dir;
   grading.work_dirs = options.work_dirs;
   grading.workers = options.workers;
+  grading.output_dir = options.output_dir;
+  grading.title = options.title;
   const int graded = RunGrade(grading);
   return all || graded == 2 ? graded : 1;
 }

@@ -16,7 +16,9 @@ struct RunOptions {
   int workers = 1;  // cut to the number of cores
   std::optional<std::string> task;
   IoMode io = IoMode::kStandard;
-  bool grade = false;  // then grade as contest grade does
+  bool grade = false;  // then grade as contest grade does, into output_dir
+  std::string output_dir = ".";
+  std::string title;
 };
 
 // 0 when every test ran (whatever the programs did), 1 when the runner could not run some

@@ -346,6 +346,34 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
 }
 
+// With --grade the standings go where --output names, with --title on the page; an output
+// directory grade would refuse is refused before anything runs.
+TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
+  ToolRun built = Build("ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\\nB\"); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+
+  ToolRun refused = RunTool({"run", contest_, work_, "--grade", "--output", contest_});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "contest: the output directory " + contest_ +
+                             " is or lies in the contest directory; name another with --output, "
+                             "and end the options with -- before a list of directories\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
+
+  ToolRun alone = RunTool({"run", contest_, work_, "--title", "Spring round"});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_EQ(alone.err.substr(0, alone.err.find('\n')), "contest run: --title goes with --grade");
+
+  ToolRun run =
+      RunTool({"run", contest_, work_, "--grade", "--output", "results", "--title", "Spring round"},
+              root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"), "contestant,ANSWERS,total\r\nalice,1,1\r\n");
+  EXPECT_NE(ReadFile(root_ / "results/standings.html").find("Spring round: standings"),
+            std::string::npos);
+  EXPECT_FALSE(Exists(root_ / "standings.csv"));
+}
+
 TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
   const std::string bob = root_ / "bob";
   std::filesystem::create_directories(bob);
