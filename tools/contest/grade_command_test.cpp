@@ -461,12 +461,19 @@ TEST_F(GradeCommand, DirectoriesNamedLikeOptions) {
 
   ToolRun taken = RunTool({"grade", contest_.Path(), "--output", "-j1", "alice"}, work_.Path());
   EXPECT_EQ(taken.exit_code, 2);
-  EXPECT_EQ(
-      taken.err,
-      "contest: the output directory -j1 is or lies in a working directory (" +
-          work_ /
-              "-j1 holds a contestant's files); name another with --output, and end the options "
-              "with -- before a list of directories\n");
+  EXPECT_EQ(taken.err,
+            "contest grade: the output directory -j1 is or lies in a working directory (" +
+                work_ /
+                    "-j1 holds a contestant's files); name another with --output (and if a "
+                    "directory named "
+                    "--output came before it in a list of directories, end the options with -- "
+                    "before the "
+                    "list)\n");
+  // Without --output the standings would go into the current directory.
+  ToolRun here = RunTool({"standings", contest_.Path(), "."}, work_ / "alice");
+  EXPECT_EQ(here.exit_code, 2);
+  EXPECT_EQ(here.err.substr(0, here.err.find(';')),
+            "contest standings: the output directory . is or lies in the working directory .");
   EXPECT_FALSE(Exists(work_ / "-j1/standings.csv"));
   EXPECT_FALSE(Exists(work_ / "alice/ANSWERS.grd.failed"));
 }
@@ -607,10 +614,21 @@ TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
   ToolRun missing = Grade({work_ / "nobody"}, out_.Path());
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.err,
-            "contest: working directory " + work_ / "nobody" + ": " + std::strerror(ENOENT) + "\n");
+            "contest grade: working directory " + work_ / "nobody" + ": no such directory\n");
   ToolRun file = Grade({dirs[0] + "/ANSWERS.ki1"}, out_.Path());
   EXPECT_EQ(file.exit_code, 2);
-  EXPECT_EQ(file.err, "contest: working directory " + dirs[0] + "/ANSWERS.ki1: not a directory\n");
+  EXPECT_EQ(file.err,
+            "contest grade: working directory " + dirs[0] + "/ANSWERS.ki1: not a directory\n");
+  // Each command names itself.
+  ToolRun collect =
+      RunTool({"standings", "--output", out_.Path(), contest_.Path(), work_ / "nobody"});
+  EXPECT_EQ(collect.exit_code, 2);
+  EXPECT_EQ(collect.err,
+            "contest standings: working directory " + work_ / "nobody" + ": no such directory\n");
+  ToolRun one = RunTool({"job", contest_.Path(), "ANSWERS", work_ / "nobody"});
+  EXPECT_EQ(one.exit_code, 2);
+  EXPECT_EQ(one.err,
+            "contest job: working directory " + work_ / "nobody" + ": no such directory\n");
   ToolRun no_task = RunTool({"job", contest_.Path(), "NOTASK", dirs[0]});
   EXPECT_EQ(no_task.exit_code, 2);
   EXPECT_EQ(no_task.err, "contest: verseny.dat has no task NOTASK (its tasks: ANSWERS MAXROUTE)\n");
