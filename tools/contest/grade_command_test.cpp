@@ -590,6 +590,35 @@ TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
                           " MAXROUTE: grading was interrupted before the checker ended\n");
 }
 
+// After a grade run, a task regraded by hand with `contest job` is not summed by `standings`
+// into that run's output directory, and the reason says what to do; a grade file swapped in
+// with an older time is refused as before. Into a new directory the regraded file counts.
+TEST_F(GradeCommand, StandingsAfterARegradeByHand) {
+  std::vector<std::string> dirs = WriteBatch(2);
+  ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  ASSERT_EQ(RunTool({"job", contest_.Path(), "ANSWERS", dirs[0]}).exit_code, 0);
+  const std::string planted = dirs[1] + "/planted";
+  fs::copy_file(dirs[1] + "/ANSWERS.grd", planted);
+  fs::last_write_time(planted,
+                      fs::last_write_time(dirs[1] + "/ANSWERS.grd") - std::chrono::hours(1));
+  fs::rename(planted, dirs[1] + "/ANSWERS.grd");
+
+  ToolRun collected =
+      RunTool({"standings", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1]});
+  EXPECT_EQ(collected.exit_code, 1);
+  EXPECT_EQ(collected.err,
+            "not graded: " + dirs[0] +
+                " ANSWERS: grade file written after the last contest grade into this output "
+                "directory; run contest grade again, or contest standings into a new output "
+                "directory\nnot graded: " +
+                dirs[1] +
+                " ANSWERS: grade file from an earlier run: not the file the last "
+                "grade run read\n");
+  ToolRun fresh =
+      RunTool({"standings", "--output", out_ / "fresh", "--", contest_.Path(), dirs[0]});
+  EXPECT_EQ(fresh.exit_code, 0) << fresh.err;
+}
+
 // The same for one job alone: its checker's group stopped, nothing half-done left.
 TEST_F(GradeCommand, InterruptedJobStopsItsChecker) {
   std::vector<std::string> dirs = WriteBatch(1);
