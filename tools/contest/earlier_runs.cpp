@@ -90,12 +90,12 @@ void MarkEarlierRuns(const ContestDescription& description,
           GradeFilePath(work_dirs[job / task_count], description.tasks[job % task_count]),
           result.grade_file);
     } else if (result.grade_file.mtime_ns < changed) {
-      why = "older than the contest's files";
+      why = "grade file from an earlier run: older than the contest's files";
     }
     if (why) {
       result.sheet.reset();
       result.points = 0;
-      result.not_graded = "grade file from an earlier run: " + *why;
+      result.not_graded = *why;
     }
   }
 }

@@ -48,21 +48,23 @@ std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir)
 
 // Each working directory once: two names for one directory would put two jobs on one grade
 // file at the same time.
-bool CheckWorkDirs(const std::vector<std::string>& work_dirs) {
+bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs) {
   std::map<std::pair<dev_t, ino_t>, std::string> seen;
   for (const std::string& dir : work_dirs) {
     struct stat info;
     if (::stat(dir.c_str(), &info) != 0) {
-      std::cerr << "contest: working directory " << dir << ": " << std::strerror(errno) << "\n";
+      std::cerr << "contest " << command << ": working directory " << dir << ": "
+                << (errno == ENOENT ? "no such directory" : std::strerror(errno)) << "\n";
       return false;
     }
     if (!S_ISDIR(info.st_mode)) {
-      std::cerr << "contest: working directory " << dir << ": not a directory\n";
+      std::cerr << "contest " << command << ": working directory " << dir << ": not a directory\n";
       return false;
     }
     auto [earlier, added] = seen.emplace(std::make_pair(info.st_dev, info.st_ino), dir);
     if (!added) {
-      std::cerr << "contest: " << earlier->second << " and " << dir << " are the same directory\n";
+      std::cerr << "contest " << command << ": " << earlier->second << " and " << dir
+                << " are the same directory\n";
       return false;
     }
   }
@@ -182,7 +184,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-bool CheckOutputDir(const std::string& output_dir, const ContestDescription& description,
+bool CheckOutputDir(std::string_view command, const std::string& output_dir,
+                    const ContestDescription& description,
                     const std::vector<std::string>& work_dirs) {
   std::map<std::pair<dev_t, ino_t>, std::string> refused;
   struct stat info;
@@ -205,9 +208,13 @@ bool CheckOutputDir(const std::string& output_dir, const ContestDescription& des
         what = "a working directory (" + path.string() + " holds a contestant's files)";
       }
       if (!what.empty()) {
-        std::cerr << "contest: the output directory " << output_dir << " is or lies in " << what
-                  << "; name another with --output, and end the options with -- before a list "
-                     "of directories\n";
+        // The jury may have meant this --output, or a glob may have put a directory named
+        // "--output" before the working directories and made the next one its value.
+        std::cerr << "contest " << command << ": the output directory " << output_dir
+                  << " is or lies in " << what
+                  << "; name another with --output (and if a directory named --output came "
+                     "before it in a list of directories, end the options with -- before the "
+                     "list)\n";
         return false;
       }
     }
@@ -217,8 +224,8 @@ bool CheckOutputDir(const std::string& output_dir, const ContestDescription& des
 
 int RunGrade(const GradeOptions& options) {
   std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
-  if (!description || !CheckWorkDirs(options.work_dirs) ||
-      !CheckOutputDir(options.output_dir, *description, options.work_dirs)) {
+  if (!description || !CheckWorkDirs(options.command, options.work_dirs) ||
+      !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs)) {
     return 2;
   }
   if (options.task) {
@@ -319,7 +326,7 @@ int RunGrade(const GradeOptions& options) {
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
                  const std::string& work_dir) {
   std::optional<ContestDescription> description = ReadForGrading(contest_dir);
-  if (!description || !CheckWorkDirs({work_dir})) return 2;
+  if (!description || !CheckWorkDirs("job", {work_dir})) return 2;
   const TaskEntry* task = description->Find(task_name);
   if (task == nullptr) {
     std::cerr << "contest: verseny.dat has no task " << task_name << " (its tasks:";

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/contest/description.h"
@@ -10,6 +11,7 @@
 namespace contest {
 
 struct GradeOptions {
+  std::string command = "grade";  // the subcommand that grades, named in its complaints
   std::string contest_dir;
   std::vector<std::string> work_dirs;
   int workers = 1;
@@ -32,8 +34,9 @@ int RunGrade(const GradeOptions& options);
 
 // The standings never go into the contest directory or a working directory, nor below one: a
 // working directory is the contestant's. False, after saying why on standard error, when
-// `output_dir` is such a place.
-bool CheckOutputDir(const std::string& output_dir, const ContestDescription& description,
+// `output_dir` is such a place, in the words of `contest COMMAND`.
+bool CheckOutputDir(std::string_view command, const std::string& output_dir,
+                    const ContestDescription& description,
                     const std::vector<std::string>& work_dirs);
 
 // One job alone, as another host runs it: 0 when graded, 1 when not (the reason on standard

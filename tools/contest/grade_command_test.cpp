@@ -461,12 +461,19 @@ TEST_F(GradeCommand, DirectoriesNamedLikeOptions) {
 
   ToolRun taken = RunTool({"grade", contest_.Path(), "--output", "-j1", "alice"}, work_.Path());
   EXPECT_EQ(taken.exit_code, 2);
-  EXPECT_EQ(
-      taken.err,
-      "contest: the output directory -j1 is or lies in a working directory (" +
-          work_ /
-              "-j1 holds a contestant's files); name another with --output, and end the options "
-              "with -- before a list of directories\n");
+  EXPECT_EQ(taken.err,
+            "contest grade: the output directory -j1 is or lies in a working directory (" +
+                work_ /
+                    "-j1 holds a contestant's files); name another with --output (and if a "
+                    "directory named "
+                    "--output came before it in a list of directories, end the options with -- "
+                    "before the "
+                    "list)\n");
+  // Without --output the standings would go into the current directory.
+  ToolRun here = RunTool({"standings", contest_.Path(), "."}, work_ / "alice");
+  EXPECT_EQ(here.exit_code, 2);
+  EXPECT_EQ(here.err.substr(0, here.err.find(';')),
+            "contest standings: the output directory . is or lies in the working directory .");
   EXPECT_FALSE(Exists(work_ / "-j1/standings.csv"));
   EXPECT_FALSE(Exists(work_ / "alice/ANSWERS.grd.failed"));
 }
@@ -583,6 +590,35 @@ TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
                           " MAXROUTE: grading was interrupted before the checker ended\n");
 }
 
+// After a grade run, a task regraded by hand with `contest job` is not summed by `standings`
+// into that run's output directory, and the reason says what to do; a grade file swapped in
+// with an older time is refused as before. Into a new directory the regraded file counts.
+TEST_F(GradeCommand, StandingsAfterARegradeByHand) {
+  std::vector<std::string> dirs = WriteBatch(2);
+  ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  ASSERT_EQ(RunTool({"job", contest_.Path(), "ANSWERS", dirs[0]}).exit_code, 0);
+  const std::string planted = dirs[1] + "/planted";
+  fs::copy_file(dirs[1] + "/ANSWERS.grd", planted);
+  fs::last_write_time(planted,
+                      fs::last_write_time(dirs[1] + "/ANSWERS.grd") - std::chrono::hours(1));
+  fs::rename(planted, dirs[1] + "/ANSWERS.grd");
+
+  ToolRun collected =
+      RunTool({"standings", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1]});
+  EXPECT_EQ(collected.exit_code, 1);
+  EXPECT_EQ(collected.err,
+            "not graded: " + dirs[0] +
+                " ANSWERS: grade file written after the last contest grade into this output "
+                "directory; run contest grade again, or contest standings into a new output "
+                "directory\nnot graded: " +
+                dirs[1] +
+                " ANSWERS: grade file from an earlier run: not the file the last "
+                "grade run read\n");
+  ToolRun fresh =
+      RunTool({"standings", "--output", out_ / "fresh", "--", contest_.Path(), dirs[0]});
+  EXPECT_EQ(fresh.exit_code, 0) << fresh.err;
+}
+
 // The same for one job alone: its checker's group stopped, nothing half-done left.
 TEST_F(GradeCommand, InterruptedJobStopsItsChecker) {
   std::vector<std::string> dirs = WriteBatch(1);
@@ -607,10 +643,21 @@ TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
   ToolRun missing = Grade({work_ / "nobody"}, out_.Path());
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.err,
-            "contest: working directory " + work_ / "nobody" + ": " + std::strerror(ENOENT) + "\n");
+            "contest grade: working directory " + work_ / "nobody" + ": no such directory\n");
   ToolRun file = Grade({dirs[0] + "/ANSWERS.ki1"}, out_.Path());
   EXPECT_EQ(file.exit_code, 2);
-  EXPECT_EQ(file.err, "contest: working directory " + dirs[0] + "/ANSWERS.ki1: not a directory\n");
+  EXPECT_EQ(file.err,
+            "contest grade: working directory " + dirs[0] + "/ANSWERS.ki1: not a directory\n");
+  // Each command names itself.
+  ToolRun collect =
+      RunTool({"standings", "--output", out_.Path(), contest_.Path(), work_ / "nobody"});
+  EXPECT_EQ(collect.exit_code, 2);
+  EXPECT_EQ(collect.err,
+            "contest standings: working directory " + work_ / "nobody" + ": no such directory\n");
+  ToolRun one = RunTool({"job", contest_.Path(), "ANSWERS", work_ / "nobody"});
+  EXPECT_EQ(one.exit_code, 2);
+  EXPECT_EQ(one.err,
+            "contest job: working directory " + work_ / "nobody" + ": no such directory\n");
   ToolRun no_task = RunTool({"job", contest_.Path(), "NOTASK", dirs[0]});
   EXPECT_EQ(no_task.exit_code, 2);
   EXPECT_EQ(no_task.err, "contest: verseny.dat has no task NOTASK (its tasks: ANSWERS MAXROUTE)\n");

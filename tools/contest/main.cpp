@@ -44,6 +44,7 @@ int Check(const Invocation& invocation) {
 
 int GradeOrCollect(const Invocation& invocation, bool run_jobs) {
   contest::GradeOptions options;
+  options.command = run_jobs ? "grade" : "standings";
   if (run_jobs) {
     std::optional<int> jobs = Jobs(invocation);
     if (!jobs) return contest::kUsageExit;

@@ -119,12 +119,13 @@ int RunContest(const RunOptions& options) {
   if (!prepared) return 2;
   // Refused before the runs, which may take hours, rather than after them.
   if (options.grade &&
-      !CheckOutputDir(options.output_dir, prepared->description, options.work_dirs)) {
+      !CheckOutputDir("run", options.output_dir, prepared->description, options.work_dirs)) {
     return 2;
   }
   const int ran = RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
   if (!options.grade || ran > 1) return ran;
   GradeOptions grading;
+  grading.command = "run";
   grading.contest_dir = options.contest_dir;
   grading.work_dirs = options.work_dirs;
   grading.workers = options.workers;

@@ -138,10 +138,19 @@ std::optional<RunManifest> RunManifest::Parse(const std::string& bytes, std::str
 std::optional<std::string> RunManifest::EarlierRun(const std::string& grade_file,
                                                    const FileIdentity& identity) const {
   auto found = jobs_.find(grade_file);
-  if (found == jobs_.end()) return "not written by the last grade run";
-  if (!found->second) return "the last grade run ended before this job finished";
-  if (!(*found->second == identity)) return "not the file the last grade run read";
-  return std::nullopt;
+  if (found == jobs_.end())
+    return "grade file from an earlier run: not written by the last grade run";
+  if (!found->second) {
+    return "grade file from an earlier run: the last grade run ended before this job finished";
+  }
+  if (*found->second == identity) return std::nullopt;
+  // Most often a jury's `contest job` regrading one task by hand. Whoever wrote it, a file
+  // the run did not read is never summed: only the words differ.
+  if (identity.mtime_ns > found->second->mtime_ns) {
+    return "grade file written after the last contest grade into this output directory; run "
+           "contest grade again, or contest standings into a new output directory";
+  }
+  return "grade file from an earlier run: not the file the last grade run read";
 }
 
 }  // namespace contest

@@ -42,7 +42,7 @@ class RunManifest {
   static std::optional<RunManifest> Parse(const std::string& bytes, std::string& failure);
 
   // Empty when the file at `grade_file`, now `identity`, is the one the run read; otherwise
-  // why it is from an earlier run.
+  // why it is not graded, in the words a jury reads.
   std::optional<std::string> EarlierRun(const std::string& grade_file,
                                         const FileIdentity& identity) const;
 

@@ -18,12 +18,18 @@ TEST(RunManifest, ReadsBackWhatItWroteAndJudgesGradeFiles) {
 
   FileIdentity rewritten = read;
   rewritten.mtime_ns += 1;
+  FileIdentity swapped = read;
+  swapped.inode += 1;
   EXPECT_EQ(manifest->EarlierRun("/work/a\\b\nc/TASK.grd", read), std::nullopt);
   EXPECT_EQ(manifest->EarlierRun("/work/a\\b\nc/TASK.grd", rewritten),
-            "not the file the last grade run read");
+            "grade file written after the last contest grade into this output directory; run "
+            "contest grade again, or contest standings into a new output directory");
+  EXPECT_EQ(manifest->EarlierRun("/work/a\\b\nc/TASK.grd", swapped),
+            "grade file from an earlier run: not the file the last grade run read");
   EXPECT_EQ(manifest->EarlierRun("/work/d\r/TASK.grd", read),
-            "the last grade run ended before this job finished");
-  EXPECT_EQ(manifest->EarlierRun("/work/e/TASK.grd", read), "not written by the last grade run");
+            "grade file from an earlier run: the last grade run ended before this job finished");
+  EXPECT_EQ(manifest->EarlierRun("/work/e/TASK.grd", read),
+            "grade file from an earlier run: not written by the last grade run");
 }
 
 TEST(RunManifest, RefusesWhatItDidNotWrite) {

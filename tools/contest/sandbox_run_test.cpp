@@ -412,9 +412,10 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
   ToolRun refused = RunTool({"run", contest_, work_, "--grade", "--output", contest_});
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err, "contest: the output directory " + contest_ +
-                             " is or lies in the contest directory; name another with --output, "
-                             "and end the options with -- before a list of directories\n");
+  EXPECT_EQ(refused.err, "contest run: the output directory " + contest_ +
+                             " is or lies in the contest directory; name another with --output "
+                             "(and if a directory named --output came before it in a list of "
+                             "directories, end the options with -- before the list)\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
 
   ToolRun alone = RunTool({"run", contest_, work_, "--title", "Spring round"});
