@@ -3,6 +3,7 @@
 // stop is attacked by a program that tries it.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -401,6 +402,32 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   for (const char* file : {"ki1", "st1", "ki2", "st2", "ki3", "st3"}) {
     EXPECT_FALSE(Exists(work_ + "/ANSWERS." + file)) << file;
   }
+}
+
+// A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
+// on to the program, which would write through it.
+TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <stdio.h>\n#include <unistd.h>\n"
+            "int main(void) {\n  for (int fd = 3; fd < 1024; ++fd) write(fd, \"forged\\n\", 7);\n"
+            "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string log = root_ / "jury.log";
+  const int held = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  spec.errors = process::Sink::kCapture;
+  spec.timeout = std::chrono::seconds(120);
+  spec.inherited_descriptors = {held};  // as a shell's `3>>jury.log` hands it on
+  process::Result run = process::RunProcess(spec);
+  ::close(held);
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output, work_ + ": ANSWERS test 1: " +
+                            std::to_string(ReadRecord(work_ + "/ANSWERS.st1").ticks) +
+                            " ticks, normal exit\n");
+  EXPECT_EQ(ReadFile(log), "");
 }
 
 // With --grade the standings go where --output names, with --title on the page; an output

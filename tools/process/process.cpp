@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +138,14 @@ struct ChildPlan {
       (plan.output >= 0 && ::dup2(plan.output, STDOUT_FILENO) < 0) ||
       (plan.errors >= 0 && ::dup2(plan.errors, STDERR_FILENO) < 0)) {
     FailStart(report, kFiles);
+  }
+  // What this process itself inherited without close-on-exec (a jury's script may hold a log
+  // or a pipe open) is not the program's: only the standard files and those asked for pass.
+  if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+    rlimit open_files{};
+    ::getrlimit(RLIMIT_NOFILE, &open_files);
+    const int last = open_files.rlim_cur < 65536 ? static_cast<int>(open_files.rlim_cur) : 65536;
+    for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   for (int fd : spec.inherited_descriptors) {
     if (::fcntl(fd, F_SETFD, 0) != 0) FailStart(report, kFiles);
