@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
 #include "testlib/file_names.h"
 #include "tools/contest/time_record.h"
 #include "tools/contest/untrusted_files.h"
+#include "tools/process/process.h"
 
 namespace contest {
 
@@ -53,20 +55,21 @@ TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_to
   return run;
 }
 
-TestRun RunTest(const Test& test, int number) {
+// Removes the test's output and record; false, saying why, when one cannot be removed.
+bool RemoveTestFiles(const TaskEntry& task, const std::string& work_dir, int number,
+                     std::string& why) {
+  return RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".ki", number)), why) &&
+         RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".st", number)), why);
+}
+
+// The test's run; nothing when the runner was told to stop meanwhile, which leaves no record.
+std::optional<TestRun> RunTest(const Test& test, int number) {
   const TaskEntry& task = test.task;
-  const std::string output_name = TestFileName(task, ".ki", number);
-  const std::string record_name = TestFileName(task, ".st", number);
-  const std::string output_path = InDirectory(test.work_dir, output_name);
-  const std::string record_path = InDirectory(test.work_dir, record_name);
+  const std::string output_path = InDirectory(test.work_dir, TestFileName(task, ".ki", number));
+  const std::string record_path = InDirectory(test.work_dir, TestFileName(task, ".st", number));
   TestRun failed;
   failed.test = number;
   failed.status = kStatusSandboxFailure;
-  // What an earlier run or the contestant left is never taken for this run's.
-  if (!RemoveIfPresent(output_path, failed.problem) ||
-      !RemoveIfPresent(record_path, failed.problem)) {
-    return failed;
-  }
   const std::string input_path = test.contest_dir + TestFileName(task, ".be", number);
   if (!IsPlainFile(input_path)) {
     failed.problem = "no test input " + input_path + ", so the test was not run";
@@ -119,6 +122,12 @@ TestRun RunTest(const Test& test, int number) {
       run.problem = why;
     } else {
       SandboxOutcome outcome = test.slot.Run(sandbox_run);
+      if (process::StopRequested()) {
+        ::unlink(captured.c_str());
+        ::unlink(given.c_str());
+        test.slot.RemoveBox(box);
+        return std::nullopt;
+      }
       struct stat info;
       output_too_large = ::lstat(from.c_str(), &info) == 0 &&
                          static_cast<std::uint64_t>(info.st_size) > test.limits.output_bytes;
@@ -167,9 +176,29 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
     result.not_run = "no " + task.name + ".exe";
     return result;
   }
+  if (process::StopRequested()) {
+    result.interrupted = true;
+    return result;
+  }
+  // What an earlier run or the contestant left is never taken for this run's, and a run
+  // stopped halfway leaves no mix of this run's records and an earlier one's.
+  std::vector<std::string> not_removed(static_cast<std::size_t>(std::max(task.tests, 0)));
+  for (int number = 1; number <= task.tests; ++number) {
+    RemoveTestFiles(task, work_dir, number, not_removed[number - 1]);
+  }
   const Test test{task, contest_dir, config.LimitsOf(task.key), io, work_dir, slot, cpu};
   for (int number = 1; number <= task.tests; ++number) {
-    TestRun run = RunTest(test, number);
+    std::optional<TestRun> ran;
+    if (!not_removed[number - 1].empty()) {
+      ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1]};
+    } else {
+      ran = RunTest(test, number);
+    }
+    if (!ran) {
+      result.interrupted = true;
+      return result;
+    }
+    TestRun& run = *ran;
     if (!run.problem.empty()) {
       result.problems.push_back(work_dir + ": " + task.name + " test " +
                                 std::string(1, testlib::TestCharacter(number)) + ": " +

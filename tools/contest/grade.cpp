@@ -228,6 +228,14 @@ int RunGrade(const GradeOptions& options) {
       !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs)) {
     return 2;
   }
+  if (options.task) {
+    const TaskEntry* only = description->Find(*options.task);
+    if (only == nullptr) {
+      std::cerr << "contest: verseny.dat has no task " << *options.task << "\n";
+      return 2;
+    }
+    description->tasks = {TaskEntry(*only)};
+  }
   const std::vector<TaskEntry>& tasks = description->tasks;
   const std::size_t task_count = tasks.size();
   const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 // Grading many working directories and collecting their standings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,9 @@ struct GradeOptions {
   std::vector<std::string> work_dirs;
   int workers = 1;
   std::string output_dir = ".";
-  std::string title;     // the contest's name on the page; empty for none
-  bool run_jobs = true;  // false: only collect what earlier jobs left
+  std::string title;                // the contest's name on the page; empty for none
+  std::optional<std::string> task;  // grade this task of verseny.dat only; absent: every task
+  bool run_jobs = true;             // false: only collect what earlier jobs left
 };
 
 // Every task graded, but some tests met a missing jury or runner file ("TEST ERROR"), or the

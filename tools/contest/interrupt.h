@@ -1,5 +1,6 @@
-// Ctrl-C and SIGTERM during a grading run: every checker's process group is killed at once
-// (through the process module's stop), and the run is told so that it writes no standings.
+// Ctrl-C and SIGTERM during grading or running: every supervised process group (a checker, a
+// sandbox) is killed at once through the process module's stop, and the command is told so that
+// it writes no standings and no further time records.
 #pragma once
 
 namespace contest {

@@ -5,6 +5,7 @@
 
 #include "tools/contest/error_words.h"
 #include "tools/contest/grade.h"
+#include "tools/contest/interrupt.h"
 #include "tools/contest/parallel.h"
 #include "tools/contest/sandbox_pool.h"
 #include "tools/contest/untrusted_files.h"
@@ -62,16 +63,18 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
   return prepared;
 }
 
-// Runs every pair and prints what happened; true when every test ran.
-bool RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
-              int workers, const char* command) {
+// Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
+// 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
+int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
+             int workers, const char* command) {
   SandboxPool pool(workers);
   if (!pool.ok()) {
     std::cerr << "contest " << command << ": " << pool.failure() << "\n";
-    return false;
+    return 1;
   }
   const std::size_t task_count = prepared.tasks.size();
   std::vector<ContestantRun> runs(work_dirs.size() * task_count);
+  InterruptStop interrupt;
   RunParallel(
       runs.size(), pool.size(),
       [&](std::size_t job) {
@@ -97,7 +100,15 @@ bool RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dir
     }
   }
   std::cout.flush();
-  return all;
+  if (interrupt.Signal() == 0) return all ? 0 : 1;
+  std::cerr << "contest " << command << ": interrupted (signal " << interrupt.Signal()
+            << "); these did not run every test, run them again before grading:\n";
+  for (std::size_t job = 0; job < runs.size(); ++job) {
+    if (!runs[job].interrupted) continue;
+    std::cerr << "  " << work_dirs[job / task_count] << " "
+              << prepared.tasks[job % task_count]->name << "\n";
+  }
+  return 128 + interrupt.Signal();
 }
 
 }  // namespace
@@ -111,8 +122,8 @@ int RunContest(const RunOptions& options) {
       !CheckOutputDir("run", options.output_dir, prepared->description, options.work_dirs)) {
     return 2;
   }
-  const bool all = RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
-  if (!options.grade) return all ? 0 : 1;
+  const int ran = RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
+  if (!options.grade || ran > 1) return ran;
   GradeOptions grading;
   grading.command = "run";
   grading.contest_dir = options.contest_dir;
@@ -120,15 +131,16 @@ int RunContest(const RunOptions& options) {
   grading.workers = options.workers;
   grading.output_dir = options.output_dir;
   grading.title = options.title;
+  grading.task = options.task;
   const int graded = RunGrade(grading);
-  return all || graded == 2 ? graded : 1;
+  return ran == 0 || graded == 2 ? graded : 1;
 }
 
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
                      const std::string& work_dir, IoMode io) {
   std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
   if (!prepared) return 2;
-  return RunPairs(*prepared, {work_dir}, io, 1, "run-job") ? 0 : 1;
+  return RunPairs(*prepared, {work_dir}, io, 1, "run-job");
 }
 
 }  // namespace contest

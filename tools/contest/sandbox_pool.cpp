@@ -74,8 +74,14 @@ void SandboxPool::LockCores(int wanted) {
 SandboxPool::~SandboxPool() {
   for (int fd : core_locks_) ::close(fd);
   if (root_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
+  // After an interrupt the last sandboxes' processes may still be dying, and writing, for a
+  // moment after their supervisor was killed: what they add then is removed on a retry.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+    if (!error && !std::filesystem::exists(root_, error)) return;
+    ::usleep(20000);
+  }
 }
 
 SandboxPool::Lease SandboxPool::Acquire() {

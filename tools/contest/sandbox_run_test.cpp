@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,12 +56,16 @@ std::string Marker() {
   return std::to_string(::getpid());
 }
 
-// Whether any process on the machine has `text` in its command line or name.
+// Whether any live process on the machine has `text` in its command line or name. A zombie is
+// dead: one whose parent was killed waits a moment for the system to reap it.
 bool ProcessWith(const std::string& text) {
   DIR* proc = ::opendir("/proc");
   bool found = false;
   while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
     if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    if (state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0) continue;
     for (const char* file : {"/cmdline", "/comm"}) {
       std::string bytes = ReadFile(std::string("/proc/") + entry->d_name + file);
       std::replace(bytes.begin(), bytes.end(), '\0', ' ');
@@ -346,6 +351,58 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
 }
 
+// Stopped by SIGTERM while its first test runs, a run leaves no box behind and none of the
+// task's records: not this run's first, nor an earlier run's later ones, which a grade would
+// otherwise score as this run's.
+TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1\r\n3\r\n1\r\n1 1 1\r\n");
+  for (const char* test : {"2", "3"}) {
+    WriteFile(contest_ + "/ANSWERS.be" + test, "two answers\r\n2\r\n");
+    WriteFile(contest_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");
+    WriteFile(work_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");  // an earlier run's, all right
+    WriteFile(work_ + "/ANSWERS.st" + test, std::string(8, '\0'));
+  }
+  WriteFile(contest_ + "/run.conf", "wall-factor = 100\n");  // the signal ends it, not the clock
+  const std::string mark = "held" + Marker();
+  ToolRun built = Build("ANSWERS.c", Replaced("#include <sys/prctl.h>\n#include <unistd.h>\n"
+                                              "int main(void) { prctl(PR_SET_NAME, \"@MARK@\"); "
+                                              "for (;;) pause(); }\n",
+                                              "@MARK@", mark));
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = root_ / "tmp";
+  std::filesystem::create_directories(boxes);
+  // The sandbox's user reaches its box through these.
+  std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
+  std::filesystem::permissions(boxes, std::filesystem::perms(0711));
+
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  spec.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
+  spec.errors = process::Sink::kCapture;
+  spec.timeout = std::chrono::seconds(120);
+  bool seen = false;
+  spec.on_started = [&](pid_t tool) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
+      ::usleep(20000);
+    }
+    ::kill(tool, SIGTERM);
+  };
+  process::Result run = process::RunProcess(spec);
+  ASSERT_TRUE(seen) << "the program never ran: " << run.errors;
+  EXPECT_EQ(run.end, process::Result::End::kExited);
+  EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
+  EXPECT_EQ(run.errors,
+            "contest run: interrupted (signal 15); these did not run every test, run "
+            "them again before grading:\n  " +
+                work_ + " ANSWERS\n");
+  EXPECT_TRUE(std::filesystem::is_empty(boxes)) << "the sandboxes' boxes were left behind";
+  EXPECT_FALSE(ProcessWith(mark)) << "the program outlived the run";
+  for (const char* file : {"ki1", "st1", "ki2", "st2", "ki3", "st3"}) {
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS." + file)) << file;
+  }
+}
+
 // With --grade the standings go where --output names, with --title on the page; an output
 // directory grade would refuse is refused before anything runs.
 TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
@@ -431,8 +488,11 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   std::vector<std::string> run = {"run", "contest", "--task", "BOXES", "--grade"};
   run.insert(run.end(), dirs.begin(), dirs.end());
   ToolRun ran = RunTool(run, root.Path());
-  EXPECT_EQ(ran.exit_code, 1) << "the other tasks have no checker here: " << ran.err;
-  EXPECT_TRUE(Exists(root / "standings.html"));
+  // Only BOXES is graded: the tasks with no checker installed here are not reported.
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  const std::string csv = ReadFile(root / "standings.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "contestant,BOXES,total\r\n");
 
   const std::string right = "HELYES";
   const std::string wrong = "HIBA: Nem helyes megold\xA0s!";
