@@ -1,5 +1,7 @@
 #include "testlib/contest_description.h"
 
+#include <string>
+
 #include "testlib/io_error.h"
 
 namespace testlib {
@@ -18,7 +20,14 @@ class EntryReader {
     if (!ReadShort(count) || !SkipLineChecked()) return false;
     for (std::int32_t k = 1; k <= count; ++k) {
       ContestEntry entry;
-      if (!ReadEntry(entry)) return false;
+      std::int32_t question = 0;
+      if (!ReadEntry(entry, question)) {
+        if (question != 0) {
+          failure_->points_line = DescriptionFailure::PointsLine{k, std::string(entry.name.View()),
+                                                                 entry.tests, question};
+        }
+        return false;
+      }
       sink.Take(entry);
     }
     return true;
@@ -54,7 +63,8 @@ class EntryReader {
     return true;
   }
 
-  bool ReadEntry(ContestEntry& entry) {
+  // `question` is the question whose points line is being read, 0 outside them.
+  bool ReadEntry(ContestEntry& entry, std::int32_t& question) {
     entry.name = ReadText(file_, 255);
     if (!SkipLineChecked()) return false;
     std::optional<Real6> limit = ExtendedToReal6(ReadReal(file_));
@@ -64,6 +74,7 @@ class EntryReader {
     if (!ReadShort(entry.tests) || !SkipLineChecked()) return false;
     if (!ReadShort(entry.questions) || !SkipLineChecked()) return false;
     for (std::int32_t q = 1; q <= entry.questions; ++q) {
+      question = q;
       for (std::int32_t t = 1; t <= entry.tests; ++t) {
         std::int16_t points = 0;
         if (!ReadShort(points)) return false;
@@ -73,6 +84,7 @@ class EntryReader {
       }
       if (!SkipLineChecked()) return false;
     }
+    question = 0;
     return true;
   }
 

@@ -34,6 +34,15 @@ struct DescriptionFailure {
   Kind kind = Kind::kRead;
   std::uint16_t code = 0;
   std::string location;
+  // The points line being read, if the failure came in one: a points line with too few
+  // numbers fails only on a later line, so the place alone misleads.
+  struct PointsLine {
+    std::int32_t entry = 0;  // from 1
+    std::string entry_name;
+    std::int16_t entry_tests = 0;
+    std::int32_t question = 0;  // from 1
+  };
+  std::optional<PointsLine> points_line = std::nullopt;
 };
 
 // Receives the entries in file order, each once it has been read whole and within the limits

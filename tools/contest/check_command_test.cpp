@@ -257,6 +257,18 @@ TEST_F(CheckCommand, MalformedContestDescription) {
                          "  verseny.dat line 8, column 1: malformed number `5,5` (a real "
                          "uses a point: `5.5`); every checker stops here with run-time error "
                          "106, so no dry run was made\n");
+
+  // A points line one number short is read on into the next entry's name line.
+  WriteFile(contest_ / "verseny.dat",
+            "2\r\nANSWERS\r\n5\r\n3\r\n2\r\n1 1 1\r\n1 1\r\nMAXROUTE\r\n5\r\n");
+  ToolRun short_line = Check();
+  EXPECT_EQ(short_line.exit_code, 1);
+  EXPECT_EQ(short_line.out.substr(short_line.out.find("1 problem:")),
+            "1 problem:\n"
+            "  verseny.dat line 8, column 1, in entry 1 (ANSWERS), question 2's points line: "
+            "malformed number `MAXROUTE`, and a points line needs one number per test, 3 in "
+            "this entry; every checker stops here with run-time error 106, so no dry run was "
+            "made\n");
 }
 
 // A directory that is not there is a wrong command line, not a contest with problems.

@@ -186,6 +186,12 @@ std::string ToolHelp(const Tool& tool) {
   for (const ExitCode& exit : tool.exit_codes)
     rows.emplace_back(std::to_string(exit.code), exit.meaning);
   help += Columns(rows);
+  if (!tool.files.empty()) {
+    help += "\nFiles:\n";
+    rows.clear();
+    for (const auto& [path, what] : tool.files) rows.emplace_back(path, what);
+    help += Columns(rows);
+  }
   help += "\nRun '" + name + " COMMAND --help' for the options and exit codes of a command.\n";
   return help;
 }

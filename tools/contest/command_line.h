@@ -81,6 +81,8 @@ struct Tool {
   std::string_view description;  // paragraphs after the list of commands
   std::span<const Command> commands;
   std::vector<ExitCode> exit_codes;  // what every command's codes have in common
+  // Installed files a reader of the help should know of: a path and what it holds.
+  std::vector<std::pair<std::string, std::string>> files;
 };
 
 // The tool's help: usage, description, the commands, the global options, where each command's

@@ -125,18 +125,23 @@ TEST(ContestDescription, ReportsWhereACheckerStops) {
     const char* what;
     const char* verseny;
     int code;
-    const char* location;  // after the directory
+    const char* location;     // after the directory
+    const char* points_line;  // "ENTRY NAME TESTS QUESTION" when one was being read
   };
   const Case cases[] = {
-      {"malformed time limit", "1\r\nTASK\r\n5s\r\n1\r\n1\r\n1\r\n", 106, "verseny.dat:3:1"},
-      {"malformed matrix element", "1\r\nTASK\r\n5\r\n2\r\n1\r\n1 x\r\n", 106, "verseny.dat:6:3"},
-      {"count beyond 16 bits", "1\r\nTASK\r\n5\r\n40000\r\n0\r\n", 201, "verseny.dat:4:1"},
-      {"question above 3", "1\r\nT\r\n5\r\n1\r\n4\r\n1\r\n1\r\n1\r\n1\r\n", 201, "verseny.dat:9:1"},
+      {"malformed time limit", "1\r\nTASK\r\n5s\r\n1\r\n1\r\n1\r\n", 106, "verseny.dat:3:1", ""},
+      {"malformed matrix element", "1\r\nTASK\r\n5\r\n2\r\n1\r\n1 x\r\n", 106, "verseny.dat:6:3",
+       "1 TASK 2 1"},
+      {"count beyond 16 bits", "1\r\nTASK\r\n5\r\n40000\r\n0\r\n", 201, "verseny.dat:4:1", ""},
+      {"question above 3", "1\r\nT\r\n5\r\n1\r\n4\r\n1\r\n1\r\n1\r\n1\r\n", 201, "verseny.dat:9:1",
+       "1 T 1 4"},
       {"test above 20", "1\r\nT\r\n5\r\n21\r\n1\r\n1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n",
-       201, "verseny.dat:6:41"},
-      {"time limit too large", "1\r\nT\r\n1e39\r\n1\r\n1\r\n1\r\n", 205, "verseny.dat:3:1"},
+       201, "verseny.dat:6:41", "1 T 21 1"},
+      {"time limit too large", "1\r\nT\r\n1e39\r\n1\r\n1\r\n1\r\n", 205, "verseny.dat:3:1", ""},
       {"error in a later entry", "2\r\nA\r\n5\r\n1\r\n1\r\n1\r\nB\r\n5\r\n1\r\n1\r\n-\r\n", 106,
-       "verseny.dat:11:1"},
+       "verseny.dat:11:1", "2 B 1 1"},
+      {"points line one number short", "2\r\nA\r\n5\r\n3\r\n2\r\n1 1 1\r\n1 1\r\nB\r\n5\r\n", 106,
+       "verseny.dat:8:1", "1 A 3 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +150,12 @@ TEST(ContestDescription, ReportsWhereACheckerStops) {
     ASSERT_TRUE(description.error);
     EXPECT_EQ(description.error->code, c.code);
     EXPECT_EQ(description.error->location, dir.Path() + "/" + c.location);
+    const auto& points = description.error->points_line;
+    EXPECT_EQ(points
+                  ? std::to_string(points->entry) + " " + points->entry_name + " " +
+                        std::to_string(points->entry_tests) + " " + std::to_string(points->question)
+                  : "",
+              c.points_line);
 
     std::filesystem::create_symlink(testing::CheckerPath("answers"), dir / "ANSWERS");
     TempDir work;

@@ -66,6 +66,14 @@ std::optional<std::string> TokenAt(const FilePlace& place) {
   return token;
 }
 
+// A number, perhaps with a decimal comma: a value mistyped rather than a value missing.
+bool LooksLikeANumber(std::string text) {
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  return IsDecimal(text);
+}
+
 }  // namespace
 
 std::string ErrorWords(int code) {
@@ -129,8 +137,19 @@ std::string DescribeDescriptionError(const testlib::DescriptionFailure& failure)
   const std::string stops = "; every checker stops here with run-time error " + number;
   std::optional<FilePlace> place = ParseFilePlace(location);
   if (!place) return "verseny.dat: " + std::string(location) + ": " + ErrorWords(code) + stops;
-  return "verseny.dat line " + std::to_string(place->line) + ", column " +
-         std::to_string(place->column) + ": " + ValueErrorWords(code, *place) + stops;
+  std::string where = "verseny.dat line " + std::to_string(place->line) + ", column " +
+                      std::to_string(place->column);
+  std::string words = ValueErrorWords(code, *place);
+  if (const auto& points = failure.points_line) {
+    // A points line one number short is read on into the next line, which the place names.
+    where += ", in entry " + std::to_string(points->entry) + " (" + points->entry_name +
+             "), question " + std::to_string(points->question) + "'s points line";
+    if (code == testlib::kErrorBadNumber && !LooksLikeANumber(TokenAt(*place).value_or(""))) {
+      words += ", and a points line needs one number per test, " +
+               std::to_string(points->entry_tests) + " in this entry";
+    }
+  }
+  return where + ": " + words + stops;
 }
 
 }  // namespace contest

@@ -22,7 +22,8 @@ std::string ValueErrorWords(int code, const FilePlace& place);
 
 // Why every checker would stop on verseny.dat, from the failure its reader met: "verseny.dat
 // line 8, column 1: malformed number `5,5` (a real uses a point: `5.5`); every checker stops
-// here with run-time error 106".
+// here with run-time error 106". A failure in an entry's points lines also names the entry and
+// the question, and says what a points line holds when a number is missing from it.
 std::string DescribeDescriptionError(const testlib::DescriptionFailure& failure);
 
 }  // namespace contest

@@ -186,6 +186,12 @@ const contest::Tool kTool = {
                    {3,
                     "grade and standings: graded, but some tests met a missing jury or "
                     "runner file"}},
+    // The manual page is made from this help, so it names the installed documentation too.
+    .files = {{"PREFIX/" GRADING_DOC_DIR "/",
+               "the documentation (PREFIX is the directory that holds bin/contest): "
+               "README.md (the checkers, their messages and exit codes), docs/contest-tool.md "
+               "(this tool, command by command), docs/running.md (running the contestants' "
+               "programs) and docs/messages.md (every message a checker gives)"}},
 };
 
 }  // namespace
