@@ -6,11 +6,13 @@
 #include <iostream>
 #include <map>
 
+#include "tools/contest/interrupt.h"
 #include "tools/contest/parallel.h"
 #include "tools/contest/run_config.h"
 #include "tools/contest/sandbox.h"
 #include "tools/contest/sandbox_pool.h"
 #include "tools/contest/untrusted_files.h"
+#include "tools/process/process.h"
 
 namespace contest {
 
@@ -41,6 +43,7 @@ struct Source {
 struct Built {
   std::string line;  // for standard output
   bool ok = false;
+  bool interrupted = false;  // stopped by Ctrl-C or SIGTERM: nothing kept, nothing to say
 };
 
 // The sources in `work_dir`, or a complaint for a task with two of them.
@@ -110,7 +113,9 @@ Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease 
     run.limits = CompileLimits();
     SandboxOutcome outcome = lease.slot.Run(run);
     const std::string made = InDirectory(box, program_name);
-    if (outcome.end == SandboxOutcome::End::kFailed) {
+    if (process::StopRequested()) {
+      built.interrupted = true;
+    } else if (outcome.end == SandboxOutcome::End::kFailed) {
       built.line = where + "the sandbox failed: " + outcome.failure;
     } else if (outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0 &&
                IsPlainFile(made)) {
@@ -166,9 +171,14 @@ int RunBuild(const BuildOptions& options) {
     return 2;
   }
   std::vector<Built> results(sources.size());
+  InterruptStop interrupt;
   RunParallel(
       sources.size(), pool.size(),
       [&](std::size_t i) {
+        if (process::StopRequested()) {
+          results[i].interrupted = true;
+          return;
+        }
         SandboxPool::Lease lease = pool.Acquire();
         results[i] = Compile(sources[i], *config, lease);
         pool.Release(lease);
@@ -176,11 +186,20 @@ int RunBuild(const BuildOptions& options) {
       "building");
   bool all = complaints.empty();
   for (const Built& built : results) {
-    std::cout << built.line << "\n";
+    if (!built.interrupted) std::cout << built.line << "\n";
     all = all && built.ok;
   }
   for (const std::string& complaint : complaints) std::cout << complaint << "\n";
-  return all ? 0 : 1;
+  std::cout.flush();
+  if (interrupt.Signal() == 0) return all ? 0 : 1;
+  std::cerr << "contest build: interrupted (signal " << interrupt.Signal()
+            << "); these were not built:\n";
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!results[i].interrupted) continue;
+    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
+              << "\n";
+  }
+  return 128 + interrupt.Signal();
 }
 
 }  // namespace contest

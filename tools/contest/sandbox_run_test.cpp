@@ -404,6 +404,44 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   }
 }
 
+// Stopped by SIGTERM while a compiler runs, a build leaves no box, no compiler and neither a
+// program nor a log of that source behind.
+TEST_F(SandboxContest, InterruptedBuildLeavesNoBoxesAndNoProgram) {
+  const std::string mark = "0." + Marker();
+  WriteFile(contest_ + "/run.conf", "compile.c = sleep 1000 " + mark + "\n");
+  WriteFile(work_ + "/ANSWERS.c", "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+  const std::string boxes = root_ / "tmp";
+  std::filesystem::create_directories(boxes);
+  std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
+  std::filesystem::permissions(boxes, std::filesystem::perms(0711));
+
+  process::Spec spec;
+  spec.argv = {CONTEST_TOOL, "build", "--contest", contest_, work_};
+  spec.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
+  spec.errors = process::Sink::kCapture;
+  spec.timeout = std::chrono::seconds(120);
+  bool seen = false;
+  spec.on_started = [&](pid_t tool) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
+      ::usleep(20000);
+    }
+    ::kill(tool, SIGTERM);
+  };
+  process::Result build = process::RunProcess(spec);
+  ASSERT_TRUE(seen) << "the compiler never ran: " << build.errors;
+  EXPECT_EQ(build.end, process::Result::End::kExited);
+  EXPECT_EQ(build.exit_code, 128 + SIGTERM) << build.errors;
+  EXPECT_EQ(build.output, "");
+  EXPECT_EQ(build.errors, "contest build: interrupted (signal 15); these were not built:\n  " +
+                              work_ + " ANSWERS.c\n");
+  EXPECT_TRUE(std::filesystem::is_empty(boxes)) << "the sandboxes' boxes were left behind";
+  EXPECT_FALSE(ProcessWith(mark)) << "the compiler outlived the build";
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+}
+
 // A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
 // on to the program, which would write through it.
 TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
