@@ -46,31 +46,6 @@ std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir)
   return description;
 }
 
-// Each working directory once: two names for one directory would put two jobs on one grade
-// file at the same time.
-bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs) {
-  std::map<std::pair<dev_t, ino_t>, std::string> seen;
-  for (const std::string& dir : work_dirs) {
-    struct stat info;
-    if (::stat(dir.c_str(), &info) != 0) {
-      std::cerr << "contest " << command << ": working directory " << dir << ": "
-                << (errno == ENOENT ? "no such directory" : std::strerror(errno)) << "\n";
-      return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-      std::cerr << "contest " << command << ": working directory " << dir << ": not a directory\n";
-      return false;
-    }
-    auto [earlier, added] = seen.emplace(std::make_pair(info.st_dev, info.st_ino), dir);
-    if (!added) {
-      std::cerr << "contest " << command << ": " << earlier->second << " and " << dir
-                << " are the same directory\n";
-      return false;
-    }
-  }
-  return true;
-}
-
 // A directory holding a contestant's program, time record or grade file of one of the tasks:
 // a working directory, also when it is not among those named (a glob put a directory named
 // "--output" before it, and it became the option's value).
@@ -183,6 +158,29 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs) {
+  std::map<std::pair<dev_t, ino_t>, std::string> seen;
+  for (const std::string& dir : work_dirs) {
+    struct stat info;
+    if (::stat(dir.c_str(), &info) != 0) {
+      std::cerr << "contest " << command << ": working directory " << dir << ": "
+                << (errno == ENOENT ? "no such directory" : std::strerror(errno)) << "\n";
+      return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      std::cerr << "contest " << command << ": working directory " << dir << ": not a directory\n";
+      return false;
+    }
+    auto [earlier, added] = seen.emplace(std::make_pair(info.st_dev, info.st_ino), dir);
+    if (!added) {
+      std::cerr << "contest " << command << ": " << earlier->second << " and " << dir
+                << " are the same directory\n";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool CheckOutputDir(std::string_view command, const std::string& output_dir,
                     const ContestDescription& description,

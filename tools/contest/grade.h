@@ -32,6 +32,11 @@ inline constexpr int kTestErrorExit = 3;
 // "TEST ERROR", 2 when nothing could be done.
 int RunGrade(const GradeOptions& options);
 
+// Each working directory once: two names for one directory would put two jobs on one grade
+// file, or two runs on one set of time records, at the same time. False, after saying why on
+// standard error as `contest COMMAND: ...`, when one is missing or named twice.
+bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs);
+
 // The standings never go into the contest directory or a working directory, nor below one: a
 // working directory is the contestant's. False, after saying why on standard error, when
 // `output_dir` is such a place, in the words of `contest COMMAND`.

@@ -483,6 +483,14 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
                              "directories, end the options with -- before the list)\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
 
+  // A second name for one working directory would put two runs on its records at once.
+  std::filesystem::create_directory_symlink(work_, root_ / "alias");
+  ToolRun twice = RunTool({"run", contest_, work_, root_ / "alias"});
+  EXPECT_EQ(twice.exit_code, 2);
+  EXPECT_EQ(twice.err,
+            "contest run: " + work_ + " and " + (root_ / "alias") + " are the same directory\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
+
   ToolRun alone = RunTool({"run", contest_, work_, "--title", "Spring round"});
   EXPECT_EQ(alone.exit_code, 2);
   EXPECT_EQ(alone.err.substr(0, alone.err.find('\n')), "contest run: --title goes with --grade");
