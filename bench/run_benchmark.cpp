@@ -36,13 +36,13 @@ struct Outcome {
 // stays small, since a child's peak counts what it shares with its parent before the exec.
 Outcome Run(const fs::path& program, const std::vector<std::string>& args,
             const fs::path& directory, const fs::path& console) {
-  process::Spec spec;
-  spec.argv = {program.string()};
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.work_dir = directory.string();
-  spec.output = process::Sink::kFile;
-  spec.output_file = console.string();
-  process::Result result = process::RunProcess(spec);
+  process::Launch launch;
+  launch.argv = {program.string()};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.work_dir = directory.string();
+  launch.output = process::Sink::kFile;
+  launch.output_file = console.string();
+  process::Result result = process::RunProcess(launch);
   Outcome outcome;
   outcome.seconds = std::chrono::duration<double>(result.wall).count();
   outcome.cpu_seconds = static_cast<double>(result.cpu_microseconds) / 1e6;

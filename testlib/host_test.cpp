@@ -38,15 +38,15 @@ class HostTest : public ::testing::Test {
 // then kills it.
 void WhileRunning(const fs::path& program, const char* argument,
                   const std::function<void()>& while_running) {
-  process::Spec spec;
-  spec.argv = {program.string(), argument};
-  spec.output = process::Sink::kNull;
-  spec.errors = process::Sink::kNull;
-  spec.on_started = [&](pid_t pid) {
+  process::Launch launch;
+  launch.argv = {program.string(), argument};
+  launch.output = process::Sink::kNull;
+  launch.errors = process::Sink::kNull;
+  launch.on_started = [&](pid_t pid) {
     while_running();
     ::kill(pid, SIGKILL);
   };
-  process::RunProcess(spec);
+  process::RunProcess(launch);
 }
 
 // A program still running refuses a write open; it is present all the same, unless it has no

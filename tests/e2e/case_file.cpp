@@ -125,8 +125,8 @@ std::uint32_t ParseNumber(Cursor& cursor, const std::string& word) {
   }
 }
 
-FileSpec ParseValue(Cursor& cursor) {
-  FileSpec entry;
+FileEntry ParseValue(Cursor& cursor) {
+  FileEntry entry;
   if (cursor.AtQuote()) {
     entry.bytes = cursor.String();
   } else {
@@ -139,12 +139,12 @@ FileSpec ParseValue(Cursor& cursor) {
         }
       }
     } else if (kind == "link") {
-      entry.kind = FileSpec::Kind::kLink;
+      entry.kind = FileEntry::Kind::kLink;
       entry.bytes = cursor.String();
     } else if (kind == "fifo") {
-      entry.kind = FileSpec::Kind::kFifo;
+      entry.kind = FileEntry::Kind::kFifo;
     } else if (kind == "dir") {
-      entry.kind = FileSpec::Kind::kDirectory;
+      entry.kind = FileEntry::Kind::kDirectory;
     } else {
       cursor.Fail("unknown file value '" + kind + "'");
     }

@@ -34,7 +34,7 @@
 
 namespace e2e {
 
-struct FileSpec {
+struct FileEntry {
   enum class Kind { kBytes, kLink, kFifo, kDirectory } kind = Kind::kBytes;
   std::string bytes;  // contents, or the link's target
   bool read_only = false;
@@ -49,8 +49,8 @@ struct Case {
   std::string contest_path = "contest";
   bool start_bare = false;
   bool posix_only = false;
-  std::map<std::string, FileSpec> contest_files;
-  std::map<std::string, FileSpec> work_files;
+  std::map<std::string, FileEntry> contest_files;
+  std::map<std::string, FileEntry> work_files;
   int exit_code = 0;
   std::string expected_stdout;
   std::map<std::string, std::string> expected_files;

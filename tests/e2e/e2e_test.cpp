@@ -51,19 +51,19 @@ std::vector<Case> LoadAllCases() {
   return all;
 }
 
-void Create(const fs::path& path, const FileSpec& entry, const std::string& contest_dir) {
+void Create(const fs::path& path, const FileEntry& entry, const std::string& contest_dir) {
   fs::create_directories(path.parent_path());
   switch (entry.kind) {
-    case FileSpec::Kind::kBytes:
+    case FileEntry::Kind::kBytes:
       test_support::WriteFile(path, Substitute(entry.bytes, contest_dir));
       break;
-    case FileSpec::Kind::kLink:
+    case FileEntry::Kind::kLink:
       fs::create_symlink(Substitute(entry.bytes, contest_dir), path);
       break;
-    case FileSpec::Kind::kFifo:
+    case FileEntry::Kind::kFifo:
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
       break;
-    case FileSpec::Kind::kDirectory:
+    case FileEntry::Kind::kDirectory:
       fs::create_directory(path);
       break;
   }
@@ -113,15 +113,15 @@ std::vector<std::string> EnvironmentWith(const std::string& name, const std::str
 }
 
 Outcome RunProgram(Command command, const fs::path& work) {
-  process::Spec spec;
-  spec.program = std::move(command.program);
-  spec.argv = std::move(command.arguments);
-  spec.search_path = true;
-  spec.environment = std::move(command.environment);
-  spec.work_dir = work.string();
-  spec.errors = process::Sink::kCapture;
-  spec.timeout = std::chrono::seconds(kTimeoutSeconds);
-  process::Result result = process::RunProcess(spec);
+  process::Launch launch;
+  launch.program = std::move(command.program);
+  launch.argv = std::move(command.arguments);
+  launch.search_path = true;
+  launch.environment = std::move(command.environment);
+  launch.work_dir = work.string();
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(kTimeoutSeconds);
+  process::Result result = process::RunProcess(launch);
   Outcome outcome;
   outcome.exit_code = result.ShellStatus();
   outcome.timed_out = result.end == process::Result::End::kTimedOut;
@@ -139,13 +139,13 @@ const char* WindowsCheckers() {
 // Runs a helper program with nothing on its standard files and returns its exit code.
 // The Wine server it starts is left running.
 int RunQuietly(std::vector<std::string> arguments) {
-  process::Spec spec;
-  spec.argv = std::move(arguments);
-  spec.search_path = true;
-  spec.output = process::Sink::kNull;
-  spec.errors = process::Sink::kNull;
-  spec.end_group_with_program = false;
-  return process::RunProcess(spec).ShellStatus();
+  process::Launch launch;
+  launch.argv = std::move(arguments);
+  launch.search_path = true;
+  launch.output = process::Sink::kNull;
+  launch.errors = process::Sink::kNull;
+  launch.end_group_with_program = false;
+  return process::RunProcess(launch).ShellStatus();
 }
 
 // One Wine prefix serves the whole run: making one takes seconds. Its server is started first

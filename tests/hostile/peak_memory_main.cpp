@@ -9,14 +9,14 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) return 125;
-  process::Spec spec;
-  spec.argv = {argv[2]};
-  spec.inherit_input = true;
-  spec.output = process::Sink::kInherit;
-  spec.errors = process::Sink::kInherit;
+  process::Launch launch;
+  launch.argv = {argv[2]};
+  launch.inherit_input = true;
+  launch.output = process::Sink::kInherit;
+  launch.errors = process::Sink::kInherit;
   // The supervisor's timeout kills this process's group; the program's own group goes with it.
-  spec.die_with_parent = true;
-  process::Result result = process::RunProcess(spec);
+  launch.die_with_parent = true;
+  process::Result result = process::RunProcess(launch);
   if (result.end == process::Result::End::kNotStarted) return 126;
   std::FILE* report = std::fopen(argv[1], "w");
   if (report == nullptr) return 125;

@@ -14,12 +14,12 @@ namespace hostile {
 
 RunOutcome RunProgram(const std::filesystem::path& program, const std::filesystem::path& work,
                       const RunLimits& limits) {
-  process::Spec spec;
-  spec.argv = {program.string()};
-  spec.work_dir = work.string();
-  spec.errors = process::Sink::kInherit;
-  spec.timeout = limits.timeout;
-  if (limits.file_size) spec.limits.push_back({RLIMIT_FSIZE, *limits.file_size});
+  process::Launch launch;
+  launch.argv = {program.string()};
+  launch.work_dir = work.string();
+  launch.errors = process::Sink::kInherit;
+  launch.timeout = limits.timeout;
+  if (limits.file_size) launch.limits.push_back({RLIMIT_FSIZE, *limits.file_size});
   std::string report;
   if (limits.measure_memory) {
     char pattern[] = "/tmp/hostile-peak-XXXXXX";
@@ -27,9 +27,9 @@ RunOutcome RunProgram(const std::filesystem::path& program, const std::filesyste
     if (fd < 0) return {};
     ::close(fd);
     report = pattern;
-    spec.argv = {HOSTILE_PEAK_MEMORY_PROGRAM, report, program.string()};
+    launch.argv = {HOSTILE_PEAK_MEMORY_PROGRAM, report, program.string()};
   }
-  process::Result result = process::RunProcess(spec);
+  process::Result result = process::RunProcess(launch);
 
   RunOutcome outcome;
   outcome.exit_code = result.ShellStatus();

@@ -515,13 +515,13 @@ void InstallSleepingChecker(const std::string& contest_dir) {
 // and its standard error.
 ToolRun RunInterrupted(const std::vector<std::string>& arguments, const std::string& contest_dir) {
   TempDir capture;
-  process::Spec spec;
-  spec.argv = {CONTEST_TOOL};
-  spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-  spec.output = process::Sink::kNull;
-  spec.errors = process::Sink::kFile;
-  spec.errors_file = capture / "err";
-  spec.on_started = [&](pid_t tool) {
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL};
+  launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+  launch.output = process::Sink::kNull;
+  launch.errors = process::Sink::kFile;
+  launch.errors_file = capture / "err";
+  launch.on_started = [&](pid_t tool) {
     int fifo = ::open((contest_dir + "/started").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     pollfd ready = {fifo, POLLIN, 0};
     char line[16] = {};
@@ -532,7 +532,7 @@ ToolRun RunInterrupted(const std::vector<std::string>& arguments, const std::str
     EXPECT_STREQ(line, "started\n");
     EXPECT_EQ(::kill(tool, SIGINT), 0);
   };
-  process::Result result = process::RunProcess(spec);
+  process::Result result = process::RunProcess(launch);
   ToolRun run;
   if (result.end == process::Result::End::kExited) run.exit_code = result.exit_code;
   run.err = ReadFile(capture / "err");

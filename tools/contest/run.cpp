@@ -49,12 +49,12 @@ std::optional<RuntimeErrorLine> ParseRuntimeErrorLine(std::string_view line) {
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::string& work_dir) {
-  process::Spec spec;
-  spec.argv = {program};
-  spec.work_dir = work_dir;
-  spec.capture_limit = kConsoleLimit;
-  spec.timeout = kProgramTimeLimit;
-  process::Result result = process::RunProcess(spec);
+  process::Launch launch;
+  launch.argv = {program};
+  launch.work_dir = work_dir;
+  launch.capture_limit = kConsoleLimit;
+  launch.timeout = kProgramTimeLimit;
+  process::Result result = process::RunProcess(launch);
   ProgramRun run;
   run.console = std::move(result.output);
   switch (result.end) {

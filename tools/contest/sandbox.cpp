@@ -126,13 +126,13 @@ void AddSystemDirectories(std::vector<std::string>& arguments) {
 
 // Sends SIGKILL to `target` (a process id) as `user`.
 bool KillAs(unsigned user, const std::string& target) {
-  process::Spec spec;
-  spec.argv = {"/bin/sh", "-c", "kill -KILL " + target};
-  spec.environment = std::vector<std::string>{};
-  spec.output = process::Sink::kNull;
-  spec.errors = process::Sink::kNull;
-  spec.user = user;
-  return process::RunProcess(spec).Succeeded();
+  process::Launch launch;
+  launch.argv = {"/bin/sh", "-c", "kill -KILL " + target};
+  launch.environment = std::vector<std::string>{};
+  launch.output = process::Sink::kNull;
+  launch.errors = process::Sink::kNull;
+  launch.user = user;
+  return process::RunProcess(launch).Succeeded();
 }
 
 // The program's process id from bubblewrap's {"child-pid": N}.
@@ -219,16 +219,16 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
                     kBoxPath, "--json-status-fd", std::to_string(status_pipe[1]), "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
 
-  process::Spec spec;
-  spec.argv = std::move(arguments);
-  spec.search_path = true;
-  spec.environment = run.environment;
-  spec.input_file = run.input_file;
-  spec.output = run.output_file.empty() ? process::Sink::kNull : process::Sink::kFile;
-  spec.output_file = run.output_file;
-  spec.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
-  spec.capture_limit = kErrorsKept;
-  spec.timeout = run.limits.wall;
+  process::Launch launch;
+  launch.argv = std::move(arguments);
+  launch.search_path = true;
+  launch.environment = run.environment;
+  launch.input_file = run.input_file;
+  launch.output = run.output_file.empty() ? process::Sink::kNull : process::Sink::kFile;
+  launch.output_file = run.output_file;
+  launch.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
+  launch.capture_limit = kErrorsKept;
+  launch.timeout = run.limits.wall;
   std::string status;  // what bubblewrap reports on the status descriptor
   ::fcntl(status_pipe[0], F_SETFL, O_NONBLOCK);
   auto read_status = [&status, fd = status_pipe[0]] {
@@ -242,30 +242,30 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
     // the namespace's first process, the program, kills every process in there, and
     // bubblewrap waits for that before it exits. The kill is sent as the slot's user, so that
     // it cannot reach anyone else's process.
-    spec.stop_at_timeout = [&, user = user_](pid_t group) {
+    launch.stop_at_timeout = [&, user = user_](pid_t group) {
       read_status();
       const std::optional<long> program = ChildPid(status);
       if (!program || !KillAs(user, std::to_string(*program))) ::kill(-group, SIGKILL);
     };
   }
-  spec.cpu = run.cpu;
-  if (::geteuid() == 0) spec.user = user_;
-  spec.inherited_descriptors = {status_pipe[1]};
+  launch.cpu = run.cpu;
+  if (::geteuid() == 0) launch.user = user_;
+  launch.inherited_descriptors = {status_pipe[1]};
   const SandboxLimits& limits = run.limits;
-  spec.limits = {{RLIMIT_CPU, static_cast<rlim_t>(limits.cpu_seconds)},
-                 {RLIMIT_FSIZE, static_cast<rlim_t>(limits.file_bytes)},
-                 {RLIMIT_NPROC, static_cast<rlim_t>(limits.processes)},
-                 {RLIMIT_NOFILE, static_cast<rlim_t>(limits.open_files)},
-                 {RLIMIT_CORE, 0}};
+  launch.limits = {{RLIMIT_CPU, static_cast<rlim_t>(limits.cpu_seconds)},
+                   {RLIMIT_FSIZE, static_cast<rlim_t>(limits.file_bytes)},
+                   {RLIMIT_NPROC, static_cast<rlim_t>(limits.processes)},
+                   {RLIMIT_NOFILE, static_cast<rlim_t>(limits.open_files)},
+                   {RLIMIT_CORE, 0}};
   std::unique_ptr<MemoryGroup> memory;
   if (CgroupsUsable()) memory = MemoryGroup::Make(limits.memory_bytes);
   if (memory) {
-    spec.cgroup = memory->path();
+    launch.cgroup = memory->path();
   } else {
-    spec.limits.push_back({RLIMIT_AS, static_cast<rlim_t>(limits.memory_bytes)});
+    launch.limits.push_back({RLIMIT_AS, static_cast<rlim_t>(limits.memory_bytes)});
   }
 
-  process::Result result = process::RunProcess(spec);
+  process::Result result = process::RunProcess(launch);
   ::close(status_pipe[1]);
   read_status();
   ::close(status_pipe[0]);

@@ -376,20 +376,20 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
   std::filesystem::permissions(boxes, std::filesystem::perms(0711));
 
-  process::Spec spec;
-  spec.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
-  spec.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
-  spec.errors = process::Sink::kCapture;
-  spec.timeout = std::chrono::seconds(120);
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
   bool seen = false;
-  spec.on_started = [&](pid_t tool) {
+  launch.on_started = [&](pid_t tool) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
       ::usleep(20000);
     }
     ::kill(tool, SIGTERM);
   };
-  process::Result run = process::RunProcess(spec);
+  process::Result run = process::RunProcess(launch);
   ASSERT_TRUE(seen) << "the program never ran: " << run.errors;
   EXPECT_EQ(run.end, process::Result::End::kExited);
   EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
@@ -416,20 +416,20 @@ TEST_F(SandboxContest, InterruptedBuildLeavesNoBoxesAndNoProgram) {
   std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
   std::filesystem::permissions(boxes, std::filesystem::perms(0711));
 
-  process::Spec spec;
-  spec.argv = {CONTEST_TOOL, "build", "--contest", contest_, work_};
-  spec.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
-  spec.errors = process::Sink::kCapture;
-  spec.timeout = std::chrono::seconds(120);
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "build", "--contest", contest_, work_};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
   bool seen = false;
-  spec.on_started = [&](pid_t tool) {
+  launch.on_started = [&](pid_t tool) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
       ::usleep(20000);
     }
     ::kill(tool, SIGTERM);
   };
-  process::Result build = process::RunProcess(spec);
+  process::Result build = process::RunProcess(launch);
   ASSERT_TRUE(seen) << "the compiler never ran: " << build.errors;
   EXPECT_EQ(build.end, process::Result::End::kExited);
   EXPECT_EQ(build.exit_code, 128 + SIGTERM) << build.errors;
@@ -454,12 +454,12 @@ TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
   const std::string log = root_ / "jury.log";
   const int held = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   ASSERT_GE(held, 0);
-  process::Spec spec;
-  spec.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
-  spec.errors = process::Sink::kCapture;
-  spec.timeout = std::chrono::seconds(120);
-  spec.inherited_descriptors = {held};  // as a shell's `3>>jury.log` hands it on
-  process::Result run = process::RunProcess(spec);
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
+  launch.inherited_descriptors = {held};  // as a shell's `3>>jury.log` hands it on
+  process::Result run = process::RunProcess(launch);
   ::close(held);
   EXPECT_TRUE(run.Succeeded()) << run.errors;
   EXPECT_EQ(run.output, work_ + ": ANSWERS test 1: " +
@@ -515,13 +515,13 @@ TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
   ASSERT_EQ(Build("ANSWERS.c", wrong, bob).exit_code, 0);
 
   // ":" is this machine, as a host list names it; -S host1,host2 spreads over ssh alike.
-  process::Spec spec;
-  spec.argv = {"parallel", "--will-cite", "-S",      ":",  "--halt", "now,fail=1", CONTEST_TOOL,
-               "run-job",  contest_,      "ANSWERS", "{}", ":::",    work_,        bob};
-  spec.search_path = true;
-  spec.errors = process::Sink::kCapture;
-  spec.timeout = std::chrono::seconds(120);
-  process::Result spread = process::RunProcess(spec);
+  process::Launch launch;
+  launch.argv = {"parallel", "--will-cite", "-S",      ":",  "--halt", "now,fail=1", CONTEST_TOOL,
+                 "run-job",  contest_,      "ANSWERS", "{}", ":::",    work_,        bob};
+  launch.search_path = true;
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
+  process::Result spread = process::RunProcess(launch);
   ASSERT_TRUE(spread.Succeeded()) << "is GNU parallel installed? " << spread.errors;
   EXPECT_NE(spread.output.find(work_ + ": ANSWERS test 1: "), std::string::npos);
   EXPECT_NE(spread.output.find(bob + ": ANSWERS test 1: "), std::string::npos);

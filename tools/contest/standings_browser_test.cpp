@@ -51,11 +51,11 @@ std::string RunChromium(const std::string& chromium, const std::vector<std::stri
   if (::geteuid() == 0) words.push_back("--no-sandbox");  // its sandbox refuses to run as root
   words.insert(words.end(), actions.begin(), actions.end());
   words.push_back("file://" + page);
-  process::Spec spec;
-  spec.argv = std::move(words);
-  spec.errors = process::Sink::kNull;
-  spec.timeout = kBrowserTimeLimit;  // a browser that hangs is ended, with all it started
-  process::Result result = process::RunProcess(spec);
+  process::Launch launch;
+  launch.argv = std::move(words);
+  launch.errors = process::Sink::kNull;
+  launch.timeout = kBrowserTimeLimit;  // a browser that hangs is ended, with all it started
+  process::Result result = process::RunProcess(launch);
   EXPECT_TRUE(result.Succeeded()) << "chromium status " << result.ShellStatus();
   return result.output;
 }
@@ -67,13 +67,13 @@ std::string DumpDom(const std::string& chromium, const std::string& page) {
 
 // A command's standard output; the test fails when it does not exit with 0.
 std::string Output(std::vector<std::string> argv) {
-  process::Spec spec;
-  spec.argv = std::move(argv);
-  spec.search_path = true;
-  spec.errors = process::Sink::kNull;
-  spec.timeout = kBrowserTimeLimit;
-  process::Result result = process::RunProcess(spec);
-  EXPECT_TRUE(result.Succeeded()) << spec.argv[0] << " status " << result.ShellStatus();
+  process::Launch launch;
+  launch.argv = std::move(argv);
+  launch.search_path = true;
+  launch.errors = process::Sink::kNull;
+  launch.timeout = kBrowserTimeLimit;
+  process::Result result = process::RunProcess(launch);
+  EXPECT_TRUE(result.Succeeded()) << launch.argv[0] << " status " << result.ShellStatus();
   return result.output;
 }
 

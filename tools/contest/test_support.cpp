@@ -53,14 +53,14 @@ void WriteAnswersContestant(const std::string& work_dir, const std::vector<bool>
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd) {
-  process::Spec spec;
-  spec.argv = {CONTEST_TOOL};
-  spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-  spec.work_dir = cwd;
-  spec.errors = process::Sink::kCapture;
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL};
+  launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+  launch.work_dir = cwd;
+  launch.errors = process::Sink::kCapture;
   // A tool that blocks, on a planted file say, fails its test rather than holding it.
-  spec.timeout = kToolTimeLimit;
-  process::Result result = process::RunProcess(spec);
+  launch.timeout = kToolTimeLimit;
+  process::Result result = process::RunProcess(launch);
   ToolRun run;
   if (result.end == process::Result::End::kExited) run.exit_code = result.exit_code;
   run.out = std::move(result.output);

@@ -104,7 +104,7 @@ Result NotStarted(const char* step, int error) {
 
 // What the child needs after fork, all made before it.
 struct ChildPlan {
-  const Spec* spec;
+  const Launch* launch;
   int input = -1;  // -1: keep this process's
   int output = -1;
   int errors = -1;
@@ -120,14 +120,14 @@ struct ChildPlan {
 // Only async-signal-safe calls: the parent may have other threads, whose locks the child
 // inherits held.
 [[noreturn]] void StartChild(const ChildPlan& plan) {
-  const Spec& spec = *plan.spec;
+  const Launch& launch = *plan.launch;
   const int report = plan.report;
   if (::setpgid(0, 0) != 0) FailStart(report, kGroup);
   // "0" moves the writer: the program and all it starts are in the cgroup from here on.
   if (plan.cgroup_procs >= 0 && ::write(plan.cgroup_procs, "0\n", 2) != 2) {
     FailStart(report, kCgroup);
   }
-  if (spec.die_with_parent) {
+  if (launch.die_with_parent) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailStart(report, kParent);
     if (::getppid() != plan.parent) ::_exit(127);  // it died before the request
   }
@@ -147,16 +147,18 @@ struct ChildPlan {
     const int last = open_files.rlim_cur < 65536 ? static_cast<int>(open_files.rlim_cur) : 65536;
     for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  for (int fd : spec.inherited_descriptors) {
+  for (int fd : launch.inherited_descriptors) {
     if (::fcntl(fd, F_SETFD, 0) != 0) FailStart(report, kFiles);
   }
-  if (!spec.work_dir.empty() && ::chdir(spec.work_dir.c_str()) != 0) FailStart(report, kDirectory);
-  for (const Limit& limit : spec.limits) {
+  if (!launch.work_dir.empty() && ::chdir(launch.work_dir.c_str()) != 0)
+    FailStart(report, kDirectory);
+  for (const Limit& limit : launch.limits) {
     rlimit value{limit.value, limit.value};
     if (::setrlimit(limit.resource, &value) != 0) FailStart(report, kLimits);
   }
-  if (spec.user) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(*spec.user) != 0 || ::setuid(*spec.user) != 0) {
+  if (launch.user) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(*launch.user) != 0 ||
+        ::setuid(*launch.user) != 0) {
       FailStart(report, kUser);
     }
   }
@@ -169,7 +171,7 @@ struct ChildPlan {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  if (spec.search_path) {
+  if (launch.search_path) {
     ::execvpe(plan.program, plan.argv, plan.envp);
   } else {
     ::execve(plan.program, plan.argv, plan.envp);
@@ -206,17 +208,17 @@ int Result::ShellStatus() const {
   return -1;
 }
 
-Result RunProcess(const Spec& spec) {
+Result RunProcess(const Launch& launch) {
   // Everything the child needs is made here, before fork.
-  std::vector<std::string> arguments = spec.argv;
+  std::vector<std::string> arguments = launch.argv;
   const std::string program =
-      spec.program.empty() && !arguments.empty() ? arguments[0] : spec.program;
+      launch.program.empty() && !arguments.empty() ? arguments[0] : launch.program;
   if (program.empty()) return NotStarted("exec", ENOENT);
   if (arguments.empty()) arguments.push_back(program);
   std::vector<char*> argv = Pointers(arguments);
   std::vector<std::string> environment;
-  if (spec.environment) {
-    environment = *spec.environment;
+  if (launch.environment) {
+    environment = *launch.environment;
   } else {
     for (char** variable = environ; *variable != nullptr; ++variable) {
       environment.emplace_back(*variable);
@@ -225,11 +227,11 @@ Result RunProcess(const Spec& spec) {
   std::vector<char*> envp = Pointers(environment);
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
-  if (spec.cpu) CPU_SET(*spec.cpu, &cpus);
+  if (launch.cpu) CPU_SET(*launch.cpu, &cpus);
 
   Descriptor input;
-  if (!spec.inherit_input) {
-    const std::string& path = spec.input_file.empty() ? "/dev/null" : spec.input_file;
+  if (!launch.inherit_input) {
+    const std::string& path = launch.input_file.empty() ? "/dev/null" : launch.input_file;
     input.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (input.get() < 0) return NotStarted("open", errno);
   }
@@ -246,30 +248,30 @@ Result RunProcess(const Spec& spec) {
     }
     return true;
   };
-  if (!prepare(spec.output, spec.output_file, output_pipe, output_file) ||
-      !prepare(spec.errors, spec.errors_file, errors_pipe, errors_file)) {
+  if (!prepare(launch.output, launch.output_file, output_pipe, output_file) ||
+      !prepare(launch.errors, launch.errors_file, errors_pipe, errors_file)) {
     return NotStarted("open", errno);
   }
   auto child_end = [](Sink sink, Pipe& pipe, Descriptor& file) {
     return sink == Sink::kCapture ? pipe.write.get() : file.get();
   };
-  const int output_fd = child_end(spec.output, output_pipe, output_file);
-  const int errors_fd = spec.errors == Sink::kSameAsOutput
-                            ? (spec.output == Sink::kInherit ? STDOUT_FILENO : output_fd)
-                            : child_end(spec.errors, errors_pipe, errors_file);
+  const int output_fd = child_end(launch.output, output_pipe, output_file);
+  const int errors_fd = launch.errors == Sink::kSameAsOutput
+                            ? (launch.output == Sink::kInherit ? STDOUT_FILENO : output_fd)
+                            : child_end(launch.errors, errors_pipe, errors_file);
   Descriptor cgroup_procs;
-  if (!spec.cgroup.empty()) {
-    cgroup_procs.Reset(::open((spec.cgroup + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC));
+  if (!launch.cgroup.empty()) {
+    cgroup_procs.Reset(::open((launch.cgroup + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC));
     if (cgroup_procs.get() < 0) return NotStarted("cgroup", errno);
   }
   Pipe report;
   if (!report.Open()) return NotStarted("pipe", errno);
 
-  const ChildPlan plan = {.spec = &spec,
+  const ChildPlan plan = {.launch = &launch,
                           .input = input.get(),
                           .output = output_fd,
                           .errors = errors_fd,
-                          .cpus = spec.cpu ? &cpus : nullptr,
+                          .cpus = launch.cpu ? &cpus : nullptr,
                           .program = program.c_str(),
                           .argv = argv.data(),
                           .envp = envp.data(),
@@ -296,14 +298,14 @@ Result RunProcess(const Spec& spec) {
 
   Result result;
   Descriptor ended_signal(PidDescriptor(child));
-  if (got == 0 && spec.on_started) spec.on_started(child);
+  if (got == 0 && launch.on_started) launch.on_started(child);
   struct Capture {
     Descriptor* fd;
     std::string* bytes;
   };
   Capture captures[] = {{&output_pipe.read, &result.output}, {&errors_pipe.read, &result.errors}};
-  const bool timed = spec.timeout.count() > 0;
-  const auto deadline = start + spec.timeout;
+  const bool timed = launch.timeout.count() > 0;
+  const auto deadline = start + launch.timeout;
   bool ended = false;
   bool killed_at_timeout = false;
   for (;;) {
@@ -318,8 +320,8 @@ Result RunProcess(const Spec& spec) {
       if (left.count() <= 0) {
         if (!ended && !killed_at_timeout) {
           killed_at_timeout = true;
-          if (spec.stop_at_timeout) {
-            spec.stop_at_timeout(child);
+          if (launch.stop_at_timeout) {
+            launch.stop_at_timeout(child);
           } else {
             ::kill(-child, SIGKILL);
           }
@@ -351,12 +353,13 @@ Result RunProcess(const Spec& spec) {
         capture.fd->Close();
         continue;
       }
-      std::size_t room = spec.capture_limit - std::min(spec.capture_limit, capture.bytes->size());
+      std::size_t room =
+          launch.capture_limit - std::min(launch.capture_limit, capture.bytes->size());
       capture.bytes->append(chunk, std::min(room, static_cast<std::size_t>(read)));
     }
     if (!ended && Ended(child)) {
       ended = true;
-      if (spec.end_group_with_program) ::kill(-child, SIGKILL);
+      if (launch.end_group_with_program) ::kill(-child, SIGKILL);
     }
   }
 

@@ -31,7 +31,8 @@ struct Limit {
   rlim_t value;  // both the soft and the hard limit
 };
 
-struct Spec {
+// What to start and how: the program, its environment, files, limits and supervision.
+struct Launch {
   std::vector<std::string> argv;  // argv[0] is the program unless `program` is given
   std::string program;
   bool search_path = false;  // a program name without '/' is looked up in PATH
@@ -95,7 +96,7 @@ struct Result {
 // Starts the program, waits for it and returns how it ended. Safe to call from several
 // threads at once: every descriptor it opens is close-on-exec, and the child runs only
 // async-signal-safe calls between fork and exec.
-Result RunProcess(const Spec& spec);
+Result RunProcess(const Launch& launch);
 
 // Kills the process group of every program that RunProcess is supervising now, and of every one it
 // starts from now on; those runs end as kStopped. Async-signal-safe, for a SIGINT or SIGTERM

@@ -27,10 +27,10 @@ using Scratch = test_support::ScratchDirectory;
 using test_support::ReadFile;
 using test_support::WriteFile;
 
-Spec Shell(const std::string& script) {
-  Spec spec;
-  spec.argv = {"/bin/sh", "-c", script, "sh"};
-  return spec;
+Launch Shell(const std::string& script) {
+  Launch launch;
+  launch.argv = {"/bin/sh", "-c", script, "sh"};
+  return launch;
 }
 
 // Orphans of the programs run here become this process's children, so that a test can reap a
@@ -51,13 +51,13 @@ class Orphans : public ::testing::Test {
 TEST(Run, GivesTheProgramItsArgumentsEnvironmentDirectoryAndInput) {
   Scratch dir;
   WriteFile(dir / "input", "line one\nline two\n");
-  Spec spec = Shell("pwd; echo \"$0 $1\"; echo \"$GREETING\"; cat; echo to-errors >&2");
-  spec.argv.push_back("second");
-  spec.environment = std::vector<std::string>{"GREETING=hello there"};
-  spec.work_dir = dir.Path();
-  spec.input_file = dir / "input";
-  spec.errors = Sink::kCapture;
-  Result result = RunProcess(spec);
+  Launch launch = Shell("pwd; echo \"$0 $1\"; echo \"$GREETING\"; cat; echo to-errors >&2");
+  launch.argv.push_back("second");
+  launch.environment = std::vector<std::string>{"GREETING=hello there"};
+  launch.work_dir = dir.Path();
+  launch.input_file = dir / "input";
+  launch.errors = Sink::kCapture;
+  Result result = RunProcess(launch);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(result.output, dir.Path() + "\nsh second\nhello there\nline one\nline two\n");
   EXPECT_EQ(result.errors, "to-errors\n");
@@ -82,12 +82,12 @@ TEST(Run, SendsEachStreamWhereItIsAsked) {
   };
   for (const Case& c : cases) {
     Scratch dir;
-    Spec spec = Shell("echo out; echo err >&2; echo out");
-    spec.output = c.output;
-    spec.output_file = dir / "output";
-    spec.errors = c.errors;
-    spec.errors_file = dir / "errors";
-    Result result = RunProcess(spec);
+    Launch launch = Shell("echo out; echo err >&2; echo out");
+    launch.output = c.output;
+    launch.output_file = dir / "output";
+    launch.errors = c.errors;
+    launch.errors_file = dir / "errors";
+    Result result = RunProcess(launch);
     EXPECT_TRUE(result.Succeeded());
     EXPECT_EQ(result.output, c.captured_output);
     EXPECT_EQ(result.errors, c.captured_errors);
@@ -97,10 +97,10 @@ TEST(Run, SendsEachStreamWhereItIsAsked) {
 }
 
 TEST(Run, KeepsNoMoreThanTheCaptureLimitButReadsToTheEnd) {
-  Spec spec = Shell("head -c 1000000 /dev/zero; echo done >&2");
-  spec.errors = Sink::kCapture;
-  spec.capture_limit = 10;
-  Result result = RunProcess(spec);
+  Launch launch = Shell("head -c 1000000 /dev/zero; echo done >&2");
+  launch.errors = Sink::kCapture;
+  launch.capture_limit = 10;
+  Result result = RunProcess(launch);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(result.output, std::string(10, '\0'));
   EXPECT_EQ(result.errors, "done\n");
@@ -119,17 +119,17 @@ TEST(Run, TellsHowTheProgramEnded) {
   EXPECT_EQ(killed.ShellStatus(), 128 + SIGSEGV);
 
   struct NotStartedCase {
-    Spec spec;
+    Launch launch;
     const char* step;
     int error;
   };
-  Spec missing;
+  Launch missing;
   missing.argv = {dir / "absent"};
-  Spec no_directory = Shell("exit 0");
+  Launch no_directory = Shell("exit 0");
   no_directory.work_dir = dir / "absent";
-  Spec no_input = Shell("exit 0");
+  Launch no_input = Shell("exit 0");
   no_input.input_file = dir / "absent";
-  Spec not_on_path;
+  Launch not_on_path;
   not_on_path.argv = {"surely-no-such-program-here"};
   not_on_path.search_path = true;
   const NotStartedCase cases[] = {{missing, "exec", ENOENT},
@@ -137,14 +137,14 @@ TEST(Run, TellsHowTheProgramEnded) {
                                   {no_input, "open", ENOENT},
                                   {not_on_path, "exec", ENOENT}};
   for (const NotStartedCase& c : cases) {
-    Result result = RunProcess(c.spec);
+    Result result = RunProcess(c.launch);
     EXPECT_EQ(result.end, Result::End::kNotStarted) << c.step;
     EXPECT_EQ(result.start_step, c.step);
     EXPECT_EQ(result.start_error, c.error) << c.step;
     EXPECT_EQ(result.ShellStatus(), -1);
   }
 
-  Spec on_path;
+  Launch on_path;
   on_path.argv = {"sh", "-c", "exit 4"};
   on_path.search_path = true;
   EXPECT_EQ(RunProcess(on_path).exit_code, 4);
@@ -152,7 +152,7 @@ TEST(Run, TellsHowTheProgramEnded) {
 
 TEST(Run, SetsTheResourceLimitsInTheChild) {
   Scratch dir;
-  Spec file_size = Shell("exec head -c 5000 /dev/zero > big");
+  Launch file_size = Shell("exec head -c 5000 /dev/zero > big");
   file_size.work_dir = dir.Path();
   file_size.limits = {{RLIMIT_FSIZE, 4096}};
   Result result = RunProcess(file_size);
@@ -160,7 +160,7 @@ TEST(Run, SetsTheResourceLimitsInTheChild) {
   EXPECT_EQ(result.signal, SIGXFSZ);
   EXPECT_EQ(fs::file_size(dir / "big"), 4096u);
 
-  Spec open_files = Shell("ulimit -n; ulimit -H -n");
+  Launch open_files = Shell("ulimit -n; ulimit -H -n");
   open_files.limits = {{RLIMIT_NOFILE, 17}};
   EXPECT_EQ(RunProcess(open_files).output, "17\n17\n");
 }
@@ -186,14 +186,14 @@ TEST(Run, StartsTheProgramWithDefaultSignalsAndAnEmptyMask) {
 }
 
 TEST(Run, HandsTheRunningProgramToItsStartHook) {
-  Spec spec;
-  spec.argv = {"/bin/sleep", "1000"};
+  Launch launch;
+  launch.argv = {"/bin/sleep", "1000"};
   std::string seen;
-  spec.on_started = [&](pid_t pid) {
+  launch.on_started = [&](pid_t pid) {
     seen = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     ::kill(pid, SIGTERM);
   };
-  Result result = RunProcess(spec);
+  Result result = RunProcess(launch);
   EXPECT_EQ(seen, std::string("/bin/sleep\0"
                               "1000\0",
                               16));
@@ -202,17 +202,17 @@ TEST(Run, HandsTheRunningProgramToItsStartHook) {
 }
 
 TEST(Run, PinsTheProgramToItsCore) {
-  Spec spec;
-  spec.argv = {PROCESS_TEST_HELPER, "cores"};
-  spec.cpu = 0;
-  EXPECT_EQ(RunProcess(spec).output, "0\n");
+  Launch launch;
+  launch.argv = {PROCESS_TEST_HELPER, "cores"};
+  launch.cpu = 0;
+  EXPECT_EQ(RunProcess(launch).output, "0\n");
 }
 
 TEST(Run, RunsAsTheUserItIsGiven) {
-  Spec spec;
-  spec.argv = {"/usr/bin/id", "-u"};
-  spec.user = 65534;
-  Result result = RunProcess(spec);
+  Launch launch;
+  launch.argv = {"/usr/bin/id", "-u"};
+  launch.user = 65534;
+  Result result = RunProcess(launch);
   if (::geteuid() == 0) {
     EXPECT_EQ(result.output, "65534\n");
   } else {
@@ -222,13 +222,13 @@ TEST(Run, RunsAsTheUserItIsGiven) {
 }
 
 TEST(Run, CountsTheResourcesOfTheProgramAndItsWaitedForChildren) {
-  Spec spin;
+  Launch spin;
   spin.argv = {PROCESS_TEST_HELPER, "spin", "300"};
   Result spun = RunProcess(spin);
   EXPECT_TRUE(spun.Succeeded());
   EXPECT_GE(spun.cpu_microseconds, 300000);
 
-  Spec allocate;
+  Launch allocate;
   allocate.argv = {PROCESS_TEST_HELPER, "allocate", "100"};
   Result allocated = RunProcess(allocate);
   EXPECT_TRUE(allocated.Succeeded());
@@ -239,10 +239,10 @@ TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
   Scratch dir;
   // The background process is left by a subshell that has ended, so no shell can reap it
   // first: only the group kill can end it, and only this test reaps it.
-  Spec spec = Shell("(sleep 1000 & echo $! > background); sleep 1000");
-  spec.work_dir = dir.Path();
-  spec.timeout = std::chrono::seconds(5);  // ample time to start the background process
-  Result result = RunProcess(spec);
+  Launch launch = Shell("(sleep 1000 & echo $! > background); sleep 1000");
+  launch.work_dir = dir.Path();
+  launch.timeout = std::chrono::seconds(5);  // ample time to start the background process
+  Result result = RunProcess(launch);
   EXPECT_EQ(result.end, Result::End::kTimedOut);
   EXPECT_EQ(result.signal, SIGKILL);
   const std::string background = ReadFile(dir / "background");
@@ -253,15 +253,15 @@ TEST_F(Orphans, KillsTheWholeGroupAtTheTimeout) {
 TEST_F(Orphans, EndsWhatTheProgramLeftRunningUnlessAskedNotTo) {
   // Left running, the background process would hold the captured output open: the timeout
   // bounds the run then.
-  Spec first = Shell("sleep 1000 & echo $!");
+  Launch first = Shell("sleep 1000 & echo $!");
   first.timeout = std::chrono::seconds(30);
   Result ended = RunProcess(first);
   EXPECT_TRUE(ended.Succeeded());
   EXPECT_EQ(EndingSignal(std::stoi(ended.output)), SIGKILL);
 
-  Spec spec = Shell("sleep 1000 > /dev/null 2>&1 & echo $!");
-  spec.end_group_with_program = false;
-  Result left = RunProcess(spec);
+  Launch launch = Shell("sleep 1000 > /dev/null 2>&1 & echo $!");
+  launch.end_group_with_program = false;
+  Result left = RunProcess(launch);
   EXPECT_TRUE(left.Succeeded());
   const pid_t server = std::stoi(left.output);
   EXPECT_EQ(::kill(server, SIGTERM), 0);
