@@ -135,6 +135,36 @@ class SandboxContest : public ::testing::Test {
     return RunTool({"build", "--contest", contest_, dir});
   }
 
+  // A directory for the tool's boxes (its TMPDIR), which the sandbox's user can reach.
+  std::string BoxesDirectory() {
+    const std::string boxes = root_ / "tmp";
+    std::filesystem::create_directories(boxes);
+    std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
+    std::filesystem::permissions(boxes, std::filesystem::perms(0711));
+    return boxes;
+  }
+
+  // Runs the tool with `arguments` and its boxes in `boxes`, and sends it SIGTERM once a
+  // process whose command line holds `mark` runs; `seen` tells whether one did.
+  process::Result StopOnceRunning(std::vector<std::string> arguments, const std::string& boxes,
+                                  const std::string& mark, bool& seen) {
+    process::Launch launch;
+    launch.argv = {CONTEST_TOOL};
+    launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+    launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
+    launch.errors = process::Sink::kCapture;
+    launch.timeout = std::chrono::seconds(120);
+    seen = false;
+    launch.on_started = [&](pid_t tool) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(20000);
+      }
+      ::kill(tool, SIGTERM);
+    };
+    return process::RunProcess(launch);
+  }
+
   TempDir root_;
   std::string contest_;
   std::string work_;
@@ -370,26 +400,9 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
                                               "for (;;) pause(); }\n",
                                               "@MARK@", mark));
   ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
-  const std::string boxes = root_ / "tmp";
-  std::filesystem::create_directories(boxes);
-  // The sandbox's user reaches its box through these.
-  std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
-  std::filesystem::permissions(boxes, std::filesystem::perms(0711));
-
-  process::Launch launch;
-  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
-  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
-  launch.errors = process::Sink::kCapture;
-  launch.timeout = std::chrono::seconds(120);
+  const std::string boxes = BoxesDirectory();
   bool seen = false;
-  launch.on_started = [&](pid_t tool) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
-      ::usleep(20000);
-    }
-    ::kill(tool, SIGTERM);
-  };
-  process::Result run = process::RunProcess(launch);
+  process::Result run = StopOnceRunning({"run", contest_, work_, "-j", "1"}, boxes, mark, seen);
   ASSERT_TRUE(seen) << "the program never ran: " << run.errors;
   EXPECT_EQ(run.end, process::Result::End::kExited);
   EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
@@ -411,25 +424,10 @@ TEST_F(SandboxContest, InterruptedBuildLeavesNoBoxesAndNoProgram) {
   WriteFile(contest_ + "/run.conf", "compile.c = sleep 1000 " + mark + "\n");
   WriteFile(work_ + "/ANSWERS.c", "int main(void) { return 0; }\n");
   WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
-  const std::string boxes = root_ / "tmp";
-  std::filesystem::create_directories(boxes);
-  std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
-  std::filesystem::permissions(boxes, std::filesystem::perms(0711));
-
-  process::Launch launch;
-  launch.argv = {CONTEST_TOOL, "build", "--contest", contest_, work_};
-  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
-  launch.errors = process::Sink::kCapture;
-  launch.timeout = std::chrono::seconds(120);
+  const std::string boxes = BoxesDirectory();
   bool seen = false;
-  launch.on_started = [&](pid_t tool) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
-      ::usleep(20000);
-    }
-    ::kill(tool, SIGTERM);
-  };
-  process::Result build = process::RunProcess(launch);
+  process::Result build =
+      StopOnceRunning({"build", "--contest", contest_, work_}, boxes, mark, seen);
   ASSERT_TRUE(seen) << "the compiler never ran: " << build.errors;
   EXPECT_EQ(build.end, process::Result::End::kExited);
   EXPECT_EQ(build.exit_code, 128 + SIGTERM) << build.errors;
