@@ -148,6 +148,15 @@ int RunQuietly(std::vector<std::string> arguments) {
   return process::RunProcess(launch).ShellStatus();
 }
 
+// Wine's loader must map its shared data at a fixed address, and without the preloader that
+// Debian leaves out, a randomly placed heap now and then lies there: the program then never
+// starts and wine exits 1. Starting wine with address randomization off makes the layout the
+// same every time.
+std::vector<std::string> WineCommand(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"setarch", "x86_64", "--addr-no-randomize", "wine"});
+  return arguments;
+}
+
 // One Wine prefix serves the whole run: making one takes seconds. Its server is started first
 // and kept until the end, with no standard files of a case: a server that a case's wine
 // started would hold the case's output open after the program ended, and would set up its
@@ -163,7 +172,7 @@ class WinePrefix : public ::testing::Environment {
     ::setenv("WINEDEBUG", "-all", 1);
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);  // no offer to install add-ons
     ASSERT_EQ(RunQuietly({"wineserver", "--persistent"}), 0) << "is Wine installed?";
-    ASSERT_EQ(RunQuietly({"wine", "wineboot", "--init"}), 0);
+    ASSERT_EQ(RunQuietly(WineCommand({"wineboot", "--init"})), 0);
   }
   void TearDown() override {
     RunQuietly({"wineserver", "--kill"});
@@ -223,7 +232,7 @@ TEST_P(EndToEnd, Case) {
     ASSERT_FALSE(c.start_bare) << "a bare start has no Windows form: mark the case 'host posix'";
     const fs::path program = contest / WindowsInstallName(c.install_name);
     fs::copy_file(fs::path(windows_checkers) / c.checker / (c.checker + ".exe"), program);
-    command = {"wine", {"wine", WindowsPath(program)}, Environment()};
+    command = {"setarch", WineCommand({WindowsPath(program)}), Environment()};
     expected_contest_dir = WindowsPath(contest);
   } else {
     const fs::path program = contest / c.install_name;
