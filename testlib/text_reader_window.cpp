@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace testlib::text_reader_detail {
 
 WindowMasks ScanWindowByBytes(const unsigned char* bytes) {
@@ -48,47 +44,11 @@ WindowMasks ScanWindow(const unsigned char* bytes) {
 }
 
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
-  if (size == 0) return {0, 0};
-  std::uint64_t count = bytes[0] == '\r' || (bytes[0] == '\n' && !after_cr);
-  std::size_t i = 1;  // from here on the byte before each one is in the range
-#ifdef __SSE2__
-  // Four 16-byte steps at a time; the counts gather in byte lanes, added up before any lane
-  // can pass 255.
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (i + 64 <= size) {
-    __m128i lanes = _mm_setzero_si128();
-    for (int rounds = 0; rounds < 63 && i + 64 <= size; ++rounds, i += 64) {
-      for (int step = 0; step < 64; step += 16) {
-        const auto* at = reinterpret_cast<const __m128i*>(bytes + i + step);
-        const __m128i chunk = _mm_loadu_si128(at);
-        const __m128i before =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + step - 1));
-        const __m128i crs = _mm_cmpeq_epi8(chunk, cr);
-        const __m128i lfs = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(chunk, lf));
-        lanes = _mm_sub_epi8(lanes, _mm_or_si128(crs, lfs));
-      }
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
+#ifdef TESTLIB_WINDOW_AVX2
+  static const bool avx2 = ProcessorHasAvx2();
+  if (avx2) return avx2::CountLineEnds(bytes, size, after_cr);
 #endif
-  for (; i < size; ++i) {
-    count += bytes[i] == '\r' || (bytes[i] == '\n' && bytes[i - 1] != '\r');
-  }
-  // The last line end is near the end in a file of lines; a long line is passed once.
-  std::size_t last = size;
-#ifdef __SSE2__
-  for (; last >= 16; last -= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + last - 16));
-    const auto found = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-    if (found != 0) return {count, last - 16 + 32 - std::countl_zero(found)};
-  }
-#endif
-  while (last > 0 && bytes[last - 1] != '\r' && bytes[last - 1] != '\n') --last;
-  return {count, last};
+  return sse2::CountLineEnds(bytes, size, after_cr);
 }
 
 void BlockCursor::Reset() {

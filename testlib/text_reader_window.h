@@ -150,29 +150,32 @@ struct WindowTokens {
   std::size_t line_count;  // the tokens up to and with the first that a line end follows
 };
 
-// The kernels, alike but for the instructions they use: the masks of the 64 bytes from `bytes`,
-// and the tokens of the windows from `bytes` on when `data` bytes from there are file data (the
-// rest, if any, is not); the count is returned. FindWindowTokens is the one this processor runs.
-namespace sse2 {
-WindowMasks ScanWindow(const unsigned char* bytes);
-std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
-}  // namespace sse2
-#ifdef TESTLIB_WINDOW_AVX2
-namespace avx2 {
-WindowMasks ScanWindow(const unsigned char* bytes);
-std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
-}  // namespace avx2
-bool ProcessorHasAvx2();
-#endif
-std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
-WindowMasks ScanWindow(const unsigned char* bytes);
-
 // Line ends among `size` bytes, an LF right after a CR not counted again: their count and where
 // the line after the last of them begins, as an offset from `bytes` (0 when there is none).
 struct LineEnds {
   std::uint64_t count;
   std::size_t last_line_start;
 };
+
+// The kernels, alike but for the instructions they use: the masks of the 64 bytes from `bytes`,
+// the tokens of the windows from `bytes` on when `data` bytes from there are file data (the
+// rest, if any, is not; the count is returned), and the line ends. The functions outside the
+// two namespaces are those of the kernel this processor runs.
+namespace sse2 {
+WindowMasks ScanWindow(const unsigned char* bytes);
+std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
+LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
+}  // namespace sse2
+#ifdef TESTLIB_WINDOW_AVX2
+namespace avx2 {
+WindowMasks ScanWindow(const unsigned char* bytes);
+std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
+LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
+}  // namespace avx2
+bool ProcessorHasAvx2();
+#endif
+std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
+WindowMasks ScanWindow(const unsigned char* bytes);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 
 class BlockCursor {

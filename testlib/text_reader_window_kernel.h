@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "testlib/text_reader_window.h"
 
@@ -14,53 +15,93 @@ namespace testlib::text_reader_detail::WINDOW_KERNEL {
 
 namespace {
 
+// One vector of byte lanes, as wide as the processor's: the loops below step by its size.
 #ifdef __AVX2__
-std::uint64_t Bits(__m256i bytes, int half) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes))} << (32 * half);
+using Lanes = __m256i;
+Lanes Load(const unsigned char* bytes) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+Lanes Splat(unsigned char byte) {
+  return _mm256_set1_epi8(static_cast<char>(byte));
+}
+Lanes Equal(Lanes a, Lanes b) {
+  return _mm256_cmpeq_epi8(a, b);
+}
+Lanes Min(Lanes a, Lanes b) {
+  return _mm256_min_epu8(a, b);
+}
+Lanes Subtract(Lanes a, Lanes b) {
+  return _mm256_sub_epi8(a, b);
+}
+Lanes Or(Lanes a, Lanes b) {
+  return _mm256_or_si256(a, b);
+}
+Lanes AndNot(Lanes a, Lanes b) {
+  return _mm256_andnot_si256(a, b);
+}
+std::uint32_t MoveMask(Lanes lanes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
+}
+std::uint64_t LaneSum(Lanes lanes) {
+  const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+  const __m128i halves =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+         static_cast<std::uint64_t>(_mm_extract_epi64(halves, 1));
 }
 #else
-std::uint64_t Bits(__m128i bytes, int quarter) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(bytes))} << (16 * quarter);
+using Lanes = __m128i;
+Lanes Load(const unsigned char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+Lanes Splat(unsigned char byte) {
+  return _mm_set1_epi8(static_cast<char>(byte));
+}
+Lanes Equal(Lanes a, Lanes b) {
+  return _mm_cmpeq_epi8(a, b);
+}
+Lanes Min(Lanes a, Lanes b) {
+  return _mm_min_epu8(a, b);
+}
+Lanes Subtract(Lanes a, Lanes b) {
+  return _mm_sub_epi8(a, b);
+}
+Lanes Or(Lanes a, Lanes b) {
+  return _mm_or_si128(a, b);
+}
+Lanes AndNot(Lanes a, Lanes b) {
+  return _mm_andnot_si128(a, b);
+}
+std::uint32_t MoveMask(Lanes lanes) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(lanes));
+}
+std::uint64_t LaneSum(Lanes lanes) {
+  const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 #endif
 
+// The bits of the lanes' top bits, moved to window byte `at` on.
+std::uint64_t Bits(Lanes lanes, std::size_t at) {
+  return std::uint64_t{MoveMask(lanes)} << at;
+}
+
 WindowMasks Scan(const unsigned char* bytes) {
   WindowMasks masks{0, 0, 0, 0, 0};
-#ifdef __AVX2__
-  for (int half = 0; half < 2; ++half) {
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(chunk, _mm256_set1_epi8(0x20)), chunk);
-    const __m256i mark = _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(kEndOfFileMark));
-    const __m256i value = _mm256_sub_epi8(chunk, _mm256_set1_epi8('0'));
-    const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(value, _mm256_set1_epi8(9)), value);
-    const __m256i minus = _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('-'));
-    const __m256i sign = _mm256_or_si256(minus, _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('+')));
-    masks.blanks |= Bits(_mm256_andnot_si256(mark, low), half);
-    masks.digits |= Bits(digit, half);
-    masks.signs |= Bits(sign, half);
-    masks.minus |= Bits(minus, half);
-    masks.line_ends |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')),
-                                            _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))),
-                            half);
+  for (std::size_t at = 0; at < 64; at += sizeof(Lanes)) {
+    const Lanes chunk = Load(bytes + at);
+    const Lanes low = Equal(Min(chunk, Splat(0x20)), chunk);
+    const Lanes mark = Equal(chunk, Splat(kEndOfFileMark));
+    const Lanes value = Subtract(chunk, Splat('0'));
+    const Lanes digit = Equal(Min(value, Splat(9)), value);
+    const Lanes minus = Equal(chunk, Splat('-'));
+    masks.blanks |= Bits(AndNot(mark, low), at);
+    masks.digits |= Bits(digit, at);
+    masks.signs |= Bits(Or(minus, Equal(chunk, Splat('+'))), at);
+    masks.minus |= Bits(minus, at);
+    masks.line_ends |= Bits(Or(Equal(chunk, Splat('\r')), Equal(chunk, Splat('\n'))), at);
   }
-#else
-  for (int quarter = 0; quarter < 4; ++quarter) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x20)), chunk);
-    const __m128i mark = _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kEndOfFileMark));
-    const __m128i value = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(value, _mm_set1_epi8(9)), value);
-    const __m128i minus = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('-'));
-    const __m128i sign = _mm_or_si128(minus, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('+')));
-    masks.blanks |= Bits(_mm_andnot_si128(mark, low), quarter);
-    masks.digits |= Bits(digit, quarter);
-    masks.signs |= Bits(sign, quarter);
-    masks.minus |= Bits(minus, quarter);
-    masks.line_ends |= Bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
-                                         _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
-                            quarter);
-  }
-#endif
   return masks;
 }
 
@@ -69,6 +110,74 @@ WindowMasks Scan(const unsigned char* bytes) {
 WindowMasks ScanWindow(const unsigned char* bytes) {
   return Scan(bytes);
 }
+
+LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
+  if (size == 0) return {0, 0};
+  std::uint64_t count = bytes[0] == '\r' || (bytes[0] == '\n' && !after_cr);
+  std::size_t i = 1;  // from here on the byte before each one is in the range
+  // 64 bytes a step; the counts gather in byte lanes, added up before any lane can pass 255.
+  constexpr std::size_t kRounds = 255 / (64 / sizeof(Lanes));
+  while (i + 64 <= size) {
+    Lanes lanes = Splat(0);
+    for (std::size_t rounds = 0; rounds < kRounds && i + 64 <= size; ++rounds, i += 64) {
+      for (std::size_t step = 0; step < 64; step += sizeof(Lanes)) {
+        const Lanes chunk = Load(bytes + i + step);
+        const Lanes after_line_end = Equal(Load(bytes + i + step - 1), Splat('\r'));
+        const Lanes line_ends =
+            Or(Equal(chunk, Splat('\r')), AndNot(after_line_end, Equal(chunk, Splat('\n'))));
+        lanes = Subtract(lanes, line_ends);
+      }
+    }
+    count += LaneSum(lanes);
+  }
+  for (; i < size; ++i) {
+    count += bytes[i] == '\r' || (bytes[i] == '\n' && bytes[i - 1] != '\r');
+  }
+  // The last line end is near the end in a file of lines; a long line is passed once.
+  std::size_t last = size;
+  for (; last >= sizeof(Lanes); last -= sizeof(Lanes)) {
+    const Lanes chunk = Load(bytes + last - sizeof(Lanes));
+    const std::uint32_t found = MoveMask(Or(Equal(chunk, Splat('\r')), Equal(chunk, Splat('\n'))));
+    if (found != 0) return {count, last - sizeof(Lanes) + 32 - std::countl_zero(found)};
+  }
+  while (last > 0 && bytes[last - 1] != '\r' && bytes[last - 1] != '\n') --last;
+  return {count, last};
+}
+
+namespace {
+
+#ifdef __AVX2__
+// The value of the one to eight digits in the high bytes of `eight`, the last highest. Vector
+// multiply-adds combine the digits in pairs, fours and eights, which costs the same for every
+// length: one loop serves signed and unsigned windows alike.
+constexpr bool kUnsignedWindowLoop = false;
+std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
+  static constexpr std::uint64_t kDigitBits[9] = {0,
+                                                  0x0F00000000000000,
+                                                  0x0F0F000000000000,
+                                                  0x0F0F0F0000000000,
+                                                  0x0F0F0F0F00000000,
+                                                  0x0F0F0F0F0F000000,
+                                                  0x0F0F0F0F0F0F0000,
+                                                  0x0F0F0F0F0F0F0F00,
+                                                  0x0F0F0F0F0F0F0F0F};
+  const __m128i lanes = _mm_cvtsi64_si128(static_cast<long long>(eight & kDigitBits[digits]));
+  const __m128i pairs = _mm_maddubs_epi16(lanes, _mm_set1_epi16(10 + (1 << 8)));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 + (1 << 16)));
+  const __m128i packed = _mm_packus_epi32(fours, fours);
+  const __m128i eights = _mm_madd_epi16(packed, _mm_set1_epi32(10000 + (1 << 16)));
+  return _mm_cvtsi128_si32(eights);
+}
+#else
+// Without SSSE3 the digits combine in a 64-bit register; windows of unsigned numbers, nearly
+// always of at most four digits, have a loop of their own with the shorter conversion.
+constexpr bool kUnsignedWindowLoop = true;
+std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
+  return DecimalValue(eight, digits, false);
+}
+#endif
+
+}  // namespace
 
 namespace {
 
@@ -85,8 +194,7 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
                                      ends & ((line_ended & (0 - line_ended)) - 1))) +
                                      1;
   std::size_t count = 0;
-  if (runs.signed_runs == 0) {
-    // Unsigned numbers, nearly always of at most four digits.
+  if (kUnsignedWindowLoop && runs.signed_runs == 0) {
     while (left != 0) {
       const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
       const unsigned digits = end - static_cast<unsigned>(__builtin_ctzll(left));
@@ -103,10 +211,14 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
   }
   while (left != 0) {
     const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
-    const unsigned digits = end - static_cast<unsigned>(__builtin_ctzll(left));
+    const unsigned first = static_cast<unsigned>(__builtin_ctzll(left));
+    const unsigned digits = end - first;
     if (digits > 8) break;
-    const bool negative = (runs.negative_runs & left & (0 - left)) != 0;
-    values[count] = DecimalValue(LoadEight(bytes + end - 8), digits, negative);
+    // Negated as two's complement, by a mask of all ones or none.
+    const std::uint32_t negative = static_cast<std::uint32_t>(runs.negative_runs >> first) & 1;
+    const auto number =
+        static_cast<std::uint32_t>(UnsignedValue(LoadEight(bytes + end - 8), digits));
+    values[count] = static_cast<std::int32_t>((number ^ (0 - negative)) + negative);
     ends_found[count] = static_cast<std::uint8_t>(base + end);
     ++count;
     left &= left - 1;

@@ -21,12 +21,15 @@ struct Kernel {
   const char* name;
   WindowMasks (*scan)(const unsigned char*);
   std::size_t (*find)(const unsigned char*, std::size_t, WindowTokens&);
+  LineEnds (*count_line_ends)(const unsigned char*, std::size_t, bool);
 };
 
 std::vector<Kernel> KernelsOfThisProcessor() {
-  std::vector<Kernel> kernels = {{"sse2", sse2::ScanWindow, sse2::FindWindowTokens}};
+  std::vector<Kernel> kernels = {
+      {"sse2", sse2::ScanWindow, sse2::FindWindowTokens, sse2::CountLineEnds}};
 #ifdef TESTLIB_WINDOW_AVX2
-  if (ProcessorHasAvx2()) kernels.push_back({"avx2", avx2::ScanWindow, avx2::FindWindowTokens});
+  if (ProcessorHasAvx2())
+    kernels.push_back({"avx2", avx2::ScanWindow, avx2::FindWindowTokens, avx2::CountLineEnds});
 #endif
   return kernels;
 }
@@ -189,8 +192,8 @@ TEST(TextReaderWindowTest, LineEndsAreCountedAsAByteLoopCountsThem) {
   std::mt19937 random(5);
   const std::string_view bytes = "\r\n ab\r\n\n\r";
   for (int round = 0; round < 3000; ++round) {
-    // Long ones too, so that the byte lanes are added up on the way.
-    std::string text(round % 8 == 0 ? random() % 9000 : random() % 400, ' ');
+    // Long ones too, so that the byte lanes of either width are added up on the way.
+    std::string text(round % 8 == 0 ? random() % 20000 : random() % 400, ' ');
     for (char& byte : text) byte = bytes[random() % bytes.size()];
     const bool after_cr = random() % 2 == 0;
     std::uint64_t count = 0;
@@ -201,9 +204,11 @@ TEST(TextReaderWindowTest, LineEndsAreCountedAsAByteLoopCountsThem) {
       if (text[i] == '\r' || text[i] == '\n') last_line_start = i + 1;
     }
     const Bytes padded(text);
-    const LineEnds ends = CountLineEnds(padded.data(), text.size(), after_cr);
-    EXPECT_EQ(ends.count, count) << "\"" << text << "\"";
-    EXPECT_EQ(ends.last_line_start, last_line_start) << "\"" << text << "\"";
+    for (const Kernel& kernel : KernelsOfThisProcessor()) {
+      const LineEnds ends = kernel.count_line_ends(padded.data(), text.size(), after_cr);
+      EXPECT_EQ(ends.count, count) << kernel.name << " \"" << text << "\"";
+      EXPECT_EQ(ends.last_line_start, last_line_start) << kernel.name << " \"" << text << "\"";
+    }
   }
 }
 

@@ -23,7 +23,8 @@ std::string Wrapped(std::string_view text, std::size_t first, std::size_t indent
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (word.empty()) continue;
     if (!line_start && column + 1 + word.size() > kLineWidth) {
-      out += "\n" + std::string(indent, ' ');
+      out += '\n';
+      out.append(indent, ' ');
       column = indent;
       line_start = true;
     }
@@ -39,10 +40,18 @@ std::string Wrapped(std::string_view text, std::size_t first, std::size_t indent
 }
 
 std::string OptionLabel(const Option& option) {
-  std::string label =
-      option.short_name != 0 ? std::string("-") + option.short_name + ", " : std::string("    ");
-  label += "--" + std::string(option.long_name);
-  if (!option.value_name.empty()) label += "=" + std::string(option.value_name);
+  std::string label = "    ";
+  if (option.short_name != 0) {
+    label[0] = '-';
+    label[1] = option.short_name;
+    label[2] = ',';
+  }
+  label += "--";
+  label += option.long_name;
+  if (!option.value_name.empty()) {
+    label += '=';
+    label += option.value_name;
+  }
   return label;
 }
 
@@ -61,7 +70,10 @@ std::string Columns(const std::vector<std::pair<std::string, std::string_view>>&
 std::string UsageLine(const Tool& tool, const Command& command) {
   std::string line =
       "Usage: " + std::string(tool.name) + " " + std::string(command.name) + " [OPTION]...";
-  if (!command.operands.empty()) line += " " + std::string(command.operands);
+  if (!command.operands.empty()) {
+    line += ' ';
+    line += command.operands;
+  }
   return line;
 }
 
@@ -173,11 +185,15 @@ std::string ToolHelp(const Tool& tool) {
   std::vector<std::pair<std::string, std::string_view>> rows;
   for (const Command& command : tool.commands) {
     std::string label(command.name);
-    if (!command.operands.empty()) label += " " + std::string(command.operands);
+    if (!command.operands.empty()) {
+      label += ' ';
+      label += command.operands;
+    }
     rows.emplace_back(label, command.summary);
   }
   help += Columns(rows);
-  help += "\n" + std::string(tool.description);
+  help += '\n';
+  help += tool.description;
   help += "\nOptions:\n";
   help += Columns({{OptionLabel(kHelpOption), kHelpOption.help},
                    {"    --version", "show the version and exit"}});
@@ -200,7 +216,10 @@ std::string CommandHelp(const Tool& tool, const Command& command) {
   std::string summary(command.summary);
   if (!summary.empty() && summary[0] >= 'a' && summary[0] <= 'z') summary[0] -= 'a' - 'A';
   std::string help = UsageLine(tool, command) + "\n" + summary + ".\n";
-  if (!command.description.empty()) help += "\n" + std::string(command.description);
+  if (!command.description.empty()) {
+    help += '\n';
+    help += command.description;
+  }
   help += "\nOptions:\n";
   std::vector<std::pair<std::string, std::string_view>> rows;
   for (const Option& option : OptionsOf(command))

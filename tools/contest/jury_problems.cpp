@@ -101,7 +101,7 @@ std::string JuryProblemSummary(const Standings& standings,
   for (const JuryProblemGroup& group : groups) {
     const std::vector<const JuryProblem*>& members = group.members;
     std::string heading = group.kind == JuryProblem::Kind::kTestError
-                              ? "\"" + MessageToUtf8(group.text) + "\""
+                              ? '"' + MessageToUtf8(group.text) + '"'
                               : JuryProblemHeading(group.kind);
     const char* unit = TestKind(group.kind) ? " test" : " task";
     summary += "  " + heading + ": " + std::to_string(members.size()) + unit +
