@@ -32,7 +32,11 @@ std::string GradeFile(long i) {
   for (int t = 0; t < 3; ++t) points += t < i % 4 ? "  1" : "  0";
   std::string file = points + "\r\n";
   for (int t = 1; t <= 3; ++t) {
-    file += " " + std::to_string(t) + ".1 " + (t <= i % 4 ? "HELYES" : "HIBA: rossz") + "\r\n";
+    file += ' ';
+    file += std::to_string(t);
+    file += ".1 ";
+    file += t <= i % 4 ? "HELYES" : "HIBA: rossz";
+    file += "\r\n";
   }
   for (int t = 0; t < 3; ++t) file += " 1.00000000000000E+0000 ";
   return file + "\r\n";
