@@ -22,6 +22,17 @@ std::int16_t ReadSlotValue() {
   return static_cast<std::int16_t>(CheckRange(ReadInteger(TestInput), -32768, 32767, TestInput));
 }
 
+// The first box from `from` on that either choice names, or 0 when there is none.
+std::int64_t NextChosenBox(const std::int32_t (&expected)[kSlots],
+                           const std::int32_t (&chosen)[kSlots], std::int64_t from) {
+  std::int64_t next = 0;
+  for (const std::int32_t box :
+       {expected[0], expected[1], expected[2], chosen[0], chosen[1], chosen[2]}) {
+    if (box >= from && (next == 0 || box < next)) next = box;
+  }
+  return next;
+}
+
 }  // namespace
 
 void CheckTest() {
@@ -50,12 +61,18 @@ void CheckTest() {
   // Each total takes at most three 16-bit values, so neither can overflow.
   std::int32_t expected_total = 0;
   std::int32_t chosen_total = 0;
+  // Nearly every box is in neither choice: only at the next box that one of them names are
+  // the slots compared.
+  std::int64_t next_chosen_box = NextChosenBox(expected, chosen, 1);
   for (std::int64_t box = 1; box <= box_count; ++box) {
     const std::int16_t values[kSlots] = {ReadSlotValue(), ReadSlotValue(), ReadSlotValue()};
     CheckIo();
-    for (int slot = 0; slot < kSlots; ++slot) {
-      if (box == expected[slot]) expected_total += values[slot];
-      if (box == chosen[slot]) chosen_total += values[slot];
+    if (box == next_chosen_box) {
+      for (int slot = 0; slot < kSlots; ++slot) {
+        if (box == expected[slot]) expected_total += values[slot];
+        if (box == chosen[slot]) chosen_total += values[slot];
+      }
+      next_chosen_box = NextChosenBox(expected, chosen, box + 1);
     }
     // Once no token is left, every further box reads as zeros without an error and adds
     // nothing: stop, so that a count far above the boxes present costs no time.
