@@ -55,7 +55,7 @@ void BlockCursor::Reset() {
   next_ = 0;
   filled_ = 0;
   block_offset_ = 0;
-  count_ = line_count_ = taken_ = 0;
+  count_ = taken_ = 0;
   counted_ = 0;
   after_cr_ = false;
   line_ = 1;
@@ -138,7 +138,6 @@ BlockCursor::LineColumn BlockCursor::PositionLineColumn() const {
 void BlockCursor::Rescan() {
   Settle();
   count_ = FindWindowTokens(bytes_ + kFront + next_, filled_ - next_, tokens_);
-  line_count_ = tokens_.line_count;
   taken_ = 0;
   window_ = next_;
 }

@@ -147,7 +147,6 @@ inline constexpr std::size_t kWindowTokens = 32 * kTokenWindows;  // a token byt
 struct WindowTokens {
   std::int32_t values[kWindowTokens];
   std::uint8_t ends[kWindowTokens];
-  std::size_t line_count;  // the tokens up to and with the first that a line end follows
 };
 
 // Line ends among `size` bytes, an LF right after a CR not counted again: their count and where
@@ -246,7 +245,7 @@ class BlockCursor {
   // Empties the window, keeping where the last token taken from it began.
   void Settle() {
     if (taken_ != 0) token_ = WindowTokenStart(taken_ - 1);
-    count_ = line_count_ = taken_ = 0;
+    count_ = taken_ = 0;
   }
   LineColumn LineColumnAt(std::size_t at) const;
   // Counts the line ends up to block position `to`, at or before the last token's start while
@@ -261,7 +260,6 @@ class BlockCursor {
 
   std::size_t window_ = 0;
   std::size_t count_ = 0;
-  std::size_t line_count_ = 0;  // tokens that a line loop may take, the first one included
   std::size_t taken_ = 0;
   WindowTokens tokens_;
 
@@ -281,7 +279,8 @@ class BlockCursor {
 // The loop runs on a local index, so that no token waits on the store of the one before.
 template <class Take>
 bool BlockCursor::TakeLineTokens(Take& take) {
-  for (std::size_t k = taken_; k < line_count_;) {
+  for (std::size_t k = taken_; k < count_;) {
+    if (kByteClass[bytes_[kFront + next_]] >= kLineEnd) return true;
     const std::int32_t value = tokens_.values[k];
     next_ = window_ + tokens_.ends[k];
     taken_ = ++k;

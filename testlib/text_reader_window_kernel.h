@@ -181,18 +181,12 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
 
 namespace {
 
-// The tokens of one window, their ends counted from `base`; `line_count` gets the tokens up to
-// and with the first that a line end follows, or kWindowTokens when no line end follows one.
+// The tokens of one window, their ends counted from `base`.
 std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::int32_t* values,
-                           std::uint8_t* ends_found, unsigned base, std::size_t& line_count) {
+                           std::uint8_t* ends_found, unsigned base) {
   const WindowRuns runs = FindRuns(Scan(bytes), data);
   std::uint64_t ends = runs.ends;
   std::uint64_t left = runs.runs;
-  const std::uint64_t line_ended = runs.line_ended;
-  line_count = line_ended == 0 ? kWindowTokens
-                               : static_cast<std::size_t>(__builtin_popcountll(
-                                     ends & ((line_ended & (0 - line_ended)) - 1))) +
-                                     1;
   std::size_t count = 0;
   if (kUnsignedWindowLoop && runs.signed_runs == 0) {
     while (left != 0) {
@@ -231,20 +225,14 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
 
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found) {
   std::size_t count = 0;
-  found.line_count = kWindowTokens;
   unsigned at = 0;
   for (std::size_t window = 0; window < kTokenWindows; ++window) {
-    std::size_t line_count = kWindowTokens;
-    const std::size_t more = WindowTokensAt(bytes + at, data - at, found.values + count,
-                                            found.ends + count, at, line_count);
-    if (found.line_count == kWindowTokens && line_count != kWindowTokens) {
-      found.line_count = count + std::min(line_count, more);
-    }
+    const std::size_t more =
+        WindowTokensAt(bytes + at, data - at, found.values + count, found.ends + count, at);
     if (more == 0) break;
     count += more;
     at = found.ends[count - 1];
   }
-  found.line_count = std::min(found.line_count, count);
   return count;
 }
 

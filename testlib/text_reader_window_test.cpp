@@ -53,8 +53,7 @@ bool IsBlank(unsigned char byte) {
 
 // What a kernel found, checked against the bytes: each token is the run of non-blanks that
 // ends at its end (or starts the data), the grammar reads it to the value given, only blanks
-// lie before and between the tokens, and every end lies inside the data. A line loop may take
-// the tokens up to the first that a line end follows, and no further.
+// lie before and between the tokens, and every end lies inside the data.
 std::vector<std::int32_t> CheckedTokens(const Kernel& kernel, std::string_view text,
                                         std::size_t data) {
   const Bytes bytes(text);
@@ -78,15 +77,7 @@ std::vector<std::int32_t> CheckedTokens(const Kernel& kernel, std::string_view t
     EXPECT_EQ(parsed, found.values[k]) << kernel.name << " token \"" << token << "\"";
     values.push_back(found.values[k]);
     after_previous = end;
-    const bool line_end = bytes.data()[end] == '\r' || bytes.data()[end] == '\n';
-    if (k + 1 < found.line_count) {
-      EXPECT_FALSE(line_end) << kernel.name << " token " << k;
-    }
-    if (k + 1 == found.line_count && k + 1 < count) {
-      EXPECT_TRUE(line_end) << kernel.name << " token " << k;
-    }
   }
-  EXPECT_LE(found.line_count, count) << kernel.name;
   return values;
 }
 
