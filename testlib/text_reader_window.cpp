@@ -61,6 +61,7 @@ void BlockCursor::Reset() {
   line_ = 1;
   line_offset_ = 0;
   token_ = kNoToken;
+  token_ends_ = false;
   token_line_ = 0;
   token_column_ = 0;
   std::memset(bytes_ + kFront, 0, kBack);
@@ -91,7 +92,7 @@ void BlockCursor::Filled(std::size_t count) {
 }
 
 BlockCursor::LineColumn BlockCursor::LineColumnAt(std::size_t at) const {
-  const std::size_t token = taken_ != 0 ? WindowTokenStart(taken_ - 1) : token_;
+  const std::size_t token = taken_ != 0 ? WindowTokenStart(taken_ - 1) : TokenStart();
   CountLinesTo(std::min(at, token));
   const LineEnds ends = CountLineEnds(bytes_ + kFront + counted_, at - counted_, after_cr_);
   const std::uint64_t line_offset =
@@ -109,24 +110,27 @@ void BlockCursor::CountLinesTo(std::size_t to) const {
 }
 
 void BlockCursor::CountTo(std::size_t to) {
-  if (token_ != kNoToken && token_ <= to) {
-    CountLinesTo(token_);
+  const std::size_t token = TokenStart();
+  if (token != kNoToken && token <= to) {
+    CountLinesTo(token);
     token_line_ = line_;
-    token_column_ = block_offset_ + token_ - line_offset_ + 1;
+    token_column_ = block_offset_ + token - line_offset_ + 1;
     token_ = kNoToken;
+    token_ends_ = false;
   }
   CountLinesTo(to);
 }
 
-std::size_t BlockCursor::WindowTokenStart(std::size_t k) const {
-  std::size_t start = window_ + tokens_.ends[k];
-  while (start > window_ && kByteClass[bytes_[kFront + start - 1]] == kToken) --start;
+std::size_t BlockCursor::RunStart(std::size_t end, std::size_t bound) const {
+  std::size_t start = end;
+  while (start > bound && kByteClass[bytes_[kFront + start - 1]] == kToken) --start;
   return start;
 }
 
 BlockCursor::LineColumn BlockCursor::TokenLineColumn() const {
   if (taken_ != 0) return LineColumnAt(WindowTokenStart(taken_ - 1));
-  if (token_ != kNoToken) return LineColumnAt(token_);
+  const std::size_t token = TokenStart();
+  if (token != kNoToken) return LineColumnAt(token);
   if (token_line_ == 0) return PositionLineColumn();
   return {token_line_, token_column_};
 }

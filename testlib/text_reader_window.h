@@ -25,8 +25,10 @@
 // - Locations are not kept per token. line_ and line_offset_ (the file offset where that line
 //   begins) hold for block position counted_ (at most next_); the line ends after it are counted
 //   when a location is asked for, and all those left in the block before it is refilled, so
-//   they stay valid for as long as the block does. token_ is the block position where the last
-//   token began until counting passes it; then its line and column are kept instead.
+//   they stay valid for as long as the block does. Until counting passes it, the last token's
+//   start is kept as a block position: token_ itself, or, once the window it came from is
+//   emptied, the start of the token run that ends at token_ (token_ends_), found only when a
+//   location or the count needs it. Then its line and column are kept instead.
 #pragma once
 
 #include <array>
@@ -207,6 +209,7 @@ class BlockCursor {
   void MarkToken() {
     Settle();
     token_ = next_;
+    token_ends_ = false;
   }
   // The line and the column of the start of the last token, or of the read position when no
   // token has been marked since the file was opened.
@@ -240,11 +243,21 @@ class BlockCursor {
   static constexpr std::size_t kBack = 64 + 8;
   static constexpr std::size_t kNoToken = ~std::size_t{0};
 
+  // Where the token run that ends at block position `end` began, no further back than `bound`.
+  std::size_t RunStart(std::size_t end, std::size_t bound) const;
   // Where the window's token k began: after the blank before it, or at the window's start.
-  std::size_t WindowTokenStart(std::size_t k) const;
-  // Empties the window, keeping where the last token taken from it began.
+  std::size_t WindowTokenStart(std::size_t k) const {
+    return RunStart(window_ + tokens_.ends[k], window_);
+  }
+  // Where the last token began while counting has not passed it, else kNoToken.
+  std::size_t TokenStart() const { return token_ends_ ? RunStart(token_, token_bound_) : token_; }
+  // Empties the window, keeping where the last token taken from it ended.
   void Settle() {
-    if (taken_ != 0) token_ = WindowTokenStart(taken_ - 1);
+    if (taken_ != 0) {
+      token_ = window_ + tokens_.ends[taken_ - 1];
+      token_bound_ = window_;
+      token_ends_ = true;
+    }
     count_ = taken_ = 0;
   }
   LineColumn LineColumnAt(std::size_t at) const;
@@ -270,6 +283,8 @@ class BlockCursor {
   mutable std::uint64_t line_ = 1;
   mutable std::uint64_t line_offset_ = 0;
   std::size_t token_ = kNoToken;
+  bool token_ends_ = false;
+  std::size_t token_bound_ = 0;
   std::uint64_t token_line_ = 0;  // 0 while no token has been marked
   std::uint64_t token_column_ = 0;
 
@@ -298,6 +313,9 @@ bool BlockCursor::TakeLineTokens(Take& take) {
     std::uint64_t ends = runs.ends;
     std::uint64_t left = runs.runs;
     Settle();
+    // Each token's start lies after the blank at the window's start, found from its end.
+    token_bound_ = at;
+    token_ends_ = true;
     while (left != 0) {
       const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
       const unsigned first = static_cast<unsigned>(__builtin_ctzll(left));
@@ -305,7 +323,7 @@ bool BlockCursor::TakeLineTokens(Take& take) {
       if (digits > 4) return true;
       const std::int32_t value =
           FourDigitValue(static_cast<std::uint32_t>(LoadEight(bytes + end - 8) >> 32), digits);
-      token_ = at + first;
+      token_ = at + end;
       next_ = at + end;
       if (!take(value)) return false;
       CheckIo();
