@@ -144,11 +144,11 @@ inline WindowRuns FindRuns(const WindowMasks& masks, std::size_t data) {
 // The short tokens of up to kTokenWindows windows in a row, each window starting where the
 // last token of the one before ended: their values and their ends (where the blank after each
 // lies), counted from the first window's first byte.
-inline constexpr std::size_t kTokenWindows = 3;
+inline constexpr std::size_t kTokenWindows = 6;
 inline constexpr std::size_t kWindowTokens = 32 * kTokenWindows;  // a token byte and a blank each
 struct WindowTokens {
   std::int32_t values[kWindowTokens];
-  std::uint8_t ends[kWindowTokens];
+  std::uint16_t ends[kWindowTokens];
 };
 
 // Line ends among `size` bytes, an LF right after a CR not counted again: their count and where

@@ -183,7 +183,7 @@ namespace {
 
 // The tokens of one window, their ends counted from `base`.
 std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::int32_t* values,
-                           std::uint8_t* ends_found, unsigned base) {
+                           std::uint16_t* ends_found, unsigned base) {
   const WindowRuns runs = FindRuns(Scan(bytes), data);
   std::uint64_t ends = runs.ends;
   std::uint64_t left = runs.runs;
@@ -196,7 +196,7 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
       const std::uint64_t eight = LoadEight(bytes + end - 8);
       values[count] = digits <= 4 ? FourDigitValue(static_cast<std::uint32_t>(eight >> 32), digits)
                                   : DecimalValue(eight, digits, false);
-      ends_found[count] = static_cast<std::uint8_t>(base + end);
+      ends_found[count] = static_cast<std::uint16_t>(base + end);
       ++count;
       left &= left - 1;
       ends &= ends - 1;
@@ -213,7 +213,7 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
     const auto number =
         static_cast<std::uint32_t>(UnsignedValue(LoadEight(bytes + end - 8), digits));
     values[count] = static_cast<std::int32_t>((number ^ (0 - negative)) + negative);
-    ends_found[count] = static_cast<std::uint8_t>(base + end);
+    ends_found[count] = static_cast<std::uint16_t>(base + end);
     ++count;
     left &= left - 1;
     ends &= ends - 1;
