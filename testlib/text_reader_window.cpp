@@ -35,12 +35,12 @@ std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, Windo
   return sse2::FindWindowTokens(bytes, data, found);
 }
 
-WindowMasks ScanWindow(const unsigned char* bytes) {
+UnsignedRuns FindUnsignedRuns(const unsigned char* bytes) {
 #ifdef TESTLIB_WINDOW_AVX2
   static const bool avx2 = ProcessorHasAvx2();
-  if (avx2) return avx2::ScanWindow(bytes);
+  if (avx2) return avx2::FindUnsignedRuns(bytes);
 #endif
-  return sse2::ScanWindow(bytes);
+  return sse2::FindUnsignedRuns(bytes);
 }
 
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {

@@ -158,25 +158,39 @@ struct LineEnds {
   std::size_t last_line_start;
 };
 
+// The runs of a window of 64 bytes of file data for the line loop's walk: those of FindRuns
+// when no token of the window has a sign and no line end follows one, else none.
+struct UnsignedRuns {
+  std::uint64_t ends;
+  std::uint64_t runs;
+};
+inline UnsignedRuns UnsignedRunsOf(const WindowRuns& runs) {
+  if (runs.signed_runs != 0 || runs.line_ended != 0) return {0, 0};
+  return {runs.ends, runs.runs};
+}
+
 // The kernels, alike but for the instructions they use: the masks of the 64 bytes from `bytes`,
 // the tokens of the windows from `bytes` on when `data` bytes from there are file data (the
-// rest, if any, is not; the count is returned), and the line ends. The functions outside the
-// two namespaces are those of the kernel this processor runs.
+// rest, if any, is not; the count is returned), the unsigned runs of a full window, and the
+// line ends. The functions outside the two namespaces are those of the kernel this processor
+// runs.
 namespace sse2 {
 WindowMasks ScanWindow(const unsigned char* bytes);
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
+UnsignedRuns FindUnsignedRuns(const unsigned char* bytes);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 }  // namespace sse2
 #ifdef TESTLIB_WINDOW_AVX2
 namespace avx2 {
 WindowMasks ScanWindow(const unsigned char* bytes);
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
+UnsignedRuns FindUnsignedRuns(const unsigned char* bytes);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 }  // namespace avx2
 bool ProcessorHasAvx2();
 #endif
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
-WindowMasks ScanWindow(const unsigned char* bytes);
+UnsignedRuns FindUnsignedRuns(const unsigned char* bytes);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 
 class BlockCursor {
@@ -308,10 +322,10 @@ bool BlockCursor::TakeLineTokens(Take& take) {
     const std::size_t at = next_;
     if (filled_ - at < 64 || bytes_[kFront + at] != ' ') return true;
     const unsigned char* const bytes = bytes_ + kFront + at;
-    const WindowRuns runs = FindRuns(ScanWindow(bytes), 64);
-    if (runs.signed_runs != 0 || runs.line_ended != 0) return true;
+    const UnsignedRuns runs = FindUnsignedRuns(bytes);
     std::uint64_t ends = runs.ends;
     std::uint64_t left = runs.runs;
+    if (left == 0) return true;
     Settle();
     // Each token's start lies after the blank at the window's start, found from its end.
     token_bound_ = at;

@@ -111,6 +111,10 @@ WindowMasks ScanWindow(const unsigned char* bytes) {
   return Scan(bytes);
 }
 
+UnsignedRuns FindUnsignedRuns(const unsigned char* bytes) {
+  return UnsignedRunsOf(FindRuns(Scan(bytes), 64));
+}
+
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
   if (size == 0) return {0, 0};
   std::uint64_t count = bytes[0] == '\r' || (bytes[0] == '\n' && !after_cr);

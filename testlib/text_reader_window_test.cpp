@@ -21,15 +21,17 @@ struct Kernel {
   const char* name;
   WindowMasks (*scan)(const unsigned char*);
   std::size_t (*find)(const unsigned char*, std::size_t, WindowTokens&);
+  UnsignedRuns (*unsigned_runs)(const unsigned char*);
   LineEnds (*count_line_ends)(const unsigned char*, std::size_t, bool);
 };
 
 std::vector<Kernel> KernelsOfThisProcessor() {
-  std::vector<Kernel> kernels = {
-      {"sse2", sse2::ScanWindow, sse2::FindWindowTokens, sse2::CountLineEnds}};
+  std::vector<Kernel> kernels = {{"sse2", sse2::ScanWindow, sse2::FindWindowTokens,
+                                  sse2::FindUnsignedRuns, sse2::CountLineEnds}};
 #ifdef TESTLIB_WINDOW_AVX2
   if (ProcessorHasAvx2())
-    kernels.push_back({"avx2", avx2::ScanWindow, avx2::FindWindowTokens, avx2::CountLineEnds});
+    kernels.push_back({"avx2", avx2::ScanWindow, avx2::FindWindowTokens, avx2::FindUnsignedRuns,
+                       avx2::CountLineEnds});
 #endif
   return kernels;
 }
@@ -99,6 +101,10 @@ TEST(TextReaderWindowTest, KernelMasksAreTheBytesMasks) {
       EXPECT_EQ(masks.signs, expected.signs) << kernel.name;
       EXPECT_EQ(masks.minus, expected.minus) << kernel.name;
       EXPECT_EQ(masks.line_ends, expected.line_ends) << kernel.name;
+      const UnsignedRuns runs = kernel.unsigned_runs(bytes.data());
+      const UnsignedRuns expected_runs = UnsignedRunsOf(FindRuns(expected, 64));
+      EXPECT_EQ(runs.ends, expected_runs.ends) << kernel.name;
+      EXPECT_EQ(runs.runs, expected_runs.runs) << kernel.name;
     }
   }
 }
