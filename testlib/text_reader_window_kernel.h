@@ -117,35 +117,46 @@ UnsignedRuns FindUnsignedRuns(const unsigned char* bytes) {
 
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
   if (size == 0) return {0, 0};
+  const bool line_end_first = bytes[0] == '\r' || bytes[0] == '\n';
   std::uint64_t count = bytes[0] == '\r' || (bytes[0] == '\n' && !after_cr);
   std::size_t i = 1;  // from here on the byte before each one is in the range
-  // 64 bytes a step; the counts gather in byte lanes, added up before any lane can pass 255.
-  constexpr std::size_t kRounds = 255 / (64 / sizeof(Lanes));
+  // 64 bytes a step; the counts gather in byte lanes, added up before any lane can pass 255. A
+  // step without a line end costs one test, so a long line is passed quickly, and the last step
+  // with one is kept for where the last line begins (0: none).
+  constexpr std::size_t kStepLanes = 64 / sizeof(Lanes);
+  constexpr std::size_t kRounds = 255 / kStepLanes;
+  std::size_t last_step = 0;
   while (i + 64 <= size) {
     Lanes lanes = Splat(0);
     for (std::size_t rounds = 0; rounds < kRounds && i + 64 <= size; ++rounds, i += 64) {
-      for (std::size_t step = 0; step < 64; step += sizeof(Lanes)) {
-        const Lanes chunk = Load(bytes + i + step);
-        const Lanes after_line_end = Equal(Load(bytes + i + step - 1), Splat('\r'));
-        const Lanes line_ends =
-            Or(Equal(chunk, Splat('\r')), AndNot(after_line_end, Equal(chunk, Splat('\n'))));
-        lanes = Subtract(lanes, line_ends);
+      Lanes crs[kStepLanes];
+      Lanes lfs[kStepLanes];
+      Lanes found = Splat(0);
+      for (std::size_t k = 0; k < kStepLanes; ++k) {
+        const Lanes chunk = Load(bytes + i + k * sizeof(Lanes));
+        crs[k] = Equal(chunk, Splat('\r'));
+        lfs[k] = Equal(chunk, Splat('\n'));
+        found = Or(found, Or(crs[k], lfs[k]));
+      }
+      if (MoveMask(found) == 0) continue;
+      last_step = i;
+      for (std::size_t k = 0; k < kStepLanes; ++k) {
+        const Lanes after_line_end = Equal(Load(bytes + i + k * sizeof(Lanes) - 1), Splat('\r'));
+        lanes = Subtract(lanes, Or(crs[k], AndNot(after_line_end, lfs[k])));
       }
     }
     count += LaneSum(lanes);
   }
+  std::size_t last_line_start = 0;
   for (; i < size; ++i) {
     count += bytes[i] == '\r' || (bytes[i] == '\n' && bytes[i - 1] != '\r');
+    if (bytes[i] == '\r' || bytes[i] == '\n') last_line_start = i + 1;
   }
-  // The last line end is near the end in a file of lines; a long line is passed once.
-  std::size_t last = size;
-  for (; last >= sizeof(Lanes); last -= sizeof(Lanes)) {
-    const Lanes chunk = Load(bytes + last - sizeof(Lanes));
-    const std::uint32_t found = MoveMask(Or(Equal(chunk, Splat('\r')), Equal(chunk, Splat('\n'))));
-    if (found != 0) return {count, last - sizeof(Lanes) + 32 - std::countl_zero(found)};
+  for (std::size_t at = last_step + 64; last_line_start == 0 && last_step != 0; --at) {
+    if (bytes[at - 1] == '\r' || bytes[at - 1] == '\n') last_line_start = at;
   }
-  while (last > 0 && bytes[last - 1] != '\r' && bytes[last - 1] != '\n') --last;
-  return {count, last};
+  if (last_line_start == 0 && line_end_first) last_line_start = 1;
+  return {count, last_line_start};
 }
 
 namespace {

@@ -189,9 +189,13 @@ TEST(TextReaderWindowTest, LineEndsAreCountedAsAByteLoopCountsThem) {
   std::mt19937 random(5);
   const std::string_view bytes = "\r\n ab\r\n\n\r";
   for (int round = 0; round < 3000; ++round) {
-    // Long ones too, so that the byte lanes of either width are added up on the way.
+    // Long ones too, so that the byte lanes of either width are added up on the way, and long
+    // lines, whose line ends lie far apart.
     std::string text(round % 8 == 0 ? random() % 20000 : random() % 400, ' ');
-    for (char& byte : text) byte = bytes[random() % bytes.size()];
+    const bool long_lines = round % 3 == 0;
+    for (char& byte : text) {
+      byte = long_lines && random() % 300 != 0 ? 'a' : bytes[random() % bytes.size()];
+    }
     const bool after_cr = random() % 2 == 0;
     std::uint64_t count = 0;
     std::size_t last_line_start = 0;
