@@ -325,7 +325,9 @@ bool BlockCursor::TakeLineTokens(Take& take) {
     const UnsignedRuns runs = FindUnsignedRuns(bytes);
     std::uint64_t ends = runs.ends;
     std::uint64_t left = runs.runs;
-    if (left == 0) return true;
+    // A window whose first token is long is left to the reads after the walk, before the last
+    // token's place is moved to this window.
+    if (left == 0 || __builtin_ctzll(ends) - __builtin_ctzll(left) > 4) return true;
     Settle();
     // Each token's start lies after the blank at the window's start, found from its end.
     token_bound_ = at;
