@@ -183,12 +183,59 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   const __m128i eights = _mm_madd_epi16(packed, _mm_set1_epi32(10000 + (1 << 16)));
   return _mm_cvtsi128_si32(eights);
 }
+
+// The values of four tokens that end at block offsets `ends` from `bytes`, none nearer the
+// start than eight bytes, from the eight bytes that end at each: the digits are the bytes
+// after the last that is no digit, and the token is negative when that byte is a '-'. False,
+// with nothing stored, when one of them has eight digits there: it may be longer, or have its
+// sign further back.
+constexpr bool kFourTokenValues = true;
+bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
+  const auto eight = [&](int k) { return bytes + ends[k] - 8; };
+  const __m128i low = _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(eight(0)))),
+                   reinterpret_cast<const double*>(eight(1))));
+  const __m128i high = _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(eight(2)))),
+                   reinterpret_cast<const double*>(eight(3))));
+  const __m256i bytes_of_four = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  const __m256i values_of_bytes = _mm256_sub_epi8(bytes_of_four, _mm256_set1_epi8('0'));
+  const __m256i digits =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(values_of_bytes, _mm256_set1_epi8(9)), values_of_bytes);
+  // In each token's eight bytes: every byte up to the last that is no digit, and that byte.
+  __m256i before = _mm256_andnot_si256(digits, _mm256_set1_epi8(-1));
+  before = _mm256_or_si256(before, _mm256_srli_epi64(before, 8));
+  before = _mm256_or_si256(before, _mm256_srli_epi64(before, 16));
+  before = _mm256_or_si256(before, _mm256_srli_epi64(before, 32));
+  const __m256i eight_digits = _mm256_cmpeq_epi64(before, _mm256_setzero_si256());
+  if (!_mm256_testz_si256(eight_digits, eight_digits)) return false;
+  const __m256i sign_place = _mm256_andnot_si256(_mm256_srli_epi64(before, 8), before);
+  const __m256i pairs = _mm256_maddubs_epi16(_mm256_andnot_si256(before, values_of_bytes),
+                                             _mm256_set1_epi16(10 + (1 << 8)));
+  const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(100 + (1 << 16)));
+  const __m256i numbers = _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)),
+                                           _mm256_srli_epi64(fours, 32));
+  const __m256i minus =
+      _mm256_and_si256(_mm256_cmpeq_epi8(bytes_of_four, _mm256_set1_epi8('-')), sign_place);
+  const __m256i negative =
+      _mm256_xor_si256(_mm256_cmpeq_epi64(minus, _mm256_setzero_si256()), _mm256_set1_epi8(-1));
+  const __m256i signed_numbers = _mm256_sub_epi64(_mm256_xor_si256(numbers, negative), negative);
+  const __m256i low_halves =
+      _mm256_permutevar8x32_epi32(signed_numbers, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(low_halves));
+  return true;
+}
 #else
 // Without SSSE3 the digits combine in a 64-bit register; windows of unsigned numbers, nearly
 // always of at most four digits, have a loop of their own with the shorter conversion.
 constexpr bool kUnsignedWindowLoop = true;
 std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   return DecimalValue(eight, digits, false);
+}
+// Tokens go one by one.
+constexpr bool kFourTokenValues = false;
+bool FourTokenValues(const unsigned char*, const unsigned (&)[4], std::int32_t*) {
+  return false;
 }
 #endif
 
@@ -218,11 +265,12 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
     }
     return count;
   }
-  while (left != 0) {
+  // One token by itself: false, with nothing taken, when it is too long for the window.
+  const auto take_one = [&] {
     const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
     const unsigned first = static_cast<unsigned>(__builtin_ctzll(left));
     const unsigned digits = end - first;
-    if (digits > 8) break;
+    if (digits > 8) return false;
     // Negated as two's complement, by a mask of all ones or none.
     const std::uint32_t negative = static_cast<std::uint32_t>(runs.negative_runs >> first) & 1;
     const auto number =
@@ -232,6 +280,27 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
     ++count;
     left &= left - 1;
     ends &= ends - 1;
+    return true;
+  };
+  if constexpr (kFourTokenValues) {
+    // The eight bytes of a group's token reach back from its end: the tokens that end less than
+    // eight bytes into the window go alone (none of them is too long).
+    while (ends != 0 && __builtin_ctzll(ends) < 8) take_one();
+    while (__builtin_popcountll(ends) >= 4) {
+      unsigned group_ends[4];
+      std::uint64_t rest = ends;
+      for (unsigned& end : group_ends) {
+        end = static_cast<unsigned>(__builtin_ctzll(rest));
+        rest &= rest - 1;
+      }
+      if (!FourTokenValues(bytes, group_ends, values + count)) break;
+      for (const unsigned end : group_ends)
+        ends_found[count++] = static_cast<std::uint16_t>(base + end);
+      ends = rest;
+      for (int k = 0; k < 4; ++k) left &= left - 1;
+    }
+  }
+  while (left != 0 && take_one()) {
   }
   return count;
 }

@@ -141,6 +141,12 @@ TEST(TextReaderWindowTest, KernelsTakeTheTokensBeforeWhatTheyLeave) {
       {"the end of the data", "1 2 345 ", 6, {1, 2}},
       {"a token at the end of the data", "1 2", 3, {1}},
       {"a token across windows", "1" + std::string(58, ' ') + "12345 6 ", 0, {1, 12345, 6}},
+      {"four tokens at a time, of every length and sign",
+       "        -1 22 +333 -4444 55555 -666666 7777777 -7654321 +0 -0 1 ",
+       0,
+       {-1, 22, 333, -4444, 55555, -666666, 7777777, -7654321, 0, 0, 1}},
+      {"eight digits among four", "        1 -12345678 3 4 5 6 ", 0, {1, -12345678, 3, 4, 5, 6}},
+      {"nine digits after four", "        1 2 3 4 5 123456789 6 ", 0, {1, 2, 3, 4, 5}},
       {"blanks to the window's end", pad + "5 ", 0, {}},
       {"many windows of tokens",
        [] {
