@@ -16,10 +16,11 @@ constexpr std::int32_t kMaxCities = 1000;
 constexpr std::int32_t kMaxCoordinate = 10000;
 constexpr std::int32_t kMaxScore = 200;
 
+// Eight bytes, so that a city is found by a scaled index.
 struct City {
   std::int16_t a = 0;
   std::int16_t b = 0;
-  std::uint8_t score = 0;
+  std::int32_t score = 0;
 };
 
 }  // namespace
@@ -38,8 +39,7 @@ void CheckTest() {
     city.a = static_cast<std::int16_t>(CheckRange(a, 0, kMaxCoordinate, TestInput));
     city.b =
         static_cast<std::int16_t>(CheckRange(ReadInteger(TestInput), 0, kMaxCoordinate, TestInput));
-    city.score =
-        static_cast<std::uint8_t>(CheckRange(ReadInteger(TestInput), 0, kMaxScore, TestInput));
+    city.score = CheckRange(ReadInteger(TestInput), 0, kMaxScore, TestInput);
     SkipLine(TestInput);
     CheckIo();
   }
