@@ -184,11 +184,10 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   return _mm_cvtsi128_si32(eights);
 }
 
-// The values of four tokens that end at block offsets `ends` from `bytes`, none nearer the
-// start than eight bytes, from the eight bytes that end at each: the digits are the bytes
-// after the last that is no digit, and the token is negative when that byte is a '-'. False,
-// with nothing stored, when one of them has eight digits there: it may be longer, or have its
-// sign further back.
+// The values of the four window tokens that end at `bytes + ends[k]`, each at least eight bytes
+// in, from the eight bytes that end at each: its digits are the bytes after the last there that
+// is no digit, and it is negative when that byte is a '-'. False, with nothing stored, when a
+// token has eight digits there: it may be longer, or have its sign further back.
 constexpr bool kFourTokenValues = true;
 bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
   const auto eight = [&](int k) { return bytes + ends[k] - 8; };
