@@ -20,8 +20,7 @@
 // - Tokens taken_ .. count_ - 1 of the window are still to be read, and only blanks lie between
 //   next_ and the first of them. Any move of next_ but TakeShort's empties the window, and so
 //   does every refill. While tokens have been taken from the window, the last of them is the
-//   last token read; where it began is found from its end only when asked for, or when the
-//   window is emptied.
+//   last token read, and where it began is found from its end only when asked for.
 // - Locations are not kept per token. line_ and line_offset_ (the file offset where that line
 //   begins) hold for block position counted_ (at most next_); the line ends after it are counted
 //   when a location is asked for, and all those left in the block before it is refilled, so
