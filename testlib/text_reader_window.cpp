@@ -20,33 +20,33 @@ WindowMasks ScanWindowByBytes(const unsigned char* bytes) {
 
 #ifdef TESTLIB_WINDOW_AVX2
 bool ProcessorHasAvx2() {
-  __builtin_cpu_init();
-  // Every processor with AVX2 also counts leading zeros.
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  static const bool has_avx2 = [] {
+    __builtin_cpu_init();
+    // Every processor with AVX2 also counts leading zeros.
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  }();
+  return has_avx2;
 }
 #endif
 
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found) {
 #ifdef TESTLIB_WINDOW_AVX2
-  static const bool avx2 = ProcessorHasAvx2();
-  if (avx2) return avx2::FindWindowTokens(bytes, data, found);
+  if (ProcessorHasAvx2()) return avx2::FindWindowTokens(bytes, data, found);
 #endif
   return sse2::FindWindowTokens(bytes, data, found);
 }
 
 UnsignedRuns FindUnsignedRuns(const unsigned char* bytes) {
 #ifdef TESTLIB_WINDOW_AVX2
-  static const bool avx2 = ProcessorHasAvx2();
-  if (avx2) return avx2::FindUnsignedRuns(bytes);
+  if (ProcessorHasAvx2()) return avx2::FindUnsignedRuns(bytes);
 #endif
   return sse2::FindUnsignedRuns(bytes);
 }
 
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
 #ifdef TESTLIB_WINDOW_AVX2
-  static const bool avx2 = ProcessorHasAvx2();
-  if (avx2) return avx2::CountLineEnds(bytes, size, after_cr);
+  if (ProcessorHasAvx2()) return avx2::CountLineEnds(bytes, size, after_cr);
 #endif
   return sse2::CountLineEnds(bytes, size, after_cr);
 }
@@ -69,21 +69,21 @@ void BlockCursor::Reset() {
 
 void BlockCursor::Close() {
   Settle();
-  CountTo(next_);
-  block_offset_ += next_;
-  next_ = 0;
-  filled_ = 0;
-  counted_ = 0;
+  EndBlock(next_);
 }
 
 unsigned char* BlockCursor::StartRefill() {
   Settle();
-  CountTo(filled_);
-  block_offset_ += filled_;
+  EndBlock(filled_);
+  return bytes_ + kFront;
+}
+
+void BlockCursor::EndBlock(std::size_t end) {
+  CountTo(end);
+  block_offset_ += end;
   next_ = 0;
   filled_ = 0;
   counted_ = 0;
-  return bytes_ + kFront;
 }
 
 void BlockCursor::Filled(std::size_t count) {

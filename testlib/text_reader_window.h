@@ -279,6 +279,9 @@ class BlockCursor {
   void CountLinesTo(std::size_t to) const;
   // The same up to any `to`, keeping the last token's location on the way.
   void CountTo(std::size_t to);
+  // Counts the lines up to block position `end` and empties the block, the file offset of its
+  // position 0 moved on to `end`.
+  void EndBlock(std::size_t end);
 
   std::size_t next_ = 0;            // block position of the next byte to read
   std::size_t filled_ = 0;          // bytes of the block that hold file data

@@ -188,7 +188,6 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
 // in, from the eight bytes that end at each: its digits are the bytes after the last there that
 // is no digit, and it is negative when that byte is a '-'. False, with nothing stored, when a
 // token has eight digits there: it may be longer, or have its sign further back.
-constexpr bool kFourTokenValues = true;
 bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
   const auto eight = [&](int k) { return bytes + ends[k] - 8; };
   const __m128i low = _mm_castpd_si128(
@@ -230,11 +229,6 @@ bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std:
 constexpr bool kUnsignedWindowLoop = true;
 std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   return DecimalValue(eight, digits, false);
-}
-// Tokens go one by one.
-constexpr bool kFourTokenValues = false;
-bool FourTokenValues(const unsigned char*, const unsigned (&)[4], std::int32_t*) {
-  return false;
 }
 #endif
 
@@ -281,24 +275,24 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
     ends &= ends - 1;
     return true;
   };
-  if constexpr (kFourTokenValues) {
-    // The eight bytes of a group's token reach back from its end: the tokens that end less than
-    // eight bytes into the window go alone (none of them is too long).
-    while (ends != 0 && __builtin_ctzll(ends) < 8) take_one();
-    while (__builtin_popcountll(ends) >= 4) {
-      unsigned group_ends[4];
-      std::uint64_t rest = ends;
-      for (unsigned& end : group_ends) {
-        end = static_cast<unsigned>(__builtin_ctzll(rest));
-        rest &= rest - 1;
-      }
-      if (!FourTokenValues(bytes, group_ends, values + count)) break;
-      for (const unsigned end : group_ends)
-        ends_found[count++] = static_cast<std::uint16_t>(base + end);
-      ends = rest;
-      for (int k = 0; k < 4; ++k) left &= left - 1;
+#ifdef __AVX2__
+  // The eight bytes of a group's token reach back from its end: the tokens that end less than
+  // eight bytes into the window go alone (none of them is too long).
+  while (ends != 0 && __builtin_ctzll(ends) < 8) take_one();
+  while (__builtin_popcountll(ends) >= 4) {
+    unsigned group_ends[4];
+    std::uint64_t rest = ends;
+    for (unsigned& end : group_ends) {
+      end = static_cast<unsigned>(__builtin_ctzll(rest));
+      rest &= rest - 1;
     }
+    if (!FourTokenValues(bytes, group_ends, values + count)) break;
+    for (const unsigned end : group_ends)
+      ends_found[count++] = static_cast<std::uint16_t>(base + end);
+    ends = rest;
+    for (int k = 0; k < 4; ++k) left &= left - 1;
   }
+#endif
   while (left != 0 && take_one()) {
   }
   return count;
