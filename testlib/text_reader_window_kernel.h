@@ -184,10 +184,11 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   return _mm_cvtsi128_si32(eights);
 }
 
-// The values of the four window tokens that end at `bytes + ends[k]`, each at least eight bytes
-// in, from the eight bytes that end at each: its digits are the bytes after the last there that
-// is no digit, and it is negative when that byte is a '-'. False, with nothing stored, when a
-// token has eight digits there: it may be longer, or have its sign further back.
+// The values of the four window tokens that end at `bytes + ends[k]`, from the eight bytes that
+// end at each: its digits are the bytes after the last there that is no digit, and it is
+// negative when that byte is a '-'. So the byte before each token, when among those eight, must
+// be no digit. False, with nothing stored, when a token has eight digits there: it may be
+// longer, or have its sign further back.
 bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
   const auto eight = [&](int k) { return bytes + ends[k] - 8; };
   const __m128i low = _mm_castpd_si128(
@@ -276,9 +277,10 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
     return true;
   };
 #ifdef __AVX2__
-  // The eight bytes of a group's token reach back from its end: the tokens that end less than
-  // eight bytes into the window go alone (none of them is too long).
-  while (ends != 0 && __builtin_ctzll(ends) < 8) take_one();
+  // A group's eight bytes reach back from each token's end, past the window's start when the
+  // token ends less than eight bytes in. A blank at the window's start ends every run there, so
+  // only a first token that starts at the window's start goes alone (it is not too long).
+  if (ends != 0 && kByteClass[bytes[0]] == kToken && __builtin_ctzll(ends) < 8) take_one();
   while (__builtin_popcountll(ends) >= 4) {
     unsigned group_ends[4];
     std::uint64_t rest = ends;

@@ -170,6 +170,34 @@ TEST(TextReaderWindowTest, KernelsTakeTheTokensBeforeWhatTheyLeave) {
   }
 }
 
+// A window starts at the read position, with the bytes of the block before it: the digits of the
+// token just read, or of the part of a run that a read took. None of them is a window token's.
+TEST(TextReaderWindowTest, KernelsReadNothingBeforeTheWindow) {
+  struct Case {
+    std::string_view what;
+    std::string_view before;
+    std::string_view window;
+    std::vector<std::int32_t> values;
+  };
+  const std::vector<Case> cases = {
+      {"a blank first", "12345678", " 1 -2 3 4 5 6 ", {1, -2, 3, 4, 5, 6}},
+      {"a line end first", "-1234567", "\n5 6 7 8 9 ", {5, 6, 7, 8, 9}},
+      {"the rest of a run", "99999", "12 3 4 5 6 ", {12, 3, 4, 5, 6}},
+      {"the rest of a run after a sign", "-9", "8 7 6 5 4 ", {8, 7, 6, 5, 4}},
+  };
+  for (const Case& test : cases) {
+    const std::string text = std::string(test.before) + std::string(test.window);
+    const Bytes bytes(text);
+    for (const Kernel& kernel : KernelsOfThisProcessor()) {
+      SCOPED_TRACE(testing::Message() << test.what << ", " << kernel.name);
+      WindowTokens found;
+      const std::size_t count =
+          kernel.find(bytes.data() + test.before.size(), test.window.size(), found);
+      EXPECT_EQ(std::vector<std::int32_t>(found.values, found.values + count), test.values);
+    }
+  }
+}
+
 TEST(TextReaderWindowTest, KernelsTakeOnlyWhatTheGrammarReadsAlike) {
   std::mt19937 random(11);
   const std::string_view pieces[] = {"0", "7", "42", "-5",  "+9",  "12345678", "123456789",
