@@ -37,11 +37,11 @@ std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, Windo
   return sse2::FindWindowTokens(bytes, data, found);
 }
 
-UnsignedRuns FindUnsignedRuns(const unsigned char* bytes) {
+void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found) {
 #ifdef TESTLIB_WINDOW_AVX2
-  if (ProcessorHasAvx2()) return avx2::FindUnsignedRuns(bytes);
+  if (ProcessorHasAvx2()) return avx2::FindUnsignedTokens(bytes, found);
 #endif
-  return sse2::FindUnsignedRuns(bytes);
+  sse2::FindUnsignedTokens(bytes, found);
 }
 
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {

@@ -157,39 +157,45 @@ struct LineEnds {
   std::size_t last_line_start;
 };
 
-// The runs of a window of 64 bytes of file data for the line loop's walk: those of FindRuns
-// when no token of the window has a sign and no line end follows one, else none.
-struct UnsignedRuns {
+// The tokens of a window of 64 bytes of file data that starts at a blank, for the line loop's
+// walk: bit i of `ends` marks the blank after each of those that FindRuns finds before the
+// first of more than four digits, and values[n] is the n-th one's value. When a token of the
+// window has a sign or a line end follows one, there are none.
+struct UnsignedTokens {
   std::uint64_t ends;
-  std::uint64_t runs;
+  std::int32_t values[32 + 3];  // the kernel may store up to three more
 };
-inline UnsignedRuns UnsignedRunsOf(const WindowRuns& runs) {
-  if (runs.signed_runs != 0 || runs.line_ended != 0) return {0, 0};
-  return {runs.ends, runs.runs};
+// The ends of UnsignedTokens from the window's runs and digits.
+inline std::uint64_t UnsignedEndsOf(const WindowRuns& runs, std::uint64_t digits) {
+  if (runs.signed_runs != 0 || runs.line_ended != 0) return 0;
+  // Bit i: bytes i - 4 .. i are digits.
+  const std::uint64_t long_runs =
+      digits & (digits << 1) & (digits << 2) & (digits << 3) & (digits << 4);
+  return runs.ends & ((long_runs & (0 - long_runs)) - 1);
 }
 
 // The kernels, alike but for the instructions they use: the masks of the 64 bytes from `bytes`,
 // the tokens of the windows from `bytes` on when `data` bytes from there are file data (the
-// rest, if any, is not; the count is returned), the unsigned runs of a full window, and the
+// rest, if any, is not; the count is returned), the unsigned tokens of a full window, and the
 // line ends. The functions outside the two namespaces are those of the kernel this processor
 // runs.
 namespace sse2 {
 WindowMasks ScanWindow(const unsigned char* bytes);
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
-UnsignedRuns FindUnsignedRuns(const unsigned char* bytes);
+void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 }  // namespace sse2
 #ifdef TESTLIB_WINDOW_AVX2
 namespace avx2 {
 WindowMasks ScanWindow(const unsigned char* bytes);
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
-UnsignedRuns FindUnsignedRuns(const unsigned char* bytes);
+void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 }  // namespace avx2
 bool ProcessorHasAvx2();
 #endif
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
-UnsignedRuns FindUnsignedRuns(const unsigned char* bytes);
+void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 
 class BlockCursor {
@@ -323,32 +329,23 @@ bool BlockCursor::TakeLineTokens(Take& take) {
     if (taken_ != count_ || IoErrorPending()) return true;
     const std::size_t at = next_;
     if (filled_ - at < 64 || bytes_[kFront + at] != ' ') return true;
-    const unsigned char* const bytes = bytes_ + kFront + at;
-    const UnsignedRuns runs = FindUnsignedRuns(bytes);
-    std::uint64_t ends = runs.ends;
-    std::uint64_t left = runs.runs;
+    UnsignedTokens tokens;
+    FindUnsignedTokens(bytes_ + kFront + at, tokens);
     // A window whose first token is long is left to the reads after the walk, before the last
-    // token's place is moved to this window.
-    if (left == 0 || __builtin_ctzll(ends) - __builtin_ctzll(left) > 4) return true;
+    // token's place is moved to this window; so is the rest of a window after a long token.
+    if (tokens.ends == 0) return true;
     Settle();
     // Each token's start lies after the blank at the window's start, found from its end.
     token_bound_ = at;
     token_ends_ = true;
-    while (left != 0) {
-      const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
-      const unsigned first = static_cast<unsigned>(__builtin_ctzll(left));
-      const unsigned digits = end - first;
-      if (digits > 4) return true;
-      const std::int32_t value =
-          FourDigitValue(static_cast<std::uint32_t>(LoadEight(bytes + end - 8) >> 32), digits);
-      token_ = at + end;
-      next_ = at + end;
-      if (!take(value)) return false;
+    const std::int32_t* value = tokens.values;
+    for (std::uint64_t ends = tokens.ends; ends != 0; ends &= ends - 1) {
+      const std::size_t end = at + static_cast<std::size_t>(__builtin_ctzll(ends));
+      token_ = end;
+      next_ = end;
+      if (!take(*value++)) return false;
       CheckIo();
-      left &= left - 1;
-      ends &= ends - 1;
     }
-    if (next_ == at) return true;
   }
 }
 

@@ -87,7 +87,7 @@ std::uint64_t Bits(Lanes lanes, std::size_t at) {
   return std::uint64_t{MoveMask(lanes)} << at;
 }
 
-WindowMasks Scan(const unsigned char* bytes) {
+[[gnu::always_inline]] inline WindowMasks Scan(const unsigned char* bytes) {
   WindowMasks masks{0, 0, 0, 0, 0};
   for (std::size_t at = 0; at < 64; at += sizeof(Lanes)) {
     const Lanes chunk = Load(bytes + at);
@@ -109,10 +109,6 @@ WindowMasks Scan(const unsigned char* bytes) {
 
 WindowMasks ScanWindow(const unsigned char* bytes) {
   return Scan(bytes);
-}
-
-UnsignedRuns FindUnsignedRuns(const unsigned char* bytes) {
-  return UnsignedRunsOf(FindRuns(Scan(bytes), 64));
 }
 
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
@@ -184,12 +180,8 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   return _mm_cvtsi128_si32(eights);
 }
 
-// The values of the four window tokens that end at `bytes + ends[k]`, from the eight bytes that
-// end at each: its digits are the bytes after the last there that is no digit, and it is
-// negative when that byte is a '-'. So the byte before each token, when among those eight, must
-// be no digit. False, with nothing stored, when a token has eight digits there: it may be
-// longer, or have its sign further back.
-bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
+// The eight bytes that end at `bytes + ends[k]` in 64-bit lane k.
+__m256i FourEights(const unsigned char* bytes, const unsigned (&ends)[4]) {
   const auto eight = [&](int k) { return bytes + ends[k] - 8; };
   const __m128i low = _mm_castpd_si128(
       _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(eight(0)))),
@@ -197,7 +189,16 @@ bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std:
   const __m128i high = _mm_castpd_si128(
       _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(eight(2)))),
                    reinterpret_cast<const double*>(eight(3))));
-  const __m256i bytes_of_four = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// The values of the four window tokens that end at `bytes + ends[k]`, from the eight bytes that
+// end at each: its digits are the bytes after the last there that is no digit, and it is
+// negative when that byte is a '-'. So the byte before each token, when among those eight, must
+// be no digit. False, with nothing stored, when a token has eight digits there: it may be
+// longer, or have its sign further back.
+bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
+  const __m256i bytes_of_four = FourEights(bytes, ends);
   const __m256i values_of_bytes = _mm256_sub_epi8(bytes_of_four, _mm256_set1_epi8('0'));
   const __m256i digits =
       _mm256_cmpeq_epi8(_mm256_min_epu8(values_of_bytes, _mm256_set1_epi8(9)), values_of_bytes);
@@ -223,6 +224,27 @@ bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std:
       _mm256_permutevar8x32_epi32(signed_numbers, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(low_halves));
   return true;
+}
+
+// The values of four unsigned tokens of one to four digits that end at `bytes + ends[k]`, each
+// after a byte that is no digit: the digits after the last such byte among the four before
+// each end. Only the high half of each lane is converted, so the bytes before those four count
+// for nothing.
+void FourUnsignedValues(const unsigned char* bytes, const unsigned (&ends)[4],
+                        std::int32_t* values) {
+  const __m256i values_of_bytes = _mm256_sub_epi8(FourEights(bytes, ends), _mm256_set1_epi8('0'));
+  const __m256i digits =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(values_of_bytes, _mm256_set1_epi8(9)), values_of_bytes);
+  // In each lane's high half: every byte up to the last that is no digit.
+  __m256i before = _mm256_andnot_si256(digits, _mm256_set1_epi8(-1));
+  before = _mm256_or_si256(before, _mm256_srli_epi64(before, 8));
+  before = _mm256_or_si256(before, _mm256_srli_epi64(before, 16));
+  const __m256i pairs = _mm256_maddubs_epi16(_mm256_andnot_si256(before, values_of_bytes),
+                                             _mm256_set1_epi16(10 + (1 << 8)));
+  const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(100 + (1 << 16)));
+  const __m256i high_halves =
+      _mm256_permutevar8x32_epi32(fours, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(high_halves));
 }
 #else
 // Without SSSE3 the digits combine in a 64-bit register; windows of unsigned numbers, nearly
@@ -301,6 +323,33 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
 }
 
 }  // namespace
+
+void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found) {
+  const WindowMasks masks = Scan(bytes);
+  const WindowRuns runs = FindRuns(masks, 64);
+  found.ends = UnsignedEndsOf(runs, masks.digits);
+  std::uint64_t ends = found.ends;
+  std::int32_t* value = found.values;
+#ifdef __AVX2__
+  // In groups of four, the last group filled up with its first token.
+  while (ends != 0) {
+    unsigned group_ends[4];
+    const unsigned first_end = static_cast<unsigned>(__builtin_ctzll(ends));
+    for (unsigned& end : group_ends) {
+      end = ends != 0 ? static_cast<unsigned>(__builtin_ctzll(ends)) : first_end;
+      ends &= ends - 1;
+    }
+    FourUnsignedValues(bytes, group_ends, value);
+    value += 4;
+  }
+#else
+  for (std::uint64_t left = runs.runs; ends != 0; ends &= ends - 1, left &= left - 1) {
+    const unsigned end = static_cast<unsigned>(__builtin_ctzll(ends));
+    const unsigned digits = end - static_cast<unsigned>(__builtin_ctzll(left));
+    *value++ = FourDigitValue(static_cast<std::uint32_t>(LoadEight(bytes + end - 8) >> 32), digits);
+  }
+#endif
+}
 
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found) {
   std::size_t count = 0;

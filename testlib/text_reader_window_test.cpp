@@ -21,16 +21,16 @@ struct Kernel {
   const char* name;
   WindowMasks (*scan)(const unsigned char*);
   std::size_t (*find)(const unsigned char*, std::size_t, WindowTokens&);
-  UnsignedRuns (*unsigned_runs)(const unsigned char*);
+  void (*unsigned_tokens)(const unsigned char*, UnsignedTokens&);
   LineEnds (*count_line_ends)(const unsigned char*, std::size_t, bool);
 };
 
 std::vector<Kernel> KernelsOfThisProcessor() {
   std::vector<Kernel> kernels = {{"sse2", sse2::ScanWindow, sse2::FindWindowTokens,
-                                  sse2::FindUnsignedRuns, sse2::CountLineEnds}};
+                                  sse2::FindUnsignedTokens, sse2::CountLineEnds}};
 #ifdef TESTLIB_WINDOW_AVX2
   if (ProcessorHasAvx2())
-    kernels.push_back({"avx2", avx2::ScanWindow, avx2::FindWindowTokens, avx2::FindUnsignedRuns,
+    kernels.push_back({"avx2", avx2::ScanWindow, avx2::FindWindowTokens, avx2::FindUnsignedTokens,
                        avx2::CountLineEnds});
 #endif
   return kernels;
@@ -101,10 +101,12 @@ TEST(TextReaderWindowTest, KernelMasksAreTheBytesMasks) {
       EXPECT_EQ(masks.signs, expected.signs) << kernel.name;
       EXPECT_EQ(masks.minus, expected.minus) << kernel.name;
       EXPECT_EQ(masks.line_ends, expected.line_ends) << kernel.name;
-      const UnsignedRuns runs = kernel.unsigned_runs(bytes.data());
-      const UnsignedRuns expected_runs = UnsignedRunsOf(FindRuns(expected, 64));
-      EXPECT_EQ(runs.ends, expected_runs.ends) << kernel.name;
-      EXPECT_EQ(runs.runs, expected_runs.runs) << kernel.name;
+      if (IsBlank(bytes.data()[0])) {
+        UnsignedTokens tokens;
+        kernel.unsigned_tokens(bytes.data(), tokens);
+        EXPECT_EQ(tokens.ends, UnsignedEndsOf(FindRuns(expected, 64), expected.digits))
+            << kernel.name;
+      }
     }
   }
 }
@@ -194,6 +196,53 @@ TEST(TextReaderWindowTest, KernelsReadNothingBeforeTheWindow) {
       const std::size_t count =
           kernel.find(bytes.data() + test.before.size(), test.window.size(), found);
       EXPECT_EQ(std::vector<std::int32_t>(found.values, found.values + count), test.values);
+    }
+  }
+}
+
+// The line loop's windows: 64 bytes of file data that start at a blank, with more data after.
+TEST(TextReaderWindowTest, UnsignedWindowsGiveTheTokensBeforeALongOne) {
+  struct Case {
+    std::string_view what;
+    std::string_view before;
+    std::string window;  // filled up with blanks to 64 bytes, then "9 " follows
+    std::vector<std::int32_t> values;
+  };
+  const std::vector<Case> cases = {
+      {"every length",
+       "",
+       " 1 22 333 4444 5 66 777 8888 9 0007 00 ",
+       {1, 22, 333, 4444, 5, 66, 777, 8888, 9, 7, 0}},
+      {"after the digits of the token before", "1234567", " 5 6 7 8 9 ", {5, 6, 7, 8, 9}},
+      {"a long token ends them", "", " 1 2 3 4 5 12345 6 7 ", {1, 2, 3, 4, 5}},
+      {"a long first token", "", " 12345 1 2 ", {}},
+      {"a sign", "", " 1 2 +3 4 ", {}},
+      {"a line end after a token", "", " 1 2\r\n3 ", {}},
+      {"a line end before them", "", "\n1 2 ", {1, 2}},
+      {"a token past the window's end", "", std::string(62, ' ') + "12", {}},
+      {"a full window", "",
+       [] {
+         std::string ones;
+         for (int i = 0; i < 32; ++i) ones += "1 ";
+         return ones;
+       }(),
+       std::vector<std::int32_t>(32, 1)},
+  };
+  for (const Case& test : cases) {
+    std::string window = test.window;
+    window.resize(64, ' ');
+    const Bytes bytes(std::string(test.before) + window + "9 ");
+    for (const Kernel& kernel : KernelsOfThisProcessor()) {
+      SCOPED_TRACE(testing::Message() << test.what << ", " << kernel.name);
+      UnsignedTokens tokens;
+      kernel.unsigned_tokens(bytes.data() + test.before.size(), tokens);
+      const auto count = static_cast<std::size_t>(__builtin_popcountll(tokens.ends));
+      EXPECT_EQ(std::vector<std::int32_t>(tokens.values, tokens.values + count), test.values);
+      // Each end is the blank after a token.
+      for (std::uint64_t ends = tokens.ends; ends != 0; ends &= ends - 1) {
+        const int end = __builtin_ctzll(ends);
+        EXPECT_TRUE(IsBlank(window[end]) && !IsBlank(window[end - 1])) << end;
+      }
     }
   }
 }
