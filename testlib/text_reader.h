@@ -15,6 +15,7 @@
 #include "testlib/extended.h"
 #include "testlib/host.h"
 #include "testlib/io_error.h"
+#include "testlib/runtime_error.h"
 #include "testlib/short_text.h"
 #include "testlib/text_reader_window.h"
 
@@ -48,6 +49,14 @@ inline bool SeekLineEnd(TextFile& file);  // skips blanks other than CR and LF, 
 // must not use `file` other than for its name and token location.
 template <class Take>
 bool ReadLineIntegers(TextFile& file, Take take);
+
+// Reads groups of N integers as
+//   do for (std::int32_t& value : group) value = CheckRange(ReadInteger(file), lo, hi, file);
+//   while (take(group));
+// does, a range error ending the run at its own token. `take` must not use `file` other than
+// for its name and token location.
+template <std::size_t N, class Take>
+void ReadIntegerGroups(TextFile& file, std::int32_t lo, std::int32_t hi, Take take);
 
 // "name:line:column" of the start of the last token read (or of the read position before the
 // first token): where a value that breaks its format or range came from.
@@ -84,6 +93,17 @@ class TextFile {
   bool SeekEnd();
   bool SeekLineEnd();
   std::string TokenLocation() const;
+  template <std::size_t N, class Take>
+  void ReadIntegerGroups(std::int32_t lo, std::int32_t hi, Take& take) {
+    std::int32_t group[N];
+    for (;;) {
+      // The window's whole groups go in one loop; the group that it cannot give in full, or
+      // that holds a value out of the range, is read value by value.
+      if (!IoErrorPending() && !cursor_.TakeGroups(lo, hi, group, take)) return;
+      for (std::int32_t& value : group) value = CheckRange(ReadInteger(), lo, hi, *this);
+      if (!take(group)) return;
+    }
+  }
   template <class Take>
   bool ReadLineIntegers(Take& take) {
     for (;;) {
@@ -155,6 +175,11 @@ inline bool SeekLineEnd(TextFile& file) {
 }
 inline std::string TokenLocation(const TextFile& file) {
   return file.TokenLocation();
+}
+
+template <std::size_t N, class Take>
+void ReadIntegerGroups(TextFile& file, std::int32_t lo, std::int32_t hi, Take take) {
+  file.ReadIntegerGroups<N>(lo, hi, take);
 }
 
 template <class Take>

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -924,6 +925,87 @@ TEST_F(TextReaderDeathTest, LineIntegersEndTheRunOnAPendingError) {
               "Runtime error 106 at .*/input\\.txt:1:1\\.");
   EXPECT_EQ(TakeIoResult(), kErrorBadNumber);
   EXPECT_EQ(ReadInteger(file_), 2);
+}
+
+// Groups of values read by ReadIntegerGroups and by the plain loop it stands for must give the
+// same values, locations, errors and read position, wherever the block boundary falls.
+std::string GroupLoopLog(TextFile& file, bool with_primitive, std::size_t limit) {
+  std::string log;
+  std::size_t taken = 0;
+  auto take = [&](const std::int32_t(&group)[3]) {
+    // Every third group leaves its error pending for the reads after it.
+    const std::uint16_t error = taken % 3 == 1 ? pending_io_error : TakeIoResult();
+    for (const std::int32_t value : group) log += std::to_string(value) + " ";
+    log += "at " + LineAndColumn(file);
+    log += error == 0 ? "\n" : " error " + std::to_string(error) + "\n";
+    // As if `take` had read another file and failed.
+    if (taken % 7 == 3 && !IoErrorPending()) RaiseIoError(kErrorNotOpen, "elsewhere");
+    return ++taken < limit;
+  };
+  constexpr std::int32_t kLo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHi = std::numeric_limits<std::int32_t>::max();
+  if (with_primitive) {
+    ReadIntegerGroups<3>(file, kLo, kHi, take);
+  } else {
+    std::int32_t group[3];
+    do {
+      for (std::int32_t& value : group) value = CheckRange(ReadInteger(file), kLo, kHi, file);
+    } while (take(group));
+  }
+  log.append("next [").append(ReadText(file, 20).View()).append("]\n");
+  return log + "pending " + std::to_string(TakeIoResult()) + "\n";
+}
+
+std::string GroupLoopBytes() {
+  std::string bytes;
+  for (int i = 0; i < 700; ++i) {
+    bytes.append(std::to_string(i * 7919 % 65536 - 32768)).append(i % 3 == 2 ? "\r\n" : " ");
+    if (i % 97 == 7) bytes += "12345678 +7\t-123456789 ";
+    if (i % 113 == 11) bytes.append(70, '0').append("42\n");
+    if (i % 131 == 3) bytes += "1x2 ";
+  }
+  return bytes + "5\x1A 6";
+}
+
+TEST_F(TextReaderTest, IntegerGroupsReadAsThePlainLoopAcrossBlockBoundaries) {
+  const std::string groups = GroupLoopBytes();
+  for (std::size_t limit : {std::size_t{1000}, std::size_t{31}, std::size_t{200}}) {
+    OpenBytes(file_, groups);
+    const std::string expected = GroupLoopLog(file_, false, limit);
+    ASSERT_NE(expected.find("error 106"), std::string::npos);
+    ASSERT_EQ(expected.find("5 0 0 at") != std::string::npos, limit == 1000);  // the end
+    OpenBytes(file_, groups);
+    EXPECT_EQ(GroupLoopLog(file_, true, limit), expected);
+    for (std::size_t start = kReadBlockSize - groups.size() - 1; start <= kReadBlockSize + 2;
+         start += 37) {
+      SCOPED_TRACE(testing::Message() << "groups at offset " << start << ", limit " << limit);
+      OpenBytes(file_, Padding(start) + groups);
+      const std::string plain = GroupLoopLog(file_, false, limit);
+      OpenBytes(file_, Padding(start) + groups);
+      EXPECT_EQ(GroupLoopLog(file_, true, limit), plain);
+    }
+  }
+}
+
+TEST_F(TextReaderDeathTest, IntegerGroupsEndTheRunAtTheValueOutOfTheRange) {
+  OpenBytes(file_, "0 1 2 3\r\n4 5 32768\r\n7 8 9\r\n");
+  EXPECT_EQ(ReadInteger(file_), 0);  // the file is read before the child shares its offset
+  std::vector<std::int32_t> taken;
+  const auto read_groups = [&](std::size_t groups) {
+    ReadIntegerGroups<3>(file_, -32768, 32767, [&](const std::int32_t(&group)[3]) {
+      taken.insert(taken.end(), group, group + 3);
+      return taken.size() < 3 * groups;
+    });
+  };
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        read_groups(5);
+      },
+      testing::ExitedWithCode(201), "Runtime error 201 at .*/input\\.txt:2:5\\.");
+  read_groups(1);
+  EXPECT_EQ(taken, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(ReadInteger(file_), 4);
 }
 
 }  // namespace

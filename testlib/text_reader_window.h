@@ -249,6 +249,11 @@ class BlockCursor {
     taken_ = k + 1;
     return true;
   }
+  // Takes the window's tokens N at a time as TakeShort does, while it has N more and their
+  // values lie in lo..hi, and hands each group to `take`: false as soon as `take` returns
+  // false, else true, also when an error is pending after `take`.
+  template <std::size_t N, class Take>
+  bool TakeGroups(std::int32_t lo, std::int32_t hi, std::int32_t (&group)[N], Take& take);
   // Takes the window's tokens as TakeShort does, each one while the byte after the one before
   // is no line end, and hands each value to `take`: false as soon as `take` returns false, true
   // when the window has no more or a line end comes. A pending error after `take` ends the run.
@@ -313,7 +318,26 @@ class BlockCursor {
   unsigned char bytes_[kFront + kReadBlockSize + kBack];
 };
 
-// The loop runs on a local index, so that no token waits on the store of the one before.
+// The loops run on a local index, so that no token waits on the store of the one before.
+template <std::size_t N, class Take>
+bool BlockCursor::TakeGroups(std::int32_t lo, std::int32_t hi, std::int32_t (&group)[N],
+                             Take& take) {
+  for (std::size_t k = taken_; count_ - k >= N;) {
+    bool in_range = true;
+    for (std::size_t i = 0; i < N; ++i) {
+      group[i] = tokens_.values[k + i];
+      in_range &= group[i] >= lo && group[i] <= hi;
+    }
+    if (!in_range) return true;
+    k += N;
+    next_ = window_ + tokens_.ends[k - 1];
+    taken_ = k;
+    if (!take(group)) return false;
+    if (IoErrorPending()) return true;
+  }
+  return true;
+}
+
 template <class Take>
 bool BlockCursor::TakeLineTokens(Take& take) {
   for (std::size_t k = taken_; k < count_;) {

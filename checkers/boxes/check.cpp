@@ -18,10 +18,6 @@ constexpr std::string_view kInvalidBoxPrefix =
     "dasorsz\xA0m: ";
 constexpr std::string_view kWrongSolutionMessage = "HIBA: Nem helyes megold\xA0s!";
 
-std::int16_t ReadSlotValue() {
-  return static_cast<std::int16_t>(CheckRange(ReadInteger(TestInput), -32768, 32767, TestInput));
-}
-
 // The first box from `from` on that either choice names, or 0 when there is none.
 std::int64_t NextChosenBox(const std::int32_t (&expected)[kSlots],
                            const std::int32_t (&chosen)[kSlots], std::int64_t from) {
@@ -64,19 +60,24 @@ void CheckTest() {
   // Nearly every box is in neither choice: only at the next box that one of them names are
   // the slots compared.
   std::int64_t next_chosen_box = NextChosenBox(expected, chosen, 1);
-  for (std::int64_t box = 1; box <= box_count; ++box) {
-    const std::int16_t values[kSlots] = {ReadSlotValue(), ReadSlotValue(), ReadSlotValue()};
-    CheckIo();
-    if (box == next_chosen_box) {
-      for (int slot = 0; slot < kSlots; ++slot) {
-        if (box == expected[slot]) expected_total += values[slot];
-        if (box == chosen[slot]) chosen_total += values[slot];
+  std::int64_t box = 1;
+  while (box <= box_count) {
+    bool all_zero = false;
+    ReadIntegerGroups<kSlots>(TestInput, -32768, 32767, [&](const std::int32_t(&values)[kSlots]) {
+      CheckIo();
+      if (box == next_chosen_box) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+          if (box == expected[slot]) expected_total += values[slot];
+          if (box == chosen[slot]) chosen_total += values[slot];
+        }
+        next_chosen_box = NextChosenBox(expected, chosen, box + 1);
       }
-      next_chosen_box = NextChosenBox(expected, chosen, box + 1);
-    }
+      all_zero = values[0] == 0 && values[1] == 0 && values[2] == 0;
+      return ++box <= box_count && !all_zero;
+    });
     // Once no token is left, every further box reads as zeros without an error and adds
     // nothing: stop, so that a count far above the boxes present costs no time.
-    if (values[0] == 0 && values[1] == 0 && values[2] == 0 && SeekEnd(TestInput)) {
+    if (all_zero && SeekEnd(TestInput)) {
       CheckIo();  // a read error met while looking ahead is the one the next box would meet
       break;
     }
