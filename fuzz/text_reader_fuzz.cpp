@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,13 +37,24 @@ enum class Operation {
   kReopen,
   kClose,
   kReadLineIntegers,
-  kMaxValue = kReadLineIntegers,
+  kReadIntegerGroups,
+  kMaxValue = kReadIntegerGroups,
 };
 
 struct Step {
   Operation operation;
-  std::size_t capacity;  // for kReadText
+  std::size_t capacity;  // for kReadText; the most groups for kReadIntegerGroups
 };
+
+// Groups of three, in a range that no value leaves, so that no read ends the process.
+constexpr std::size_t kGroupValues = 3;
+constexpr std::int32_t kGroupLo = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kGroupHi = std::numeric_limits<std::int32_t>::max();
+
+void AddGroup(std::string& groups, const std::int32_t (&group)[kGroupValues]) {
+  for (const std::int32_t value : group) groups += " " + std::to_string(value);
+  groups += ";";
+}
 
 std::string Shown(const Extended& value) {
   char text[64];
@@ -111,6 +123,18 @@ Trace RunReader(const std::string& path, const std::vector<Step>& steps, Trace& 
           line += whole ? " end" : " stopped";
         }
         trace.push_back(line);
+        break;
+      }
+      case Operation::kReadIntegerGroups: {
+        // Groups stop at the drawn count or at the first error.
+        std::string groups = "groups";
+        std::size_t left = step.capacity;
+        testlib::ReadIntegerGroups<kGroupValues>(file, kGroupLo, kGroupHi,
+                                                 [&](const std::int32_t(&group)[kGroupValues]) {
+                                                   AddGroup(groups, group);
+                                                   return --left != 0 && !testlib::IoErrorPending();
+                                                 });
+        trace.push_back(groups);
         break;
       }
       case Operation::kClose:
@@ -230,6 +254,17 @@ class ModelReader {
           line += whole ? " end" : " stopped";
         }
         trace.push_back(line);
+        break;
+      }
+      case Operation::kReadIntegerGroups: {
+        std::string groups = "groups";
+        std::size_t left = step.capacity;
+        std::int32_t group[kGroupValues];
+        do {
+          for (std::int32_t& value : group) value = ReadInteger();
+          AddGroup(groups, group);
+        } while (--left != 0 && pending_ == 0);
+        trace.push_back(groups);
         break;
       }
       case Operation::kClose:
