@@ -192,12 +192,11 @@ __m256i FourEights(const unsigned char* bytes, const unsigned (&ends)[4]) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// The values of the four window tokens that end at `bytes + ends[k]`, from the eight bytes that
-// end at each: its digits are the bytes after the last there that is no digit, and it is
-// negative when that byte is a '-'. So the byte before each token, when among those eight, must
-// be no digit. False, with nothing stored, when a token has eight digits there: it may be
-// longer, or have its sign further back.
-bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
+// The values of the four window tokens that end at `bytes + ends[k]`, each of at most seven
+// digits, from the eight bytes that end at each: its digits are the bytes after the last there
+// that is no digit, and it is negative when that byte is a '-'. So the byte before each token,
+// when among those eight, must be no digit.
+void FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
   const __m256i bytes_of_four = FourEights(bytes, ends);
   const __m256i values_of_bytes = _mm256_sub_epi8(bytes_of_four, _mm256_set1_epi8('0'));
   const __m256i digits =
@@ -207,8 +206,6 @@ bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std:
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 8));
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 16));
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 32));
-  const __m256i eight_digits = _mm256_cmpeq_epi64(before, _mm256_setzero_si256());
-  if (!_mm256_testz_si256(eight_digits, eight_digits)) return false;
   const __m256i sign_place = _mm256_andnot_si256(_mm256_srli_epi64(before, 8), before);
   const __m256i pairs = _mm256_maddubs_epi16(_mm256_andnot_si256(before, values_of_bytes),
                                              _mm256_set1_epi16(10 + (1 << 8)));
@@ -217,13 +214,12 @@ bool FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std:
                                            _mm256_srli_epi64(fours, 32));
   const __m256i minus =
       _mm256_and_si256(_mm256_cmpeq_epi8(bytes_of_four, _mm256_set1_epi8('-')), sign_place);
-  const __m256i negative =
-      _mm256_xor_si256(_mm256_cmpeq_epi64(minus, _mm256_setzero_si256()), _mm256_set1_epi8(-1));
-  const __m256i signed_numbers = _mm256_sub_epi64(_mm256_xor_si256(numbers, negative), negative);
+  const __m256i signed_numbers =
+      _mm256_blendv_epi8(_mm256_sub_epi64(_mm256_setzero_si256(), numbers), numbers,
+                         _mm256_cmpeq_epi64(minus, _mm256_setzero_si256()));
   const __m256i low_halves =
       _mm256_permutevar8x32_epi32(signed_numbers, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(low_halves));
-  return true;
 }
 
 // The values of four unsigned tokens of one to four digits that end at `bytes + ends[k]`, each
@@ -262,7 +258,8 @@ namespace {
 // The tokens of one window, their ends counted from `base`.
 std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::int32_t* values,
                            std::uint16_t* ends_found, unsigned base) {
-  const WindowRuns runs = FindRuns(Scan(bytes), data);
+  const WindowMasks masks = Scan(bytes);
+  const WindowRuns runs = FindRuns(masks, data);
   std::uint64_t ends = runs.ends;
   std::uint64_t left = runs.runs;
   std::size_t count = 0;
@@ -303,18 +300,27 @@ std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::in
   // token ends less than eight bytes in. A blank at the window's start ends every run there, so
   // only a first token that starts at the window's start goes alone (it is not too long).
   if (ends != 0 && kByteClass[bytes[0]] == kToken && __builtin_ctzll(ends) < 8) take_one();
-  while (__builtin_popcountll(ends) >= 4) {
-    unsigned group_ends[4];
-    std::uint64_t rest = ends;
-    for (unsigned& end : group_ends) {
-      end = static_cast<unsigned>(__builtin_ctzll(rest));
-      rest &= rest - 1;
+  // Groups of four while no token of the window has eight digits or more (bit i of
+  // `long_runs`: bytes i - 7 .. i are digits); the rest go alone.
+  std::uint64_t long_runs = masks.digits;
+  long_runs &= long_runs << 1;
+  long_runs &= long_runs << 2;
+  long_runs &= long_runs << 4;
+  if (ends != 0 && (long_runs & (~std::uint64_t{0} >> __builtin_clzll(ends))) == 0) {
+    unsigned last_end = 0;
+    for (int groups = __builtin_popcountll(ends) / 4; groups != 0; --groups) {
+      unsigned group_ends[4];
+      for (unsigned& end : group_ends) {
+        end = static_cast<unsigned>(__builtin_ctzll(ends));
+        ends &= ends - 1;
+      }
+      FourTokenValues(bytes, group_ends, values + count);
+      for (const unsigned end : group_ends)
+        ends_found[count++] = static_cast<std::uint16_t>(base + end);
+      last_end = group_ends[3];
     }
-    if (!FourTokenValues(bytes, group_ends, values + count)) break;
-    for (const unsigned end : group_ends)
-      ends_found[count++] = static_cast<std::uint16_t>(base + end);
-    ends = rest;
-    for (int k = 0; k < 4; ++k) left &= left - 1;
+    // The runs of the tokens taken begin before the last one's end.
+    left &= ~std::uint64_t{0} << last_end;
   }
 #endif
   while (left != 0 && take_one()) {
