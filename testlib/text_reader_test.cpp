@@ -980,8 +980,10 @@ TEST_F(TextReaderTest, IntegerGroupsReadAsThePlainLoopAcrossBlockBoundaries) {
          start += 37) {
       SCOPED_TRACE(testing::Message() << "groups at offset " << start << ", limit " << limit);
       OpenBytes(file_, Padding(start) + groups);
+      SkipLine(file_);
       const std::string plain = GroupLoopLog(file_, false, limit);
       OpenBytes(file_, Padding(start) + groups);
+      SkipLine(file_);
       EXPECT_EQ(GroupLoopLog(file_, true, limit), plain);
     }
   }
