@@ -222,6 +222,18 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   return _mm_cvtsi128_si32(eights);
 }
 
+// 0xFF in each byte lane that holds a decimal digit, from the lanes' bytes less '0'.
+__m256i DigitLanes(__m256i values_of_bytes) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(values_of_bytes, _mm256_set1_epi8(9)), values_of_bytes);
+}
+
+// Byte digits combined in pairs, then fours: each 32-bit lane the value of its four bytes,
+// the first the highest place.
+__m256i FourDigitSums(__m256i digits) {
+  const __m256i pairs = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(10 + (1 << 8)));
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi32(100 + (1 << 16)));
+}
+
 // The eight bytes that end at `bytes + ends[k]` in 64-bit lane k.
 __m256i FourEights(const unsigned char* bytes, const unsigned (&ends)[4]) {
   const auto eight = [&](int k) { return bytes + ends[k] - 8; };
@@ -241,17 +253,13 @@ __m256i FourEights(const unsigned char* bytes, const unsigned (&ends)[4]) {
 void FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std::int32_t* values) {
   const __m256i bytes_of_four = FourEights(bytes, ends);
   const __m256i values_of_bytes = _mm256_sub_epi8(bytes_of_four, _mm256_set1_epi8('0'));
-  const __m256i digits =
-      _mm256_cmpeq_epi8(_mm256_min_epu8(values_of_bytes, _mm256_set1_epi8(9)), values_of_bytes);
   // In each token's eight bytes: every byte up to the last that is no digit, and that byte.
-  __m256i before = _mm256_andnot_si256(digits, _mm256_set1_epi8(-1));
+  __m256i before = _mm256_andnot_si256(DigitLanes(values_of_bytes), _mm256_set1_epi8(-1));
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 8));
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 16));
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 32));
   const __m256i sign_place = _mm256_andnot_si256(_mm256_srli_epi64(before, 8), before);
-  const __m256i pairs = _mm256_maddubs_epi16(_mm256_andnot_si256(before, values_of_bytes),
-                                             _mm256_set1_epi16(10 + (1 << 8)));
-  const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(100 + (1 << 16)));
+  const __m256i fours = FourDigitSums(_mm256_andnot_si256(before, values_of_bytes));
   const __m256i numbers = _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)),
                                            _mm256_srli_epi64(fours, 32));
   const __m256i minus =
@@ -271,15 +279,11 @@ void FourTokenValues(const unsigned char* bytes, const unsigned (&ends)[4], std:
 void FourUnsignedValues(const unsigned char* bytes, const unsigned (&ends)[4],
                         std::int32_t* values) {
   const __m256i values_of_bytes = _mm256_sub_epi8(FourEights(bytes, ends), _mm256_set1_epi8('0'));
-  const __m256i digits =
-      _mm256_cmpeq_epi8(_mm256_min_epu8(values_of_bytes, _mm256_set1_epi8(9)), values_of_bytes);
   // In each lane's high half: every byte up to the last that is no digit.
-  __m256i before = _mm256_andnot_si256(digits, _mm256_set1_epi8(-1));
+  __m256i before = _mm256_andnot_si256(DigitLanes(values_of_bytes), _mm256_set1_epi8(-1));
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 8));
   before = _mm256_or_si256(before, _mm256_srli_epi64(before, 16));
-  const __m256i pairs = _mm256_maddubs_epi16(_mm256_andnot_si256(before, values_of_bytes),
-                                             _mm256_set1_epi16(10 + (1 << 8)));
-  const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(100 + (1 << 16)));
+  const __m256i fours = FourDigitSums(_mm256_andnot_si256(before, values_of_bytes));
   const __m256i high_halves =
       _mm256_permutevar8x32_epi32(fours, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(high_halves));
@@ -292,10 +296,6 @@ std::int32_t UnsignedValue(std::uint64_t eight, unsigned digits) {
   return DecimalValue(eight, digits, false);
 }
 #endif
-
-}  // namespace
-
-namespace {
 
 // The tokens of one window, their ends counted from `base`.
 std::size_t WindowTokensAt(const unsigned char* bytes, std::size_t data, std::int32_t* values,
