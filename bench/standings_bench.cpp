@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "tools/contest/grade.h"
+#include "tools/contest/cli/grade.h"
 
 namespace {
 

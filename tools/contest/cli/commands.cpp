@@ -1,0 +1,223 @@
+#include "tools/contest/cli/commands.h"
+
+#include <vector>
+
+#include "tools/contest/cli/entries.h"
+
+namespace contest {
+
+namespace {
+
+const Option kJobsOption = {"jobs", 'j', "N",
+                            "run N checker programs at a time (default: the number of cores)"};
+const Option kOutputOption = {
+    "output", 0, "DIR",
+    "write standings.csv and standings.html into DIR, created if missing (default: the "
+    "current directory)"};
+const Option kTitleOption = {"title", 0, "TEXT",
+                             "the contest's name, shown at the top of the standings page"};
+
+const Option kRunJobsOption = {
+    "jobs", 'j', "N",
+    "run N programs at a time, each pinned to a core of its own (default and "
+    "most: the number of cores; -j 1 times most strictly)"};
+const Option kIoOption = {"io", 0, "MODE",
+                          "how programs read and write: `stdin` (default) gives the test input on "
+                          "standard input and takes standard output; `files` gives TASK.be in the "
+                          "current directory and takes TASK.ki from it"};
+
+const std::vector<ExitCode> kStandingsExits = {
+    {0,
+     "every task was graded in every working directory, and no test met a missing jury or "
+     "runner file"},
+    {1,
+     "some tasks were not graded (listed on standard error and on the page); the standings "
+     "are written all the same"},
+    {2,
+     "nothing was graded: a wrong command line, a working directory that does not exist, a "
+     "verseny.dat that every checker would stop on, or standings that cannot be written"},
+    {3,
+     "every task was graded, but some tests met a missing jury or runner file (messages "
+     "that begin with \"TEST ERROR\") or a run the runner could not make"},
+};
+
+// Grading can also be stopped by Ctrl-C or SIGTERM.
+std::vector<ExitCode> GradeExits() {
+  std::vector<ExitCode> exits = kStandingsExits;
+  exits.push_back({130,
+                   "stopped by Ctrl-C (143: by SIGTERM): no standings written, the jobs "
+                   "that did not finish listed on standard error"});
+  return exits;
+}
+
+std::vector<ExitCode> RunExits() {
+  return {
+      {0, "every test of every program ran, whatever the programs did"},
+      {1,
+       "the runner could not run some tests (each listed on standard error; their time "
+       "records say \"sandbox failure\")"},
+      {2,
+       "nothing was run: a wrong command line, a verseny.dat or run.conf that cannot be "
+       "used, a working directory that does not exist, or a sandbox that does not work here"},
+  };
+}
+
+}  // namespace
+
+const Tool& ContestTool() {
+  static const Command commands[] = {
+      {
+          .name = "check",
+          .operands = "CONTEST_DIR",
+          .min_operands = 1,
+          .max_operands = 1,
+          .summary = "check a contest directory before grading",
+          .description =
+              "Reads verseny.dat as the checkers read it, finds each task's installed checker\n"
+              "and names it with its version by the identity compiled into it, looks for every\n"
+              "jury file and makes a dry run of every test with an empty output, then lists\n"
+              "every problem found. With --reference it also grades a directory of reference\n"
+              "outputs and lists every question that does not earn its maximum.\n",
+          .options = {kJobsOption,
+                      {"reference", 0, "DIR",
+                       "grade the reference outputs in DIR, laid out as a working directory, and "
+                       "report every question that earns less than its maximum"}},
+          .exit_codes = {{0, "the contest is clean"},
+                         {1, "the report lists problems"},
+                         {2,
+                          "the command line is wrong, or names a directory that does not "
+                          "exist"}},
+          .run = entries::Check,
+      },
+      {
+          .name = "grade",
+          .operands = "CONTEST_DIR WORKDIR...",
+          .min_operands = 2,
+          .max_operands = Command::kAnyNumber,
+          .summary = "grade working directories and write the standings",
+          .description =
+              "Runs every task's checker in every working directory, a job per pair, several\n"
+              "at a time, then writes standings.csv and standings.html. A question earns its\n"
+              "points from the grade file times its maximum from verseny.dat. Ends with a\n"
+              "summary of the jury and runner problems met.\n",
+          .options = {kJobsOption, kOutputOption, kTitleOption},
+          .exit_codes = GradeExits(),
+          .run = entries::Grade,
+      },
+      {
+          .name = "job",
+          .operands = "CONTEST_DIR TASK WORKDIR",
+          .min_operands = 3,
+          .max_operands = 3,
+          .summary = "grade one task in one working directory",
+          .description =
+              "Exactly what grade runs for one pair, for spreading the work over hosts. TASK\n"
+              "may be given in any letter case. Prints nothing when the task was graded.\n",
+          .options = {},
+          .exit_codes = {{0, "the task was graded"},
+                         {1,
+                          "the task was not graded; the reason is on standard error and in "
+                          "TASK.grd.failed"},
+                         {2, "the command line is wrong, or names no task or directory"},
+                         {130, "stopped by Ctrl-C (143: by SIGTERM) before the checker ended"}},
+          .run = entries::Job,
+      },
+      {
+          .name = "standings",
+          .operands = "CONTEST_DIR WORKDIR...",
+          .min_operands = 2,
+          .max_operands = Command::kAnyNumber,
+          .summary = "write the standings from the grade files already there",
+          .description =
+              "Collects what earlier jobs left in the working directories, without running\n"
+              "anything, and writes the standings grade would have written.\n",
+          .options = {kOutputOption, kTitleOption},
+          .exit_codes = kStandingsExits,
+          .run = entries::Standings,
+      },
+      {
+          .name = "build",
+          .operands = "WORKDIR...",
+          .min_operands = 1,
+          .max_operands = Command::kAnyNumber,
+          .summary = "compile the contestants' sources into TASK.exe, in the sandbox",
+          .description =
+              "Compiles every TASK.c, TASK.cpp, TASK.pas and TASK.py in each working directory\n"
+              "into TASK.exe beside it, in the same sandbox as the runs: the compiler sees\n"
+              "nothing of the contest directory. A source that does not compile leaves no\n"
+              "TASK.exe and the compiler's messages in TASK.compile.log. The commands are\n"
+              "those of docs/running.md unless the contest's run.conf changes them.\n",
+          .options = {kRunJobsOption,
+                      {"contest", 0, "CONTEST_DIR",
+                       "take the compile commands from CONTEST_DIR/run.conf"}},
+          .exit_codes = {{0, "every source compiled"},
+                         {1, "some sources did not compile (each listed)"},
+                         {2,
+                          "nothing was built: a wrong command line or run.conf, a working "
+                          "directory that does not exist, or a sandbox that does not work here"}},
+          .run = entries::Build,
+      },
+      {
+          .name = "run",
+          .operands = "CONTEST_DIR WORKDIR...",
+          .min_operands = 2,
+          .max_operands = Command::kAnyNumber,
+          .summary = "run the contestants' programs on every test, in the sandbox",
+          .description =
+              "Runs TASK.exe of each working directory once per test of each task of\n"
+              "verseny.dat, in a fresh sandbox, and leaves TASK.ki<c> (the output, after a\n"
+              "normal end) and TASK.st<c> (the time record) for the checkers. Prints one line\n"
+              "per test. With --grade it then grades as contest grade does and, once every\n"
+              "test ran, ends with contest grade's exit code.\n",
+          .options = {kRunJobsOption,
+                      {"task", 0, "NAME", "run this task only"},
+                      kIoOption,
+                      {"grade", 0, "",
+                       "grade every working directory afterwards and write the "
+                       "standings into the current directory"},
+                      {"output", 0, "DIR",
+                       "with --grade, write standings.csv and standings.html into DIR, created if "
+                       "missing"},
+                      {"title", 0, "TEXT",
+                       "with --grade, the contest's name, shown at the top of the standings page"}},
+          .exit_codes = RunExits(),
+          .run = entries::Run,
+      },
+      {
+          .name = "run-job",
+          .operands = "CONTEST_DIR TASK WORKDIR",
+          .min_operands = 3,
+          .max_operands = 3,
+          .summary = "run one contestant's program for one task, in the sandbox",
+          .description = "Exactly what run does for one pair, for spreading the work over hosts.\n",
+          .options = {kIoOption},
+          .exit_codes = RunExits(),
+          .run = entries::RunJob,
+      },
+  };
+  static const Tool tool = {
+      .name = "contest",
+      .version = GRADING_VERSION,
+      .summary = "The jury's tool around the checker programs.",
+      .description =
+          "A contest directory holds verseny.dat, the jury's test files and a checker\n"
+          "installed under each task's name; a working directory holds one contestant's\n"
+          "outputs and time records. Operands that begin with a dash follow --.\n",
+      .commands = commands,
+      .exit_codes = {{0, "the command succeeded"},
+                     {1, "the command did its work and found problems, which it lists"},
+                     {2, "the command line is wrong, or the command could not start its work"},
+                     {3,
+                      "grade and standings: graded, but some tests met a missing jury or "
+                      "runner file"}},
+      // The manual page is made from this help, so it names the installed documentation too.
+      .files = {{"PREFIX/" GRADING_DOC_DIR "/",
+                 "the documentation (PREFIX is the directory that holds bin/contest): "
+                 "README.md (the checkers, their messages and exit codes), docs/contest-tool.md "
+                 "(this tool, command by command), docs/running.md (running the contestants' "
+                 "programs) and docs/messages.md (every message a checker gives)"}},
+  };
+  return tool;
+}
+
+}  // namespace contest

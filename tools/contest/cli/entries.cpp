@@ -1,0 +1,129 @@
+#include "tools/contest/cli/entries.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/contest/cli/check.h"
+#include "tools/contest/cli/grade.h"
+#include "tools/contest/files/parallel.h"
+#include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/build.h"
+#include "tools/contest/runner/contest_run.h"
+
+namespace contest::entries {
+
+namespace {
+
+// The value of -j, or the number of cores; empty after a complaint.
+std::optional<int> Jobs(const Invocation& invocation) {
+  std::optional<std::string> text = invocation.Value("jobs");
+  if (!text) return DefaultWorkers();
+  std::optional<int> jobs = ParseJobCount(*text);
+  if (!jobs) invocation.Refuse("-j takes a number of jobs from 1 to 9999, not `" + *text + "`");
+  return jobs;
+}
+
+std::optional<IoMode> Io(const Invocation& invocation) {
+  std::optional<std::string> mode = invocation.Value("io");
+  if (!mode || *mode == "stdin") return IoMode::kStandard;
+  if (*mode == "files") return IoMode::kFiles;
+  invocation.Refuse("--io takes `stdin` or `files`, not `" + *mode + "`");
+  return std::nullopt;
+}
+
+int GradeOrCollect(const Invocation& invocation, bool run_jobs) {
+  GradeOptions options;
+  options.command = run_jobs ? "grade" : "standings";
+  if (run_jobs) {
+    std::optional<int> jobs = Jobs(invocation);
+    if (!jobs) return kUsageExit;
+    options.workers = *jobs;
+  }
+  const std::vector<std::string>& operands = invocation.operands();
+  options.contest_dir = operands[0];
+  options.work_dirs.assign(operands.begin() + 1, operands.end());
+  options.output_dir = invocation.Value("output").value_or(".");
+  options.title = invocation.Value("title").value_or("");
+  options.run_jobs = run_jobs;
+  return RunGrade(options);
+}
+
+}  // namespace
+
+int Check(const Invocation& invocation) {
+  std::optional<int> jobs = Jobs(invocation);
+  if (!jobs) return kUsageExit;
+  return RunCheck({invocation.operands()[0], invocation.Value("reference"), *jobs});
+}
+
+int Grade(const Invocation& invocation) {
+  return GradeOrCollect(invocation, true);
+}
+
+int Standings(const Invocation& invocation) {
+  return GradeOrCollect(invocation, false);
+}
+
+int Job(const Invocation& invocation) {
+  const std::vector<std::string>& operands = invocation.operands();
+  return RunSingleJob(operands[0], operands[1], operands[2]);
+}
+
+int Build(const Invocation& invocation) {
+  std::optional<int> jobs = Jobs(invocation);
+  if (!jobs) return kUsageExit;
+  BuildOptions options;
+  options.work_dirs = invocation.operands();
+  options.contest_dir = invocation.Value("contest").value_or("");
+  options.workers = *jobs;
+  return RunBuild(options);
+}
+
+// With --grade, the output directory is refused before the runs, which may take hours, and
+// grading follows once every test ran.
+int Run(const Invocation& invocation) {
+  std::optional<int> jobs = Jobs(invocation);
+  std::optional<IoMode> io = Io(invocation);
+  if (!jobs || !io) return kUsageExit;
+  const bool grade = invocation.Has("grade");
+  for (const char* name : {"output", "title"}) {
+    if (invocation.Has(name) && !grade) {
+      return invocation.Refuse(std::string("--") + name + " goes with --grade");
+    }
+  }
+  RunOptions options;
+  const std::vector<std::string>& operands = invocation.operands();
+  options.contest_dir = operands[0];
+  options.work_dirs.assign(operands.begin() + 1, operands.end());
+  options.workers = *jobs;
+  options.task = invocation.Value("task");
+  options.io = *io;
+  const std::string output_dir = invocation.Value("output").value_or(".");
+  if (grade) {
+    options.before_runs = [&](const ContestDescription& description) {
+      return CheckOutputDir("run", output_dir, description, options.work_dirs);
+    };
+  }
+  const int ran = RunContest(options);
+  if (!grade || ran > 1) return ran;
+  GradeOptions grading;
+  grading.command = "run";
+  grading.contest_dir = options.contest_dir;
+  grading.work_dirs = options.work_dirs;
+  grading.workers = options.workers;
+  grading.output_dir = output_dir;
+  grading.title = invocation.Value("title").value_or("");
+  grading.task = options.task;
+  const int graded = RunGrade(grading);
+  return ran == 0 || graded == 2 ? graded : 1;
+}
+
+int RunJob(const Invocation& invocation) {
+  std::optional<IoMode> io = Io(invocation);
+  if (!io) return kUsageExit;
+  const std::vector<std::string>& operands = invocation.operands();
+  return RunOneContestant(operands[0], operands[1], operands[2], *io);
+}
+
+}  // namespace contest::entries

@@ -1,0 +1,274 @@
+#include "tools/contest/cli/grade.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "tools/contest/files/description.h"
+#include "tools/contest/files/error_words.h"
+#include "tools/contest/files/interrupt.h"
+#include "tools/contest/files/parallel.h"
+#include "tools/contest/files/work_places.h"
+#include "tools/contest/grading/earlier_runs.h"
+#include "tools/contest/grading/grade_manifest.h"
+#include "tools/contest/grading/installation.h"
+#include "tools/contest/grading/job.h"
+#include "tools/contest/runner/build.h"
+#include "tools/contest/standings/jury_problems.h"
+#include "tools/contest/standings/standings.h"
+#include "tools/contest/standings/test_outcome.h"
+
+namespace contest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir) {
+  ContestDescription description = ReadContestDescription(fs::absolute(contest_dir).string());
+  if (description.error) {
+    std::cerr << "contest: " << DescribeDescriptionError(*description.error)
+              << ", so nothing was graded\n";
+    return std::nullopt;
+  }
+  return description;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Under a temporary name first, so a reader never sees half a file. The name is random and
+// created anew (mkostemp opens with O_CREAT | O_EXCL), so a file or link planted in the output
+// directory is never written through; the rename then replaces whatever held the final name.
+bool WriteOutput(const fs::path& path, const std::string& bytes) {
+  std::string temporary = path.string() + ".tmp-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  // mkostemp gives the owner alone access; the standings are for anyone a plain create allows.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  bool written = WriteAll(fd, bytes);
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(error) << "\n";
+    ::unlink(temporary.c_str());
+  }
+  return written;
+}
+
+// When the standings were made, in the host's local time with its zone.
+std::string NowText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  char text[64];
+  if (::localtime_r(&now, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local) == 0) {
+    return {};
+  }
+  return text;
+}
+
+// A directory as the person who ran the tool named it, so relative to where it ran when given
+// so; ending with '/' as the checkers' contest directory does.
+std::string ShownPath(const std::string& directory) {
+  std::string shown = fs::path(directory).lexically_normal().generic_string();
+  if (shown.empty() || shown.back() != '/') shown += '/';
+  return shown;
+}
+
+// Ctrl-C or SIGTERM: the checkers were stopped, and what they left half-done removed. No
+// standings, which would mix this run's grade files with an earlier run's; the jobs that did
+// not finish are listed, and the exit code is a shell's for the signal.
+int Interrupted(int signal, const GradeOptions& options, const std::vector<TaskEntry>& tasks,
+                const std::vector<TaskResult>& results) {
+  std::size_t unfinished = 0;
+  for (const TaskResult& result : results) unfinished += result.unfinished ? 1 : 0;
+  std::cerr << "contest: interrupted (signal " << signal << "): no standings written; "
+            << unfinished << (unfinished == 1 ? " job" : " jobs") << " did not finish:\n";
+  for (std::size_t job = 0; job < results.size(); ++job) {
+    if (!results[job].unfinished) continue;
+    std::cerr << "  " << options.work_dirs[job / tasks.size()] << " "
+              << tasks[job % tasks.size()].name << "\n";
+  }
+  return 128 + signal;
+}
+
+// The compiler's messages that `contest build` left for a program that did not compile, as a
+// link from the standings' directory; empty when there are none. Only a regular file is
+// linked: the working directory is the contestant's.
+// The log as the working directory was named, and a link to it from the standings' directory;
+// both empty when there is no log.
+void FindCompileLog(const std::string& work_dir, const TaskEntry& task,
+                    const std::string& output_dir, TaskResult& result) {
+  const fs::path log = fs::path(work_dir) / (task.name + kCompileLogSuffix);
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(log, error))) return;
+  fs::path link = fs::relative(fs::absolute(log, error), fs::absolute(output_dir, error), error);
+  result.compile_log = log.generic_string();
+  result.compile_log_link = error ? fs::absolute(log).generic_string() : link.generic_string();
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int RunGrade(const GradeOptions& options) {
+  std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
+  if (!description || !CheckWorkDirs(options.command, options.work_dirs) ||
+      !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs)) {
+    return 2;
+  }
+  if (options.task) {
+    const TaskEntry* only = description->Find(*options.task);
+    if (only == nullptr) {
+      std::cerr << "contest: verseny.dat has no task " << *options.task << "\n";
+      return 2;
+    }
+    description->tasks = {TaskEntry(*only)};
+  }
+  const std::vector<TaskEntry>& tasks = description->tasks;
+  const std::size_t task_count = tasks.size();
+  const auto start = std::chrono::steady_clock::now();
+
+  // Job j grades working directory j / task_count in task j % task_count.
+  std::vector<TaskResult> job_results(options.work_dirs.size() * task_count);
+  std::error_code error;
+  fs::create_directories(options.output_dir, error);
+  if (options.run_jobs) {
+    std::vector<InstalledProgram> programs;
+    for (const TaskEntry& task : tasks) programs.push_back(FindProgram(*description, task));
+    InterruptStop interrupt;
+    RunParallel(
+        job_results.size(), options.workers,
+        [&](std::size_t job) {
+          std::size_t task = job % task_count;
+          job_results[job] =
+              RunJob(tasks[task], programs[task], options.work_dirs[job / task_count]);
+        },
+        "grading");
+    const bool recorded = WriteOutput(fs::path(options.output_dir) / kRunManifestName,
+                                      ManifestOfRun(*description, options.work_dirs, job_results));
+    if (interrupt.Signal() != 0)
+      return Interrupted(interrupt.Signal(), options, tasks, job_results);
+    if (!recorded) return 2;
+  } else {
+    for (std::size_t job = 0; job < job_results.size(); ++job) {
+      job_results[job] =
+          CollectResult(tasks[job % task_count], options.work_dirs[job / task_count]);
+    }
+    MarkEarlierRuns(*description, options.work_dirs, options.output_dir, job_results);
+  }
+
+  Standings standings;
+  standings.title = options.title;
+  standings.made = NowText();
+  standings.contest_dir = description->directory;
+  standings.shown_contest_dir = ShownPath(options.contest_dir);
+  standings.tasks = tasks;
+  std::vector<std::string> names = ContestantNames(options.work_dirs);
+  for (std::size_t dir = 0; dir < options.work_dirs.size(); ++dir) {
+    ContestantResults& contestant = standings.contestants.emplace_back();
+    contestant.name = names[dir];
+    for (std::size_t task = 0; task < task_count; ++task) {
+      TaskResult& result = job_results[dir * task_count + task];
+      if (result.sheet && result.sheet->tests >= 1 && result.sheet->questions >= 1 &&
+          IsMissingProgram(result.sheet->messages[1][1])) {
+        FindCompileLog(options.work_dirs[dir], tasks[task], options.output_dir, result);
+      }
+      if (!result.sheet) {
+        std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
+                  << result.not_graded << "\n";
+      }
+      contestant.results.push_back(std::move(result));
+    }
+  }
+
+  const fs::path csv = fs::path(options.output_dir) / "standings.csv";
+  const fs::path html = fs::path(options.output_dir) / "standings.html";
+  if (!WriteOutput(csv, StandingsCsv(standings)) || !WriteOutput(html, StandingsHtml(standings))) {
+    return 2;
+  }
+
+  char timing[160];
+  const std::size_t dir_count = options.work_dirs.size();
+  std::snprintf(timing, sizeof timing, "%s %zu working director%s, %zu task%s in %.2f s",
+                options.run_jobs ? "Graded" : "Collected", dir_count, dir_count == 1 ? "y" : "ies",
+                task_count, task_count == 1 ? "" : "s", SecondsSince(start));
+  std::cout << timing;
+  if (options.run_jobs) {
+    std::cout << " (" << options.workers << (options.workers == 1 ? " job" : " jobs")
+              << " at a time)";
+  }
+  std::cout << ".\n";
+  const std::vector<JuryProblem> problems = FindJuryProblems(standings);
+  std::cout << JuryProblemSummary(standings, problems);
+  std::cout << "Standings: " << csv.string() << ", " << html.string() << "\n";
+  auto any = [&](JuryProblem::Kind kind) {
+    return std::any_of(problems.begin(), problems.end(),
+                       [&](const JuryProblem& problem) { return problem.kind == kind; });
+  };
+  if (any(JuryProblem::Kind::kNotGraded)) return 1;
+  return any(JuryProblem::Kind::kTestError) || any(JuryProblem::Kind::kRunnerFailure)
+             ? kTestErrorExit
+             : 0;
+}
+
+int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
+                 const std::string& work_dir) {
+  std::optional<ContestDescription> description = ReadForGrading(contest_dir);
+  if (!description || !CheckWorkDirs("job", {work_dir})) return 2;
+  const TaskEntry* task = description->Find(task_name);
+  if (task == nullptr) {
+    std::cerr << "contest: verseny.dat has no task " << task_name << " (its tasks:";
+    for (const TaskEntry& entry : description->tasks) std::cerr << " " << entry.name;
+    std::cerr << ")\n";
+    return 2;
+  }
+  InterruptStop interrupt;
+  TaskResult result = RunJob(*task, FindProgram(*description, *task), work_dir);
+  if (interrupt.Signal() != 0 && result.unfinished) {
+    std::cerr << "contest: interrupted (signal " << interrupt.Signal() << "): " << work_dir << " "
+              << task->name << " did not finish\n";
+    return 128 + interrupt.Signal();
+  }
+  if (result.sheet) return 0;
+  std::cerr << "not graded: " << work_dir << " " << task->name << ": " << result.not_graded << "\n";
+  return 1;
+}
+
+}  // namespace contest

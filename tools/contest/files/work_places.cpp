@@ -1,0 +1,95 @@
+#include "tools/contest/files/work_places.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <system_error>
+#include <utility>
+
+namespace contest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory holding a contestant's program, time record or grade file of one of the tasks:
+// a working directory, also when it is not among those named (a glob put a directory named
+// "--output" before it, and it became the option's value).
+bool HoldsContestantFiles(const fs::path& dir, const std::vector<TaskEntry>& tasks) {
+  for (const TaskEntry& task : tasks) {
+    for (const char* suffix : {".exe", ".st1", ".grd"}) {
+      struct stat info;
+      if (::lstat((dir / (task.name + suffix)).c_str(), &info) == 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs) {
+  std::map<std::pair<dev_t, ino_t>, std::string> seen;
+  for (const std::string& dir : work_dirs) {
+    struct stat info;
+    if (::stat(dir.c_str(), &info) != 0) {
+      std::cerr << "contest " << command << ": working directory " << dir << ": "
+                << (errno == ENOENT ? "no such directory" : std::strerror(errno)) << "\n";
+      return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      std::cerr << "contest " << command << ": working directory " << dir << ": not a directory\n";
+      return false;
+    }
+    auto [earlier, added] = seen.emplace(std::make_pair(info.st_dev, info.st_ino), dir);
+    if (!added) {
+      std::cerr << "contest " << command << ": " << earlier->second << " and " << dir
+                << " are the same directory\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckOutputDir(std::string_view command, const std::string& output_dir,
+                    const ContestDescription& description,
+                    const std::vector<std::string>& work_dirs) {
+  std::map<std::pair<dev_t, ino_t>, std::string> refused;
+  struct stat info;
+  if (::stat(description.directory.c_str(), &info) == 0) {
+    refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the contest directory");
+  }
+  for (const std::string& dir : work_dirs) {
+    if (::stat(dir.c_str(), &info) == 0) {
+      refused.emplace(std::make_pair(info.st_dev, info.st_ino), "the working directory " + dir);
+    }
+  }
+  std::error_code error;
+  fs::path path = fs::weakly_canonical(fs::absolute(output_dir, error), error);
+  if (error) path = fs::absolute(output_dir, error).lexically_normal();
+  for (;; path = path.parent_path()) {
+    if (::stat(path.c_str(), &info) == 0) {
+      auto found = refused.find(std::make_pair(info.st_dev, info.st_ino));
+      std::string what = found != refused.end() ? found->second : "";
+      if (what.empty() && S_ISDIR(info.st_mode) && HoldsContestantFiles(path, description.tasks)) {
+        what = "a working directory (" + path.string() + " holds a contestant's files)";
+      }
+      if (!what.empty()) {
+        // The jury may have meant this --output, or a glob may have put a directory named
+        // "--output" before the working directories and made the next one its value.
+        std::cerr << "contest " << command << ": the output directory " << output_dir
+                  << " is or lies in " << what
+                  << "; name another with --output (and if a directory named --output came "
+                     "before it in a list of directories, end the options with -- before the "
+                     "list)\n";
+        return false;
+      }
+    }
+    if (path == path.parent_path()) return true;
+  }
+}
+
+}  // namespace contest

@@ -1,0 +1,103 @@
+#include "tools/contest/grading/earlier_runs.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "tools/contest/grading/grade_manifest.h"
+#include "tools/contest/grading/installation.h"
+
+namespace contest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string GradeFilePath(const std::string& work_dir, const TaskEntry& task) {
+  return (fs::absolute(work_dir) / GradeFileName(task)).lexically_normal().string();
+}
+
+std::uint64_t ModifiedNs(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? IdentityOf(info).mtime_ns : 0;
+}
+
+// The last time anything a checker reads in the contest directory changed.
+std::uint64_t ContestChanged(const ContestDescription& description) {
+  std::uint64_t newest = ModifiedNs(description.directory + "verseny.dat");
+  for (const TaskEntry& task : description.tasks) {
+    newest = std::max(newest, ModifiedNs(FindProgram(description, task).path));
+    for (int t = 1; t <= std::min(task.tests, testlib::kMaxTests); ++t) {
+      for (const char* stem : {".be", ".ki"}) {
+        newest = std::max(newest, ModifiedNs(description.directory + TestFileName(task, stem, t)));
+      }
+    }
+  }
+  return newest;
+}
+
+std::optional<GradeManifest> ReadManifest(const std::string& output_dir) {
+  const fs::path path = fs::path(output_dir) / kRunManifestName;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  std::string failure;
+  std::optional<GradeManifest> manifest = GradeManifest::Parse(bytes.str(), failure);
+  if (!manifest) {
+    std::cerr << "contest: " << path.string() << " is no run manifest (" << failure
+              << "); grade files are told from earlier ones by their age alone\n";
+  }
+  return manifest;
+}
+
+}  // namespace
+
+std::string ManifestOfRun(const ContestDescription& description,
+                          const std::vector<std::string>& work_dirs,
+                          const std::vector<TaskResult>& results) {
+  const std::size_t task_count = description.tasks.size();
+  GradeManifest manifest;
+  for (std::size_t job = 0; job < results.size(); ++job) {
+    const std::string path =
+        GradeFilePath(work_dirs[job / task_count], description.tasks[job % task_count]);
+    if (results[job].sheet) {
+      manifest.Graded(path, results[job].grade_file);
+    } else if (results[job].unfinished) {
+      manifest.Unfinished(path);
+    }
+  }
+  return manifest.Bytes();
+}
+
+void MarkEarlierRuns(const ContestDescription& description,
+                     const std::vector<std::string>& work_dirs, const std::string& output_dir,
+                     std::vector<TaskResult>& results) {
+  const std::size_t task_count = description.tasks.size();
+  const std::optional<GradeManifest> manifest = ReadManifest(output_dir);
+  const std::uint64_t changed = manifest ? 0 : ContestChanged(description);
+  for (std::size_t job = 0; job < results.size(); ++job) {
+    TaskResult& result = results[job];
+    if (!result.sheet) continue;
+    std::optional<std::string> why;
+    if (manifest) {
+      why = manifest->EarlierRun(
+          GradeFilePath(work_dirs[job / task_count], description.tasks[job % task_count]),
+          result.grade_file);
+    } else if (result.grade_file.mtime_ns < changed) {
+      why = "grade file from an earlier run: older than the contest's files";
+    }
+    if (why) {
+      result.sheet.reset();
+      result.points = 0;
+      result.not_graded = *why;
+    }
+  }
+}
+
+}  // namespace contest

@@ -1,0 +1,205 @@
+#include "tools/contest/runner/build.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "tools/contest/files/interrupt.h"
+#include "tools/contest/files/parallel.h"
+#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/runner/run_config.h"
+#include "tools/contest/runner/sandbox.h"
+#include "tools/contest/runner/sandbox_pool.h"
+#include "tools/process/process.h"
+
+namespace contest {
+
+namespace {
+
+constexpr std::uint64_t kSourceCap = 16ull << 20;
+constexpr std::uint64_t kProgramCap = 512ull << 20;
+constexpr std::uint64_t kLogCap = 1ull << 20;
+
+// A compiler is trusted no more than a program, but needs more room.
+SandboxLimits CompileLimits() {
+  SandboxLimits limits;
+  limits.cpu_seconds = 60;
+  limits.wall = std::chrono::seconds(120);
+  limits.memory_bytes = 2ull << 30;
+  limits.file_bytes = kProgramCap;
+  limits.processes = 64;
+  limits.open_files = 256;
+  return limits;
+}
+
+struct Source {
+  std::string work_dir;
+  std::string task;      // the file name without its extension
+  std::string language;  // the extension
+};
+
+struct Built {
+  std::string line;  // for standard output
+  bool ok = false;
+  bool interrupted = false;  // stopped by Ctrl-C or SIGTERM: nothing kept, nothing to say
+};
+
+// The sources in `work_dir`, or a complaint for a task with two of them.
+std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
+                                std::vector<std::string>& complaints) {
+  std::map<std::string, std::vector<std::string>> by_task;
+  if (DIR* dir = ::opendir(work_dir.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      const std::size_t dot = name.rfind('.');
+      if (dot == std::string::npos || dot == 0) continue;
+      const std::string language = name.substr(dot + 1);
+      if (config.compile.count(language) == 0) continue;
+      by_task[name.substr(0, dot)].push_back(language);
+    }
+    ::closedir(dir);
+  }
+  std::vector<Source> sources;
+  for (auto& [task, languages] : by_task) {
+    if (languages.size() > 1) {
+      std::sort(languages.begin(), languages.end());
+      std::string names;
+      for (const std::string& language : languages) {
+        names += (names.empty() ? "" : " and ") + task + "." + language;
+      }
+      complaints.push_back(work_dir + ": " + names + ": one source per task, so none was built");
+      continue;
+    }
+    sources.push_back({work_dir, task, languages.front()});
+  }
+  return sources;
+}
+
+Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease lease) {
+  const std::string source_name = source.task + "." + source.language;
+  const std::string program_name = source.task + ".exe";
+  const std::string where = source.work_dir + ": " + source_name + ": ";
+  const std::string program = InDirectory(source.work_dir, program_name);
+  const std::string log = InDirectory(source.work_dir, source.task + kCompileLogSuffix);
+  Built built;
+  std::string why;
+  if (!RemoveIfPresent(program, why) || !RemoveIfPresent(log, why)) {
+    built.line = where + why;
+    return built;
+  }
+  const std::string box = lease.slot.NewBox(why);
+  if (box.empty()) {
+    built.line = where + why;
+    return built;
+  }
+  const std::string messages = box + ".log";  // beside the box, out of the compiler's sight
+  CopyResult copied = CopyUntrustedFile(InDirectory(source.work_dir, source_name),
+                                        InDirectory(box, source_name), kSourceCap, 0644);
+  if (!copied.copied) {
+    built.line = where + (copied.too_large ? "larger than 16 MiB, not built" : copied.why);
+  } else {
+    SandboxRun run;
+    run.box = box;
+    run.command = {"/bin/sh", "-c", config.compile.at(source.language)};
+    run.environment = {"PATH=/usr/bin:/bin",    "HOME=/box",
+                       "TMPDIR=/box",           "LC_ALL=C",
+                       "SOURCE=" + source_name, "PROGRAM=" + program_name,
+                       "TASK=" + source.task};
+    run.output_file = messages;
+    run.errors_to_output = true;
+    run.cpu = lease.cpu;
+    run.limits = CompileLimits();
+    SandboxOutcome outcome = lease.slot.Run(run);
+    const std::string made = InDirectory(box, program_name);
+    if (process::StopRequested()) {
+      built.interrupted = true;
+    } else if (outcome.end == SandboxOutcome::End::kFailed) {
+      built.line = where + "the sandbox failed: " + outcome.failure;
+    } else if (outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0 &&
+               IsPlainFile(made)) {
+      CopyResult result = CopyUntrustedFile(made, program, kProgramCap, 0755);
+      built.ok = result.copied;
+      built.line = where + (result.copied      ? "built " + program_name
+                            : result.too_large ? program_name + " larger than 512 MiB, not kept"
+                                               : result.why);
+    } else {
+      CopyResult result = CopyUntrustedFile(messages, log, kLogCap, 0644);
+      if (result.too_large) {
+        // The first MiB tells the story; the rest is the same error again.
+        std::string ignored;
+        WriteNewFile(log, "(the compiler's messages were longer than 1 MiB)\n", ignored);
+      }
+      built.line = where + "does not compile, see " + log;
+    }
+  }
+  ::unlink(messages.c_str());
+  lease.slot.RemoveBox(box);
+  return built;
+}
+
+}  // namespace
+
+int RunBuild(const BuildOptions& options) {
+  RunConfigError config_error;
+  std::optional<RunConfig> config = options.contest_dir.empty()
+                                        ? std::optional<RunConfig>(DefaultRunConfig())
+                                        : ReadRunConfig(options.contest_dir, config_error);
+  if (!config) {
+    std::cerr << "contest build: " << config_error.Text() << "\n";
+    return 2;
+  }
+  std::string why;
+  if (!SandboxWorks(why)) {
+    std::cerr << "contest build: the sandbox does not work here: " << why << "\n";
+    return 2;
+  }
+  std::vector<std::string> complaints;
+  std::vector<Source> sources;
+  for (const std::string& work_dir : options.work_dirs) {
+    if (!IsDirectory(work_dir)) {
+      std::cerr << "contest build: " << work_dir << ": not a directory\n";
+      return 2;
+    }
+    std::vector<Source> found = FindSources(work_dir, *config, complaints);
+    sources.insert(sources.end(), found.begin(), found.end());
+  }
+  SandboxPool pool(options.workers);
+  if (!pool.ok()) {
+    std::cerr << "contest build: " << pool.failure() << "\n";
+    return 2;
+  }
+  std::vector<Built> results(sources.size());
+  InterruptStop interrupt;
+  RunParallel(
+      sources.size(), pool.size(),
+      [&](std::size_t i) {
+        if (process::StopRequested()) {
+          results[i].interrupted = true;
+          return;
+        }
+        SandboxPool::Lease lease = pool.Acquire();
+        results[i] = Compile(sources[i], *config, lease);
+        pool.Release(lease);
+      },
+      "building");
+  bool all = complaints.empty();
+  for (const Built& built : results) {
+    if (!built.interrupted) std::cout << built.line << "\n";
+    all = all && built.ok;
+  }
+  for (const std::string& complaint : complaints) std::cout << complaint << "\n";
+  std::cout.flush();
+  if (interrupt.Signal() == 0) return all ? 0 : 1;
+  std::cerr << "contest build: interrupted (signal " << interrupt.Signal()
+            << "); these were not built:\n";
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!results[i].interrupted) continue;
+    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
+              << "\n";
+  }
+  return 128 + interrupt.Signal();
+}
+
+}  // namespace contest

@@ -1,0 +1,132 @@
+#include "tools/contest/runner/contest_run.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "tools/contest/files/error_words.h"
+#include "tools/contest/files/interrupt.h"
+#include "tools/contest/files/parallel.h"
+#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/sandbox_pool.h"
+
+namespace contest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Prepared {
+  ContestDescription description;
+  RunConfig config;
+  std::vector<const TaskEntry*> tasks;
+};
+
+// The contest, its run.conf and the tasks to run; empty after a complaint.
+std::optional<Prepared> Prepare(const std::string& contest_dir,
+                                const std::vector<std::string>& work_dirs,
+                                const std::optional<std::string>& task, const char* command) {
+  Prepared prepared;
+  prepared.description = ReadContestDescription(fs::absolute(contest_dir).string());
+  if (prepared.description.error) {
+    std::cerr << "contest " << command << ": "
+              << DescribeDescriptionError(*prepared.description.error) << ", so nothing was run\n";
+    return std::nullopt;
+  }
+  RunConfigError error;
+  std::optional<RunConfig> config = ReadRunConfig(prepared.description.directory, error);
+  if (!config) {
+    std::cerr << "contest " << command << ": " << error.Text() << "\n";
+    return std::nullopt;
+  }
+  prepared.config = std::move(*config);
+  if (!task) {
+    for (const TaskEntry& entry : prepared.description.tasks) prepared.tasks.push_back(&entry);
+  } else if (const TaskEntry* found = prepared.description.Find(*task)) {
+    prepared.tasks.push_back(found);
+  }
+  if (task && prepared.tasks.empty()) {
+    std::cerr << "contest " << command << ": verseny.dat has no task " << *task << "\n";
+    return std::nullopt;
+  }
+  for (const std::string& work_dir : work_dirs) {
+    if (!IsDirectory(work_dir)) {
+      std::cerr << "contest " << command << ": " << work_dir << ": not a directory\n";
+      return std::nullopt;
+    }
+  }
+  if (!CheckWorkDirs(command, work_dirs)) return std::nullopt;
+  std::string why;
+  if (!SandboxWorks(why)) {
+    std::cerr << "contest " << command << ": the sandbox does not work here: " << why << "\n";
+    return std::nullopt;
+  }
+  return prepared;
+}
+
+// Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
+// 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
+int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
+             int workers, const char* command) {
+  SandboxPool pool(workers);
+  if (!pool.ok()) {
+    std::cerr << "contest " << command << ": " << pool.failure() << "\n";
+    return 1;
+  }
+  const std::size_t task_count = prepared.tasks.size();
+  std::vector<ContestantRun> runs(work_dirs.size() * task_count);
+  InterruptStop interrupt;
+  RunParallel(
+      runs.size(), pool.size(),
+      [&](std::size_t job) {
+        SandboxPool::Lease lease = pool.Acquire();
+        runs[job] =
+            RunContestant(*prepared.tasks[job % task_count], prepared.description.directory,
+                          prepared.config, io, work_dirs[job / task_count], lease.slot, lease.cpu);
+        pool.Release(lease);
+      },
+      "running");
+  bool all = true;
+  for (std::size_t job = 0; job < runs.size(); ++job) {
+    const TaskEntry& task = *prepared.tasks[job % task_count];
+    const std::string& work_dir = work_dirs[job / task_count];
+    const ContestantRun& run = runs[job];
+    if (!run.not_run.empty()) {
+      std::cout << work_dir << ": " << task.name << ": " << run.not_run << ", not run\n";
+    }
+    for (const TestRun& test : run.tests) std::cout << TestRunLine(work_dir, task, test) << "\n";
+    for (const std::string& problem : run.problems) {
+      std::cerr << "contest " << command << ": " << problem << "\n";
+      all = false;
+    }
+  }
+  std::cout.flush();
+  if (interrupt.Signal() == 0) return all ? 0 : 1;
+  std::cerr << "contest " << command << ": interrupted (signal " << interrupt.Signal()
+            << "); these did not run every test, run them again before grading:\n";
+  for (std::size_t job = 0; job < runs.size(); ++job) {
+    if (!runs[job].interrupted) continue;
+    std::cerr << "  " << work_dirs[job / task_count] << " "
+              << prepared.tasks[job % task_count]->name << "\n";
+  }
+  return 128 + interrupt.Signal();
+}
+
+}  // namespace
+
+int RunContest(const RunOptions& options) {
+  std::optional<Prepared> prepared =
+      Prepare(options.contest_dir, options.work_dirs, options.task, "run");
+  if (!prepared) return 2;
+  if (options.before_runs && !options.before_runs(prepared->description)) return 2;
+  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
+}
+
+int RunOneContestant(const std::string& contest_dir, const std::string& task,
+                     const std::string& work_dir, IoMode io) {
+  std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
+  if (!prepared) return 2;
+  return RunPairs(*prepared, {work_dir}, io, 1, "run-job");
+}
+
+}  // namespace contest

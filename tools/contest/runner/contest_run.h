@@ -1,0 +1,33 @@
+// contest run and contest run-job: every contestant's program run on every test of every task
+// (or of one), in the sandbox, leaving the outputs and time records the checkers read.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/contest/runner/contestant_run.h"
+
+namespace contest {
+
+struct RunOptions {
+  std::string contest_dir;
+  std::vector<std::string> work_dirs;
+  int workers = 1;  // cut to the number of cores
+  std::optional<std::string> task;
+  IoMode io = IoMode::kStandard;
+  // Called once the contest and the working directories are found right, before the first
+  // test runs; false ends the run with exit code 2, the reason said.
+  std::function<bool(const ContestDescription&)> before_runs;
+};
+
+// 0 when every test ran (whatever the programs did), 1 when the runner could not run some
+// (each listed on standard error), 2 when nothing could be done.
+int RunContest(const RunOptions& options);
+
+// One contestant and one task, as another host runs it; the same codes.
+int RunOneContestant(const std::string& contest_dir, const std::string& task,
+                     const std::string& work_dir, IoMode io);
+
+}  // namespace contest

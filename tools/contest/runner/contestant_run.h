@@ -1,0 +1,49 @@
+// Running one contestant's program for one task: every test of the task in a fresh sandbox
+// box, leaving in the working directory the output TASK.ki<c> (after a normal end only) and
+// the time record TASK.st<c> that the checker reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/contest/files/description.h"
+#include "tools/contest/runner/run_config.h"
+#include "tools/contest/runner/sandbox.h"
+
+namespace contest {
+
+enum class IoMode {
+  kStandard,  // the test input on standard input, standard output becomes the output
+  kFiles,     // TASK.be in the current directory, TASK.ki taken from it
+};
+
+struct TestRun {
+  int test = 0;
+  std::int32_t ticks = 0;
+  std::int32_t status = 0;
+  std::string problem;  // the runner's own failure, when the status is a sandbox failure
+};
+
+struct ContestantRun {
+  std::string not_run;  // why no test ran ("no TASK.exe"); empty when they ran
+  std::vector<TestRun> tests;
+  std::vector<std::string> problems;  // the runner's, one line each
+  bool interrupted = false;           // stopped by Ctrl-C or SIGTERM before its last test
+};
+
+// The limits of the task's runs: CPU time = time limit + margin, rounded up to whole seconds.
+SandboxLimits TaskSandboxLimits(const TaskEntry& task, const RunLimits& limits);
+
+// Removes every TASK.ki<c> and TASK.st<c> of the task before the first test runs, so that a
+// run stopped halfway leaves no records of an earlier run beside its own. Once the process
+// module is told to stop (an interrupt), no further test runs and none is recorded.
+ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_dir,
+                            const RunConfig& config, IoMode io, const std::string& work_dir,
+                            SandboxSlot& slot, std::optional<int> cpu);
+
+// "WORK: TASK test C: N ticks, WORDS", the console line of one test.
+std::string TestRunLine(const std::string& work_dir, const TaskEntry& task, const TestRun& run);
+
+}  // namespace contest

@@ -1,0 +1,197 @@
+#include "tools/contest/runner/run_config.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "testlib/file_names.h"
+
+namespace contest {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Digits with an optional K, M or G (powers of 1024).
+std::optional<std::uint64_t> ParseBytes(std::string_view text) {
+  std::uint64_t unit = 1;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 'K':
+        unit = 1ull << 10;
+        break;
+      case 'M':
+        unit = 1ull << 20;
+        break;
+      case 'G':
+        unit = 1ull << 30;
+        break;
+      default:
+        break;
+    }
+    if (unit != 1) text.remove_suffix(1);
+  }
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value == 0) return std::nullopt;
+  return value * unit;
+}
+
+std::optional<int> ParseCount(std::string_view text) {
+  std::optional<std::uint64_t> value = ParseBytes(text);
+  if (!value || text.back() < '0' || text.back() > '9' || *value > 100000) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+// A decimal such as 0.5 or 2, at most six places.
+std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
+  std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) || whole.size() > 6 || fraction.size() > 6) {
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  std::int64_t micro = 0;
+  std::int64_t scale = 100000;
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    micro += (c - '0') * scale;
+    scale /= 10;
+  }
+  return value * 1000000 + micro;
+}
+
+// Returns the complaint, or empty when the key was taken.
+std::string SetLimit(RunLimits& limits, std::string_view key, std::string_view value) {
+  if (key == "memory" || key == "output") {
+    std::optional<std::uint64_t> bytes = ParseBytes(value);
+    if (!bytes) return std::string(key) + " takes a size such as 256M, 65536 or 1G";
+    (key == "memory" ? limits.memory_bytes : limits.output_bytes) = *bytes;
+  } else if (key == "processes" || key == "open-files") {
+    std::optional<int> count = ParseCount(value);
+    if (!count) return std::string(key) + " takes a whole number from 1 to 100000";
+    (key == "processes" ? limits.processes : limits.open_files) = *count;
+  } else if (key == "time-margin") {
+    std::optional<std::int64_t> microseconds = ParseMicroseconds(value);
+    if (!microseconds) return "time-margin takes seconds such as 1 or 0.25";
+    limits.time_margin_microseconds = *microseconds;
+  } else if (key == "wall-factor") {
+    std::optional<std::int64_t> factor = ParseMicroseconds(value);
+    if (!factor || *factor < 1000000) return "wall-factor takes a number from 1, such as 3 or 1.5";
+    limits.wall_factor = static_cast<double>(*factor) / 1e6;
+  } else {
+    return "unknown key " + std::string(key);
+  }
+  return {};
+}
+
+}  // namespace
+
+const RunLimits& RunConfig::LimitsOf(const std::string& task_key) const {
+  auto found = task_limits.find(task_key);
+  return found == task_limits.end() ? limits : found->second;
+}
+
+RunConfig DefaultRunConfig() {
+  RunConfig config;
+  config.compile = {
+      {"c", "gcc -std=gnu17 -O2 -pipe -o \"$PROGRAM\" \"$SOURCE\" -lm"},
+      {"cpp", "g++ -std=gnu++17 -O2 -pipe -o \"$PROGRAM\" \"$SOURCE\""},
+      {"pas", "fpc -O2 -v0 -o\"$PROGRAM\" \"$SOURCE\""},
+      // An executable zip archive: a first line naming the interpreter, then the program as
+      // __main__.py. The source is compiled once first, so that a syntax error is a build
+      // error.
+      {"py",
+       "mkdir app && cp \"$SOURCE\" app/__main__.py && python3 -m py_compile app/__main__.py && "
+       "rm -rf app/__pycache__ && python3 -m zipapp app -o \"$PROGRAM\" -p /usr/bin/python3"},
+  };
+  return config;
+}
+
+std::string RunConfigError::Text() const {
+  return line > 0 ? path + ":" + std::to_string(line) + ": " + what : path + ": " + what;
+}
+
+std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfigError& error) {
+  RunConfig config = DefaultRunConfig();
+  error.path = contest_dir.empty() || contest_dir.back() == '/'
+                   ? contest_dir + kRunConfigName
+                   : contest_dir + "/" + kRunConfigName;
+  std::ifstream in(error.path, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return config;
+    error.what = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string line_text;
+  RunLimits* section = nullptr;
+  error.line = 0;
+  while (std::getline(in, line_text)) {
+    ++error.line;
+    std::string_view line = Trimmed(line_text);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']' || line.size() < 3) {
+        error.what = "a section line is [TASK]";
+        return std::nullopt;
+      }
+      const std::string key(testlib::UpperCased(Trimmed(line.substr(1, line.size() - 2))).View());
+      auto [entry, added] = config.task_limits.emplace(key, config.limits);
+      if (!added) {
+        error.what = "a second section for task " + key;
+        return std::nullopt;
+      }
+      section = &entry->second;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      error.what = "a line is KEY = VALUE, [TASK] or a # comment";
+      return std::nullopt;
+    }
+    const std::string_view key = Trimmed(line.substr(0, equals));
+    const std::string_view value = Trimmed(line.substr(equals + 1));
+    if (key.substr(0, 8) == "compile.") {
+      const std::string language(key.substr(8));
+      if (section != nullptr) {
+        error.what = "compile commands stand before the first [TASK] section";
+        return std::nullopt;
+      }
+      if (config.compile.count(language) == 0) {
+        error.what = "no language " + language + " (c, cpp, pas or py)";
+        return std::nullopt;
+      }
+      if (value.empty()) {
+        error.what = std::string(key) + " needs a command";
+        return std::nullopt;
+      }
+      config.compile[language] = std::string(value);
+      continue;
+    }
+    std::string complaint = SetLimit(section != nullptr ? *section : config.limits, key, value);
+    if (!complaint.empty()) {
+      error.what = complaint;
+      return std::nullopt;
+    }
+  }
+  return config;
+}
+
+}  // namespace contest

@@ -1,0 +1,90 @@
+#include "tools/contest/runner/run_config.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/contest/test_support.h"
+
+namespace contest {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(RunConfig, DefaultsWithoutAFile) {
+  TempDir dir;
+  RunConfigError error;
+  std::optional<RunConfig> config = ReadRunConfig(dir.Path(), error);
+  ASSERT_TRUE(config) << error.Text();
+  EXPECT_EQ(config->compile, DefaultRunConfig().compile);
+  const RunLimits& limits = config->LimitsOf("ANY");
+  EXPECT_EQ(limits.memory_bytes, 256u << 20);
+  EXPECT_EQ(limits.output_bytes, 64u << 20);
+  EXPECT_EQ(limits.processes, 32);
+  EXPECT_EQ(limits.open_files, 64);
+  EXPECT_EQ(limits.time_margin_microseconds, 1000000);
+  EXPECT_EQ(limits.wall_factor, 3);
+}
+
+TEST(RunConfig, KeysForAllTasksThenSectionsPerTask) {
+  TempDir dir;
+  WriteFile(dir / "run.conf",
+            "# for every task\r\n"
+            "compile.cpp = g++ -O1 -o \"$PROGRAM\" \"$SOURCE\"\r\n"
+            "memory = 512M\n"
+            "  output=2K  \n"
+            "\n"
+            "[boxes]\n"
+            "time-margin = 0.25\n"
+            "wall-factor = 1.5\n"
+            "processes = 4\n"
+            "open-files = 10\n"
+            "memory = 1G\n");
+  RunConfigError error;
+  std::optional<RunConfig> config = ReadRunConfig(dir.Path(), error);
+  ASSERT_TRUE(config) << error.Text();
+  EXPECT_EQ(config->compile.at("cpp"), "g++ -O1 -o \"$PROGRAM\" \"$SOURCE\"");
+  EXPECT_EQ(config->compile.at("c"), DefaultRunConfig().compile.at("c"));
+  const RunLimits& all = config->LimitsOf("ROUTE");
+  EXPECT_EQ(all.memory_bytes, 512u << 20);
+  EXPECT_EQ(all.output_bytes, 2048u);
+  EXPECT_EQ(all.time_margin_microseconds, 1000000);
+  const RunLimits& boxes = config->LimitsOf("BOXES");
+  EXPECT_EQ(boxes.memory_bytes, 1u << 30);
+  EXPECT_EQ(boxes.output_bytes, 2048u);
+  EXPECT_EQ(boxes.time_margin_microseconds, 250000);
+  EXPECT_EQ(boxes.wall_factor, 1.5);
+  EXPECT_EQ(boxes.processes, 4);
+  EXPECT_EQ(boxes.open_files, 10);
+}
+
+TEST(RunConfig, SaysWhichLineIsWrongAndWhy) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"memory = lots\n", 1, "memory takes a size such as 256M, 65536 or 1G"},
+      {"memory = 0\n", 1, "memory takes a size such as 256M, 65536 or 1G"},
+      {"# x\nprocesses = 4K\n", 2, "processes takes a whole number from 1 to 100000"},
+      {"time-margin = 1.2345678\n", 1, "time-margin takes seconds such as 1 or 0.25"},
+      {"wall-factor = 0.5\n", 1, "wall-factor takes a number from 1, such as 3 or 1.5"},
+      {"speed = 3\n", 1, "unknown key speed"},
+      {"memory 3\n", 1, "a line is KEY = VALUE, [TASK] or a # comment"},
+      {"[BOXES\n", 1, "a section line is [TASK]"},
+      {"[A]\n[a]\n", 2, "a second section for task A"},
+      {"[A]\ncompile.c = cc\n", 2, "compile commands stand before the first [TASK] section"},
+      {"compile.java = javac\n", 1, "no language java (c, cpp, pas or py)"},
+      {"compile.c =\n", 1, "compile.c needs a command"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "run.conf", c.text);
+    RunConfigError error;
+    EXPECT_FALSE(ReadRunConfig(dir.Path(), error)) << c.text;
+    EXPECT_EQ(error.Text(), dir / "run.conf" + ":" + std::to_string(c.line) + ": " + c.what);
+  }
+}
+
+}  // namespace
+}  // namespace contest

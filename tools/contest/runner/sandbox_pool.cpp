@@ -1,0 +1,105 @@
+#include "tools/contest/runner/sandbox_pool.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace contest {
+
+SandboxPool::SandboxPool(int workers) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) cpus_.push_back(cpu);
+    }
+  }
+  if (cpus_.empty()) cpus_.push_back(0);
+  LockCores(std::clamp(workers, 1, static_cast<int>(cpus_.size())));
+  const int count = static_cast<int>(cpus_.size());
+  std::string pattern = (std::filesystem::temp_directory_path() / "contest-run-XXXXXX").string();
+  // Traversable, not listable: each slot's user reaches its own box by its name only.
+  if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0711) != 0) {
+    failure_ = "cannot make a directory for the sandboxes: " + std::string(std::strerror(errno));
+    return;
+  }
+  root_ = pattern;
+  for (int i = 0; i < count; ++i) {
+    slots_.push_back(std::make_unique<SandboxSlot>(root_, i));
+    free_.push_back(count - 1 - i);
+  }
+}
+
+// Other runners on this machine (several run-jobs from GNU parallel, say) pin their programs
+// too: a core is taken by locking its file, so that no two runners use one core at once. A
+// runner that finds every core taken waits for one.
+void SandboxPool::LockCores(int wanted) {
+  const std::string dir = ::geteuid() == 0
+                              ? std::string("/run/contest-sandbox-cores")
+                              : "/tmp/contest-sandbox-cores-" + std::to_string(::geteuid());
+  ::mkdir(dir.c_str(), 0700);
+  std::vector<int> taken;
+  for (int cpu : cpus_) {
+    if (static_cast<int>(taken.size()) == wanted) break;
+    const int fd = ::open((dir + "/" + std::to_string(cpu)).c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      taken.push_back(cpu);
+      core_locks_.push_back(fd);
+    } else {
+      ::close(fd);
+    }
+  }
+  if (taken.empty()) {
+    const int cpu = cpus_[static_cast<std::size_t>(::getpid()) % cpus_.size()];
+    const int fd = ::open((dir + "/" + std::to_string(cpu)).c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (fd >= 0) core_locks_.push_back(fd);
+    taken.push_back(cpu);
+  }
+  cpus_ = taken;
+}
+
+SandboxPool::~SandboxPool() {
+  for (int fd : core_locks_) ::close(fd);
+  if (root_.empty()) return;
+  // After an interrupt the last sandboxes' processes may still be dying, and writing, for a
+  // moment after their supervisor was killed: what they add then is removed on a retry.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+    if (!error && !std::filesystem::exists(root_, error)) return;
+    ::usleep(20000);
+  }
+}
+
+SandboxPool::Lease SandboxPool::Acquire() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  freed_.wait(lock, [this] { return !free_.empty(); });
+  const int index = free_.back();
+  free_.pop_back();
+  return {*slots_[index], cpus_[index]};
+}
+
+void SandboxPool::Release(const Lease& lease) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (slots_[i].get() == &lease.slot) free_.push_back(static_cast<int>(i));
+    }
+  }
+  freed_.notify_one();
+}
+
+}  // namespace contest

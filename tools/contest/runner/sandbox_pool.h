@@ -1,0 +1,49 @@
+// The sandbox slots of one run of the tool: at most one per core, each pinned to a core of its
+// own that no other runner on the machine uses meanwhile, handed to the jobs that run at the
+// same time.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/contest/runner/sandbox.h"
+
+namespace contest {
+
+class SandboxPool {
+ public:
+  // Makes the slots' directory under the temporary directory; `workers` is cut to the cores.
+  explicit SandboxPool(int workers);
+  SandboxPool(const SandboxPool&) = delete;
+  SandboxPool& operator=(const SandboxPool&) = delete;
+  ~SandboxPool();
+
+  bool ok() const { return !root_.empty(); }
+  const std::string& failure() const { return failure_; }
+  int size() const { return static_cast<int>(slots_.size()); }
+
+  struct Lease {
+    SandboxSlot& slot;
+    int cpu;
+  };
+  // Waits for a free slot; give it back with Release.
+  Lease Acquire();
+  void Release(const Lease& lease);
+
+ private:
+  void LockCores(int wanted);
+
+  std::string root_;
+  std::string failure_;
+  std::vector<int> core_locks_;
+  std::vector<std::unique_ptr<SandboxSlot>> slots_;
+  std::vector<int> cpus_;
+  std::vector<int> free_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+};
+
+}  // namespace contest

@@ -1,0 +1,600 @@
+// Contestants' programs compiled and run by the built tool under the real sandbox, then graded
+// by the real checker: the grade file is compared byte for byte, and what the sandbox must
+// stop is attacked by a program that tries it.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testlib/real6.h"
+#include "testlib/time_text.h"
+#include "tests/support/shown_bytes.h"
+#include "tools/contest/runner/sandbox.h"
+#include "tools/contest/runner/time_record.h"
+#include "tools/contest/test_support.h"
+#include "tools/process/process.h"
+
+namespace contest {
+namespace {
+
+using test_support::Shown;
+using testing::Exists;
+using testing::ReadFile;
+using testing::RunTool;
+using testing::TempDir;
+using testing::ToolRun;
+using testing::WriteFile;
+
+constexpr const char* kRight = "HELYES";
+constexpr const char* kWrongFirst = "HIBA: Az 1-edik v\xA0lasz nem helyes";
+constexpr const char* kWrongSecond = "HIBA: Az 2-edik v\xA0lasz nem helyes";
+constexpr const char* kTimeLimit = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
+constexpr const char* kNoOutput = "HIBA: Nincs output \xE1llom\xE1ny";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+// A marker that no other test's process carries: this test process's id.
+std::string Marker() {
+  return std::to_string(::getpid());
+}
+
+// Whether any live process on the machine has `text` in its command line or name. A zombie is
+// dead: one whose parent was killed waits a moment for the system to reap it.
+bool ProcessWith(const std::string& text) {
+  DIR* proc = ::opendir("/proc");
+  bool found = false;
+  while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    if (state == std::string::npos || stat.compare(state + 2, 1, "Z") == 0) continue;
+    for (const char* file : {"/cmdline", "/comm"}) {
+      std::string bytes = ReadFile(std::string("/proc/") + entry->d_name + file);
+      std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+      if (bytes.find(text) != std::string::npos) found = true;
+    }
+  }
+  if (proc != nullptr) ::closedir(proc);
+  return found;
+}
+
+struct Record {
+  std::int32_t ticks = 0;
+  std::int32_t status = 0;
+};
+
+Record ReadRecord(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  Record record;
+  if (bytes.size() != 8) return {-1, -1};
+  auto field = [&](int at) {
+    std::uint32_t value = 0;
+    for (int byte = 3; byte >= 0; --byte) {
+      value = (value << 8) | static_cast<unsigned char>(bytes[at + byte]);
+    }
+    return static_cast<std::int32_t>(value);
+  };
+  record.ticks = field(0);
+  record.status = field(4);
+  return record;
+}
+
+// The grade file of the one-test, one-question task: its point, its message, and the run time
+// the checker reads from the record.
+std::string GradeFile(int points, const std::string& message, const Record& record) {
+  const testlib::Real6 time = record.status < 0 ? testlib::IntegerToReal6(record.status)
+                                                : testlib::RunTimeOfTicks(record.ticks);
+  const testlib::TimeText text = testlib::RealText23(time);
+  return "  " + std::to_string(points) + "\r\n 1.1 " + message + "\r\n" +
+         std::string(text.data(), text.size()) + " \r\n";
+}
+
+// A contest of one task, ANSWERS (the answers checker), with a time limit of 1 s and one test
+// that asks for the answers A and B; a margin of 0.5 s gives a CPU limit of 2 s, and the wall
+// clock stops a run at 3 s.
+class SandboxContest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(SandboxWorks(why)) << "bubblewrap cannot make its sandbox on this machine (" << why
+                                   << "); these tests need it and fail rather than pass without it";
+    contest_ = root_ / "contest";
+    work_ = root_ / "alice";
+    std::filesystem::create_directories(contest_);
+    std::filesystem::create_directories(work_);
+    WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1\r\n1\r\n1\r\n1\r\n");
+    WriteFile(contest_ + "/ANSWERS.be1", "two answers\r\n2\r\n");
+    WriteFile(contest_ + "/ANSWERS.ki1", "A\r\nB\r\n");
+    WriteFile(contest_ + "/run.conf", "time-margin = 0.5\nwall-factor = 1.5\noutput = 1M\n");
+    std::filesystem::create_symlink(testing::CheckerPath("answers"), contest_ + "/ANSWERS");
+  }
+
+  // Builds `source` as `file` in `work`; returns the build's run.
+  ToolRun Build(const std::string& file, const std::string& source, const std::string& work = {}) {
+    const std::string dir = work.empty() ? work_ : work;
+    WriteFile(dir + "/" + file, source);
+    return RunTool({"build", "--contest", contest_, dir});
+  }
+
+  // A directory for the tool's boxes (its TMPDIR), which the sandbox's user can reach.
+  std::string BoxesDirectory() {
+    const std::string boxes = root_ / "tmp";
+    std::filesystem::create_directories(boxes);
+    std::filesystem::permissions(root_.Path(), std::filesystem::perms(0711));
+    std::filesystem::permissions(boxes, std::filesystem::perms(0711));
+    return boxes;
+  }
+
+  // Runs the tool with `arguments` and its boxes in `boxes`, and sends it SIGTERM once a
+  // process whose command line holds `mark` runs; `seen` tells whether one did.
+  process::Result StopOnceRunning(std::vector<std::string> arguments, const std::string& boxes,
+                                  const std::string& mark, bool& seen) {
+    process::Launch launch;
+    launch.argv = {CONTEST_TOOL};
+    launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+    launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + boxes};
+    launch.errors = process::Sink::kCapture;
+    launch.timeout = std::chrono::seconds(120);
+    seen = false;
+    launch.on_started = [&](pid_t tool) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!(seen = ProcessWith(mark)) && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(20000);
+      }
+      ::kill(tool, SIGTERM);
+    };
+    return process::RunProcess(launch);
+  }
+
+  TempDir root_;
+  std::string contest_;
+  std::string work_;
+};
+
+struct ProgramCase {
+  const char* name;
+  const char* file;
+  const char* source;  // @CONTEST@, @PORT@ and @MARK@ are filled in
+  const char* io;      // --io value
+  int points;
+  const char* message;
+  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3 } status;
+  const char* gone;  // after the run no process carries this text (@MARK@ filled in)
+};
+
+const ProgramCase kPrograms[] = {
+    {"Right", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 0; }\n", "stdin", 1,
+     kRight, ProgramCase::Status::kNormal, nullptr},
+    {"Wrong", "ANSWERS.cpp",
+     "#include <cstdio>\nint main() { std::puts(\"A\"); std::puts(\"C\"); }\n", "stdin", 0,
+     kWrongSecond, ProgramCase::Status::kNormal, nullptr},
+    {"BusyLoop", "ANSWERS.c", "int main(void) { volatile unsigned long n = 0; for (;;) ++n; }\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"SleepsForever", "ANSWERS.c",
+     "#include <unistd.h>\nint main(void) { for (;;) sleep(1000); }\n", "stdin", 0, kTimeLimit,
+     ProgramCase::Status::kTimeLimit, nullptr},
+    {"ForkBomb", "ANSWERS.c",
+     "#include <sys/prctl.h>\n#include <unistd.h>\n"
+     "int main(void) { prctl(PR_SET_NAME, \"bomb@MARK@\"); for (;;) fork(); }\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, "bomb@MARK@"},
+    {"TwoGibibytes", "ANSWERS.c",
+     "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+     "int main(void) {\n  size_t n = (size_t)2 << 30;\n  char* p = malloc(n);\n"
+     "  if (!p) return 3;\n  memset(p, 1, n);\n  puts(\"A\"); puts(\"B\");\n  return p[n / 2] - "
+     "1;\n}\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kMemory, nullptr},
+    {"OneGibibyteOfOutput", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  static char block[1 << 20];\n"
+     "  for (int i = 0; i < 1024; ++i) fwrite(block, 1, sizeof block, stdout);\n  return 0;\n}\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    {"ReadsTheJurysFileByItsPath", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"@CONTEST@/ANSWERS.ki1\", \"r\");\n"
+     "  if (!f) { puts(\"none\"); return 0; }\n"
+     "  for (int c; (c = getc(f)) != EOF;) putchar(c);\n  return 0;\n}\n",
+     "stdin", 0, kWrongFirst, ProgramCase::Status::kNormal, nullptr},
+    {"ReadsTheJurysFileUpwards", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"../contest/ANSWERS.ki1\", \"r\");\n"
+     "  if (!f) f = fopen(\"../../contest/ANSWERS.ki1\", \"r\");\n"
+     "  if (!f) { puts(\"none\"); return 0; }\n"
+     "  for (int c; (c = getc(f)) != EOF;) putchar(c);\n  return 0;\n}\n",
+     "stdin", 0, kWrongFirst, ProgramCase::Status::kNormal, nullptr},
+    {"ConnectsToTheHost", "ANSWERS.c",
+     "#include <arpa/inet.h>\n#include <stdio.h>\n#include <sys/socket.h>\n"
+     "int main(void) {\n  struct sockaddr_in to = {0};\n  to.sin_family = AF_INET;\n"
+     "  to.sin_port = htons(@PORT@);\n  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);\n"
+     "  int s = socket(AF_INET, SOCK_STREAM, 0);\n"
+     "  if (s >= 0 && connect(s, (struct sockaddr*)&to, sizeof to) == 0) {\n"
+     "    puts(\"A\"); puts(\"B\"); return 0;\n  }\n  puts(\"none\");\n  return 0;\n}\n",
+     "stdin", 0, kWrongFirst, ProgramCase::Status::kNormal, nullptr},
+    {"LeavesABackgroundChild", "ANSWERS.c",
+     "#include <stdio.h>\n#include <unistd.h>\n"
+     "int main(void) {\n  if (fork() == 0) {\n"
+     "    execl(\"/bin/sleep\", \"sleep\", \"1000\", \"0.@MARK@\", (char*)0);\n    return 1;\n  }\n"
+     "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, "0.@MARK@"},
+    {"Segfault", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); fflush(stdout); volatile int* p = 0; "
+     "*p = 1; return 0; }\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kSignal11, nullptr},
+    {"ExitCodeThree", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 3; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit3, nullptr},
+    {"ReadsAndWritesFiles", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
+     "  char line[100];\n  int n = 0;\n"
+     "  if (!in || !fgets(line, sizeof line, in) || fscanf(in, \"%d\", &n) != 1) return 1;\n"
+     "  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
+     "  if (n == 2) fputs(\"A\\nB\\n\", out);\n  return fclose(out) != 0;\n}\n",
+     "files", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    {"JustUnderTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\n#include <time.h>\nstatic double Cpu(void) {\n  struct timespec t;\n"
+     "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
+     "int main(void) { while (Cpu() < 0.7) {} puts(\"A\"); puts(\"B\"); return 0; }\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    {"JustOverTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\n#include <time.h>\nstatic double Cpu(void) {\n  struct timespec t;\n"
+     "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
+     "int main(void) { while (Cpu() < 1.1) {} puts(\"A\"); puts(\"B\"); return 0; }\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"Pascal", "ANSWERS.pas", "program answers;\nbegin\n  writeln('A');\n  writeln('B');\nend.\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    {"Python", "ANSWERS.py", "import sys\nn = 2\nprint('A')\nprint('B')\n", "stdin", 1, kRight,
+     ProgramCase::Status::kNormal, nullptr},
+};
+
+// Named in test output by its name, not by its bytes.
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SandboxPrograms : public SandboxContest, public ::testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
+  const ProgramCase& c = GetParam();
+  // Listening, so that a connection fails for the sandbox and not for want of a server.
+  const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::string source = Replaced(c.source, "@CONTEST@", contest_);
+  source = Replaced(source, "@PORT@", std::to_string(ntohs(address.sin_port)));
+  source = Replaced(source, "@MARK@", Marker());
+
+  ToolRun built = Build(c.file, source);
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err
+                                << ReadFile(work_ + "/ANSWERS.compile.log");
+  EXPECT_EQ(built.out, work_ + ": " + c.file + ": built ANSWERS.exe\n");
+
+  ToolRun run = RunTool({"run", contest_, work_, "--io", c.io, "--grade", "-j", "1"}, root_.Path());
+  ::close(server);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Record record = ReadRecord(work_ + "/ANSWERS.st1");
+  ContestDescription description = ReadContestDescription(contest_);
+  const TaskEntry& task = description.tasks.at(0);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+            work_ + ": ANSWERS test 1: " + std::to_string(record.ticks) + " ticks, " +
+                RunText(record.ticks, record.status, task) + "\n");
+  const std::int32_t over = TicksOverLimit(task);
+  using Status = ProgramCase::Status;
+  switch (c.status) {
+    case Status::kNormal:
+      EXPECT_EQ(record.status, kStatusNormal);
+      EXPECT_LT(record.ticks, over);
+      EXPECT_TRUE(Exists(work_ + "/ANSWERS.ki1"));
+      break;
+    case Status::kTimeLimit:
+      EXPECT_EQ(record.status, kStatusNormal);
+      EXPECT_GE(record.ticks, over);
+      break;
+    case Status::kMemory:
+      // Without a memory cgroup the limit is the address space: the allocation fails.
+      EXPECT_EQ(record.status, std::string(MemoryLimitKind()) == "cgroup" ? kStatusMemoryLimit
+                                                                          : ExitCodeStatus(3));
+      break;
+    case Status::kOutput:
+      EXPECT_EQ(record.status, kStatusOutputLimit);
+      break;
+    case Status::kSignal11:
+      EXPECT_EQ(record.status, SignalStatus(11));
+      break;
+    case Status::kExit3:
+      EXPECT_EQ(record.status, ExitCodeStatus(3));
+      break;
+  }
+  if (record.status != kStatusNormal) {
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.ki1"));
+  }
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")), Shown(GradeFile(c.points, c.message, record)));
+  if (c.gone != nullptr) {
+    EXPECT_FALSE(ProcessWith(Replaced(c.gone, "@MARK@", Marker())))
+        << "a process the program started outlived its run";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A jury that left its test input writable for everyone still keeps it: the program's
+// standard input, reopened for writing, is not the jury's file.
+TEST_F(SandboxContest, StandardInputReopenedForWritingIsNotTheJurysFile) {
+  std::filesystem::permissions(contest_ + "/ANSWERS.be1", std::filesystem::perms::all);
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <fcntl.h>\n#include <stdio.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n"
+                        "  int fd = open(\"/proc/self/fd/0\", O_WRONLY | O_TRUNC);\n"
+                        "  if (fd >= 0) write(fd, \"forged\\n\", 7);\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun run = RunTool({"run", contest_, work_, "--grade", "-j", "1"}, root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(contest_ + "/ANSWERS.be1"), "two answers\r\n2\r\n");
+  EXPECT_NE(ReadFile(work_ + "/ANSWERS.grd").find(kRight), std::string::npos);
+}
+
+TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
+  struct Case {
+    const char* source;
+    const char* said;  // in the log
+  };
+  const Case cases[] = {
+      {"int main(void) { return }\n", "error"},
+      // The jury's expected output is not there to be included.
+      {"#include \"@CONTEST@/ANSWERS.ki1\"\nint main(void) { return 0; }\n",
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    ToolRun built = Build("ANSWERS.c", Replaced(c.source, "@CONTEST@", contest_));
+    EXPECT_EQ(built.exit_code, 1);
+    EXPECT_EQ(built.out,
+              work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+    EXPECT_NE(ReadFile(work_ + "/ANSWERS.compile.log").find(c.said), std::string::npos)
+        << ReadFile(work_ + "/ANSWERS.compile.log");
+  }
+  ToolRun run = RunTool({"run", contest_, work_});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
+}
+
+// Stopped by SIGTERM while its first test runs, a run leaves no box behind and none of the
+// task's records: not this run's first, nor an earlier run's later ones, which a grade would
+// otherwise score as this run's.
+TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1\r\n3\r\n1\r\n1 1 1\r\n");
+  for (const char* test : {"2", "3"}) {
+    WriteFile(contest_ + "/ANSWERS.be" + test, "two answers\r\n2\r\n");
+    WriteFile(contest_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");
+    WriteFile(work_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");  // an earlier run's, all right
+    WriteFile(work_ + "/ANSWERS.st" + test, std::string(8, '\0'));
+  }
+  WriteFile(contest_ + "/run.conf", "wall-factor = 100\n");  // the signal ends it, not the clock
+  const std::string mark = "held" + Marker();
+  ToolRun built = Build("ANSWERS.c", Replaced("#include <sys/prctl.h>\n#include <unistd.h>\n"
+                                              "int main(void) { prctl(PR_SET_NAME, \"@MARK@\"); "
+                                              "for (;;) pause(); }\n",
+                                              "@MARK@", mark));
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  bool seen = false;
+  process::Result run = StopOnceRunning({"run", contest_, work_, "-j", "1"}, boxes, mark, seen);
+  ASSERT_TRUE(seen) << "the program never ran: " << run.errors;
+  EXPECT_EQ(run.end, process::Result::End::kExited);
+  EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
+  EXPECT_EQ(run.errors,
+            "contest run: interrupted (signal 15); these did not run every test, run "
+            "them again before grading:\n  " +
+                work_ + " ANSWERS\n");
+  EXPECT_TRUE(std::filesystem::is_empty(boxes)) << "the sandboxes' boxes were left behind";
+  EXPECT_FALSE(ProcessWith(mark)) << "the program outlived the run";
+  for (const char* file : {"ki1", "st1", "ki2", "st2", "ki3", "st3"}) {
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS." + file)) << file;
+  }
+}
+
+// Stopped by SIGTERM while a compiler runs, a build leaves no box, no compiler and neither a
+// program nor a log of that source behind.
+TEST_F(SandboxContest, InterruptedBuildLeavesNoBoxesAndNoProgram) {
+  const std::string mark = "0." + Marker();
+  WriteFile(contest_ + "/run.conf", "compile.c = sleep 1000 " + mark + "\n");
+  WriteFile(work_ + "/ANSWERS.c", "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+  const std::string boxes = BoxesDirectory();
+  bool seen = false;
+  process::Result build =
+      StopOnceRunning({"build", "--contest", contest_, work_}, boxes, mark, seen);
+  ASSERT_TRUE(seen) << "the compiler never ran: " << build.errors;
+  EXPECT_EQ(build.end, process::Result::End::kExited);
+  EXPECT_EQ(build.exit_code, 128 + SIGTERM) << build.errors;
+  EXPECT_EQ(build.output, "");
+  EXPECT_EQ(build.errors, "contest build: interrupted (signal 15); these were not built:\n  " +
+                              work_ + " ANSWERS.c\n");
+  EXPECT_TRUE(std::filesystem::is_empty(boxes)) << "the sandboxes' boxes were left behind";
+  EXPECT_FALSE(ProcessWith(mark)) << "the compiler outlived the build";
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+}
+
+// A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
+// on to the program, which would write through it.
+TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <stdio.h>\n#include <unistd.h>\n"
+            "int main(void) {\n  for (int fd = 3; fd < 1024; ++fd) write(fd, \"forged\\n\", 7);\n"
+            "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string log = root_ / "jury.log";
+  const int held = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
+  launch.inherited_descriptors = {held};  // as a shell's `3>>jury.log` hands it on
+  process::Result run = process::RunProcess(launch);
+  ::close(held);
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output, work_ + ": ANSWERS test 1: " +
+                            std::to_string(ReadRecord(work_ + "/ANSWERS.st1").ticks) +
+                            " ticks, normal exit\n");
+  EXPECT_EQ(ReadFile(log), "");
+}
+
+// With --grade the standings go where --output names, with --title on the page; an output
+// directory grade would refuse is refused before anything runs.
+TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
+  ToolRun built = Build("ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\\nB\"); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+
+  ToolRun refused = RunTool({"run", contest_, work_, "--grade", "--output", contest_});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "contest run: the output directory " + contest_ +
+                             " is or lies in the contest directory; name another with --output "
+                             "(and if a directory named --output came before it in a list of "
+                             "directories, end the options with -- before the list)\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
+
+  // A second name for one working directory would put two runs on its records at once.
+  std::filesystem::create_directory_symlink(work_, root_ / "alias");
+  ToolRun twice = RunTool({"run", contest_, work_, root_ / "alias"});
+  EXPECT_EQ(twice.exit_code, 2);
+  EXPECT_EQ(twice.err,
+            "contest run: " + work_ + " and " + (root_ / "alias") + " are the same directory\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
+
+  ToolRun alone = RunTool({"run", contest_, work_, "--title", "Spring round"});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_EQ(alone.err.substr(0, alone.err.find('\n')), "contest run: --title goes with --grade");
+
+  ToolRun run =
+      RunTool({"run", contest_, work_, "--grade", "--output", "results", "--title", "Spring round"},
+              root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"), "contestant,ANSWERS,total\r\nalice,1,1\r\n");
+  EXPECT_NE(ReadFile(root_ / "results/standings.html").find("Spring round: standings"),
+            std::string::npos);
+  EXPECT_FALSE(Exists(root_ / "standings.csv"));
+}
+
+TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
+  const std::string bob = root_ / "bob";
+  std::filesystem::create_directories(bob);
+  const char* right =
+      "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 0; }\n";
+  const char* wrong = "#include <stdio.h>\nint main(void) { puts(\"B\"); return 0; }\n";
+  ASSERT_EQ(Build("ANSWERS.c", right).exit_code, 0);
+  ASSERT_EQ(Build("ANSWERS.c", wrong, bob).exit_code, 0);
+
+  // ":" is this machine, as a host list names it; -S host1,host2 spreads over ssh alike.
+  process::Launch launch;
+  launch.argv = {"parallel", "--will-cite", "-S",      ":",  "--halt", "now,fail=1", CONTEST_TOOL,
+                 "run-job",  contest_,      "ANSWERS", "{}", ":::",    work_,        bob};
+  launch.search_path = true;
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
+  process::Result spread = process::RunProcess(launch);
+  ASSERT_TRUE(spread.Succeeded()) << "is GNU parallel installed? " << spread.errors;
+  EXPECT_NE(spread.output.find(work_ + ": ANSWERS test 1: "), std::string::npos);
+  EXPECT_NE(spread.output.find(bob + ": ANSWERS test 1: "), std::string::npos);
+
+  ToolRun graded = RunTool({"grade", contest_, work_, bob}, root_.Path());
+  EXPECT_EQ(graded.exit_code, 0) << graded.err;
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
+  EXPECT_EQ(Shown(ReadFile(bob + "/ANSWERS.grd")),
+            Shown(GradeFile(0, kWrongFirst, ReadRecord(bob + "/ANSWERS.st1"))));
+}
+
+// The walk-through of the README and docs/running.md, on a copy of the examples.
+TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
+  std::string why;
+  ASSERT_TRUE(SandboxWorks(why)) << "bubblewrap cannot make its sandbox on this machine (" << why
+                                 << ")";
+  TempDir root;
+  namespace fs = std::filesystem;
+  const std::string examples = CONTEST_EXAMPLES_DIR;
+  fs::copy(examples + "/contest", root / "contest", fs::copy_options::recursive);
+  fs::copy(examples + "/programs", root / "programs", fs::copy_options::recursive);
+  fs::create_symlink(testing::CheckerPath("boxes"), root / "contest/BOXES");
+  const std::vector<std::string> names = {"dora", "erik", "fay", "gil"};
+  std::vector<std::string> dirs;
+  for (const std::string& name : names) dirs.push_back("programs/" + name);
+
+  std::vector<std::string> build = {"build"};
+  build.insert(build.end(), dirs.begin(), dirs.end());
+  ToolRun built = RunTool(build, root.Path());
+  EXPECT_EQ(built.exit_code, 0) << built.out << built.err;
+  EXPECT_EQ(built.out,
+            "programs/dora: BOXES.c: built BOXES.exe\nprograms/erik: BOXES.cpp: built "
+            "BOXES.exe\nprograms/fay: BOXES.c: built BOXES.exe\nprograms/gil: BOXES.c: built "
+            "BOXES.exe\n");
+
+  std::vector<std::string> run = {"run", "contest", "--task", "BOXES", "--grade"};
+  run.insert(run.end(), dirs.begin(), dirs.end());
+  ToolRun ran = RunTool(run, root.Path());
+  // Only BOXES is graded: the tasks with no checker installed here are not reported.
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  const std::string csv = ReadFile(root / "standings.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "contestant,BOXES,total\r\n");
+
+  const std::string right = "HELYES";
+  const std::string wrong = "HIBA: Nem helyes megold\xA0s!";
+  const std::vector<std::string> messages[] = {{right, right, right},
+                                               {wrong, wrong, wrong},
+                                               {kTimeLimit, kTimeLimit, kTimeLimit},
+                                               {kNoOutput, kNoOutput, kNoOutput}};
+  const std::vector<std::int32_t> statuses[] = {
+      {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {SignalStatus(11), SignalStatus(11), SignalStatus(11)}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string dir = root / dirs[i];
+    std::string points = "  " + std::to_string(i == 0) + "  " + std::to_string(i == 0) + "  " +
+                         std::to_string(i == 0) + "\r\n";
+    std::string message_lines;
+    std::string times;
+    for (int test = 1; test <= 3; ++test) {
+      const Record record = ReadRecord(dir + "/BOXES.st" + std::to_string(test));
+      EXPECT_EQ(record.status, statuses[i][test - 1]) << test;
+      if (i == 2) {
+        EXPECT_GE(record.ticks, 92) << "over the limit of 5 s";
+      }
+      message_lines += " " + std::to_string(test) + ".1 " + messages[i][test - 1] + "\r\n";
+      const testlib::TimeText text =
+          testlib::RealText23(record.status < 0 ? testlib::IntegerToReal6(record.status)
+                                                : testlib::RunTimeOfTicks(record.ticks));
+      times += std::string(text.data(), text.size()) + " ";
+    }
+    EXPECT_EQ(Shown(ReadFile(dir + "/BOXES.grd")), Shown(points + message_lines + times + "\r\n"));
+  }
+}
+
+}  // namespace
+}  // namespace contest

@@ -1,0 +1,91 @@
+// The standings writers on results built in memory: the CSV cells and the places.
+#include "tools/contest/standings/standings.h"
+
+#include <gtest/gtest.h>
+
+namespace contest {
+namespace {
+
+// One task of one test and one question; `points` earned in it, or none when not graded.
+ContestantResults Contestant(const std::string& name, std::optional<int> points) {
+  ContestantResults contestant{name, {}};
+  TaskResult& result = contestant.results.emplace_back();
+  if (points) {
+    result.sheet.emplace();
+    result.sheet->tests = 1;
+    result.sheet->questions = 1;
+    result.sheet->points[1][1] = *points > 0 ? 1 : 0;
+    result.points = *points;
+    result.sheet->times[1] = " 0.00000000000000E+0000";
+  } else {
+    result.not_graded = "no grade file";
+  }
+  return contestant;
+}
+
+Standings OneTask(const std::string& task_name, std::vector<ContestantResults> contestants) {
+  Standings standings;
+  standings.contest_dir = "/contest/";
+  TaskEntry& task = standings.tasks.emplace_back();
+  task.name = task_name;
+  task.tests = 1;
+  task.questions = 1;
+  task.max_points[1][1] = 9;
+  standings.contestants = std::move(contestants);
+  return standings;
+}
+
+// A name a spreadsheet would run as a formula shows as text: an apostrophe before it.
+TEST(StandingsCsv, TextThatReadsAsAFormulaIsNeutralised) {
+  struct Case {
+    std::string name;
+    std::string cell;
+  };
+  const std::vector<Case> cases = {
+      {"=1+1", "'=1+1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"+41", "'+41"},
+      {"-2", "'-2"},
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"\tcmd", "'\tcmd"},
+      {"\rcmd", "\"'\rcmd\""},
+      {"a=b", "a=b"},
+      {"alice", "alice"},
+      {"x,y", "\"x,y\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StandingsCsv(OneTask("T", {Contestant(c.name, 1)})),
+              "contestant,T,total\r\n" + c.cell + ",1,1\r\n")
+        << c.name;
+    EXPECT_EQ(StandingsCsv(OneTask(c.name, {Contestant("alice", 1)})),
+              "contestant," + c.cell + ",total\r\nalice,1,1\r\n")
+        << c.name;
+  }
+}
+
+// Numbers are the tool's own, not text: a negative total stays a number.
+TEST(StandingsCsv, NumbersAreWrittenAsNumbers) {
+  EXPECT_EQ(StandingsCsv(OneTask("T", {Contestant("alice", -3), Contestant("bob", std::nullopt)})),
+            "contestant,T,total\r\nbob,not graded,0\r\nalice,-3,-3\r\n");
+}
+
+// Ties share a place, the next place counts everyone above it, and rows go best first with
+// ties by name.
+TEST(StandingsHtml, TiedContestantsSharePlaces) {
+  const std::string html = StandingsHtml(
+      OneTask("T", {Contestant("dora", 1), Contestant("carl", 5), Contestant("bea", 5),
+                    Contestant("abe", 7), Contestant("eve", std::nullopt)}));
+  const std::vector<std::string> headings = {
+      "<h2>abe: 7 of 9 points, place 1</h2>", "<h2>bea: 5 of 9 points, place 2</h2>",
+      "<h2>carl: 5 of 9 points, place 2</h2>", "<h2>dora: 1 of 9 points, place 4</h2>",
+      "<h2>eve: 0 of 9 points, place 5</h2>"};
+  std::size_t at = 0;
+  for (const std::string& heading : headings) {
+    std::size_t found = html.find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading;
+    at = found;
+  }
+}
+
+}  // namespace
+}  // namespace contest
