@@ -1,0 +1,311 @@
+#include "tools/contest/runner/box_group.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace contest {
+
+namespace {
+
+constexpr const char* kRoot = "/sys/fs/cgroup";
+constexpr const char* kPrefix = "contest-box-";
+// The controllers of version 1, each in its own hierarchy or sharing one (cpu,cpuacct).
+constexpr const char* kV1Controllers[] = {"cpuacct", "memory", "pids", "cpuset"};
+constexpr const char* kV2Controllers = "+cpu +memory +pids";
+
+std::string ReadSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool WriteSmallFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && written;
+}
+
+bool Exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+// The value after KEY in a file of "key value" lines; 0 when absent.
+std::int64_t KeyedValue(const std::string& text, std::string_view key) {
+  std::istringstream lines(text);
+  std::string name;
+  std::int64_t value = 0;
+  while (lines >> name >> value) {
+    if (name == key) return value;
+  }
+  return 0;
+}
+
+std::int64_t NumberIn(const std::string& path) {
+  std::istringstream in(ReadSmallFile(path));
+  std::int64_t value = 0;
+  in >> value;
+  return value;
+}
+
+// This process's start time in clock ticks since boot (field 22 of /proc/PID/stat): with the
+// process id, it names this runner uniquely for as long as the machine runs.
+std::string StartTime(long pid) {
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end_of_name = stat.rfind(')');
+  if (end_of_name == std::string::npos) return {};
+  std::istringstream fields(stat.substr(end_of_name + 2));
+  std::string field;
+  for (int index = 3; index <= 22 && fields >> field; ++index) {
+    if (index == 22) return field;
+  }
+  return {};
+}
+
+std::string RunnerName() {
+  const long pid = ::getpid();
+  return std::to_string(pid) + "-" + StartTime(pid);
+}
+
+// Whether the runner a group name carries ("PID-START-SLOT") still runs.
+bool RunnerAlive(const std::string& runner) {
+  const std::size_t dash = runner.find('-');
+  if (dash == std::string::npos) return false;
+  const long pid = std::strtol(runner.c_str(), nullptr, 10);
+  const std::size_t second = runner.find('-', dash + 1);
+  const std::string start = runner.substr(dash + 1, second - dash - 1);
+  return pid > 0 && StartTime(pid) == start;
+}
+
+std::vector<long> ProcessesIn(const std::string& directory) {
+  std::vector<long> pids;
+  std::istringstream in(ReadSmallFile(directory + "/cgroup.procs"));
+  for (long pid = 0; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// SIGKILL to every process listed in the group, each through a pidfd that was opened while
+// the process was still in the group.
+void KillMembers(const std::string& directory, const std::string& name) {
+  for (long pid : ProcessesIn(directory)) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) continue;
+    if (ReadSmallFile("/proc/" + std::to_string(pid) + "/cgroup").find(name) != std::string::npos) {
+      ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+    }
+    ::close(pidfd);
+  }
+}
+
+bool EmptyOrKilled(const std::string& directory, const std::string& name,
+                   std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (ProcessesIn(directory).empty()) return true;
+    if (!WriteSmallFile(directory + "/cgroup.kill", "1")) KillMembers(directory, name);
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool RemoveGroupDirectory(const std::string& directory, const std::string& name) {
+  EmptyOrKilled(directory, name, std::chrono::seconds(5));
+  // A process that was just killed leaves its group a moment after it is gone from the list.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    if (::rmdir(directory.c_str()) == 0 || errno == ENOENT) return true;
+    if (errno != EBUSY) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The v2 directory below which this runner may make groups: its own group where that was
+// delegated to it and the controllers can be enabled there, else the root for root.
+std::optional<std::string> V2Parent() {
+  if (ReadSmallFile(std::string(kRoot) + "/cgroup.controllers").find("memory") ==
+      std::string::npos) {
+    return std::nullopt;
+  }
+  if (::geteuid() == 0) return std::string(kRoot);
+  const std::string own = ReadSmallFile("/proc/self/cgroup");
+  const std::size_t path = own.find("0::");
+  if (path == std::string::npos) return std::nullopt;
+  std::string dir = std::string(kRoot) + own.substr(path + 3);
+  while (!dir.empty() && dir.back() == '\n') dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+BoxGroup::BoxGroup(int version, std::string name) : version_(version), name_(std::move(name)) {}
+
+std::unique_ptr<BoxGroup> BoxGroup::Make(int slot, std::string& why) {
+  const std::string name = kPrefix + RunnerName() + "-" + std::to_string(slot);
+  const bool v1 = Exists(std::string(kRoot) + "/memory/memory.limit_in_bytes");
+  std::unique_ptr<BoxGroup> group(new BoxGroup(v1 ? 1 : 2, name));
+  if (v1 ? group->MakeV1(why) : group->MakeV2(why)) return group;
+  return nullptr;
+}
+
+bool BoxGroup::MakeV1(std::string& why) {
+  std::set<std::string> hierarchies;
+  for (const char* controller : kV1Controllers) {
+    const std::string mount = std::string(kRoot) + "/" + controller;
+    char real[PATH_MAX];
+    if (::realpath(mount.c_str(), real) == nullptr) {
+      why = "no " + std::string(controller) + " controller at " + mount;
+      return false;
+    }
+    const std::string dir = std::string(real) + "/" + name_;
+    if (hierarchies.insert(real).second) {
+      if (::mkdir(dir.c_str(), 0755) != 0) {
+        why = "cannot make " + dir + ": " + std::strerror(errno);
+        return false;
+      }
+      made_.push_back(dir);
+      joined_.push_back(dir);
+    }
+  }
+  // A cpuset group takes no process before it has memory nodes.
+  const std::string mems = ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.mems");
+  if (!WriteSmallFile(Of("cpuset") + "/cpuset.mems", mems)) {
+    why = "cannot give " + Of("cpuset") + " its memory nodes";
+    return false;
+  }
+  return true;
+}
+
+bool BoxGroup::MakeV2(std::string& why) {
+  const std::optional<std::string> parent = V2Parent();
+  if (!parent) {
+    why = "no cgroup v1 memory controller, and no cgroup v2 with the memory controller";
+    return false;
+  }
+  if (!WriteSmallFile(*parent + "/cgroup.subtree_control", kV2Controllers) &&
+      ReadSmallFile(*parent + "/cgroup.subtree_control").find("pids") == std::string::npos) {
+    why = "cannot enable the cpu, memory and pids controllers in " + *parent;
+    return false;
+  }
+  WriteSmallFile(*parent + "/cgroup.subtree_control", "+cpuset");  // where the machine has it
+  const std::string dir = *parent + "/" + name_;
+  if (::mkdir(dir.c_str(), 0755) != 0) {
+    why = "cannot make " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  made_.push_back(dir);
+  joined_.push_back(dir);
+  return true;
+}
+
+BoxGroup::~BoxGroup() {
+  for (const std::string& dir : made_) RemoveGroupDirectory(dir, name_);
+}
+
+std::string BoxGroup::Of(const char* controller) const {
+  if (version_ == 2) return joined_.front();
+  char real[PATH_MAX];
+  const std::string mount = std::string(kRoot) + "/" + controller;
+  if (::realpath(mount.c_str(), real) == nullptr) return {};
+  return std::string(real) + "/" + name_;
+}
+
+bool BoxGroup::Arm(const BoxGroupLimits& limits, std::string& why) {
+  for (const std::string& dir : joined_) {
+    if (!EmptyOrKilled(dir, name_, std::chrono::seconds(5))) {
+      why = "processes of the last test are still in " + dir;
+      return false;
+    }
+  }
+  const std::string memory = std::to_string(limits.memory_bytes);
+  const std::string processes = std::to_string(limits.processes);
+  bool armed = false;
+  if (version_ == 1) {
+    armed = WriteSmallFile(Of("memory") + "/memory.limit_in_bytes", memory) &&
+            WriteSmallFile(Of("memory") + "/memory.max_usage_in_bytes", "0") &&
+            WriteSmallFile(Of("pids") + "/pids.max", processes) &&
+            WriteSmallFile(Of("cpuacct") + "/cpuacct.usage", "0");
+    // Without swap accounting the file is absent, and there is no swap to limit.
+    WriteSmallFile(Of("memory") + "/memory.memsw.limit_in_bytes", memory);
+    oom_base_ = KeyedValue(ReadSmallFile(Of("memory") + "/memory.oom_control"), "oom_kill");
+    if (armed && limits.cpu) {
+      armed = WriteSmallFile(Of("cpuset") + "/cpuset.cpus", std::to_string(*limits.cpu));
+    }
+  } else {
+    const std::string dir = joined_.front();
+    armed = WriteSmallFile(dir + "/memory.max", memory) &&
+            WriteSmallFile(dir + "/memory.swap.max", "0") &&
+            WriteSmallFile(dir + "/pids.max", processes);
+    WriteSmallFile(dir + "/memory.peak", "0");  // a reset where the kernel allows one
+    cpu_base_ = KeyedValue(ReadSmallFile(dir + "/cpu.stat"), "usage_usec");
+    oom_base_ = KeyedValue(ReadSmallFile(dir + "/memory.events"), "oom_kill");
+    if (armed && limits.cpu && Exists(dir + "/cpuset.cpus")) {
+      armed = WriteSmallFile(dir + "/cpuset.cpus", std::to_string(*limits.cpu));
+    }
+  }
+  if (!armed) why = "cannot set the limits of the box's control group " + name_;
+  return armed;
+}
+
+std::int64_t BoxGroup::CpuMicroseconds() const {
+  if (version_ == 1) return NumberIn(Of("cpuacct") + "/cpuacct.usage") / 1000;
+  return KeyedValue(ReadSmallFile(joined_.front() + "/cpu.stat"), "usage_usec") - cpu_base_;
+}
+
+std::int64_t BoxGroup::PeakMemoryBytes() const {
+  if (version_ == 1) return NumberIn(Of("memory") + "/memory.max_usage_in_bytes");
+  return NumberIn(joined_.front() + "/memory.peak");
+}
+
+bool BoxGroup::MemoryLimitReached() const {
+  const std::string events =
+      version_ == 1 ? Of("memory") + "/memory.oom_control" : joined_.front() + "/memory.events";
+  return KeyedValue(ReadSmallFile(events), "oom_kill") > oom_base_;
+}
+
+bool BoxGroup::KillAll(std::chrono::milliseconds patience) {
+  bool empty = true;
+  for (const std::string& dir : joined_) empty = EmptyOrKilled(dir, name_, patience) && empty;
+  return empty;
+}
+
+int RemoveStaleBoxGroups() {
+  std::set<std::string> parents;
+  for (const char* controller : kV1Controllers) {
+    char real[PATH_MAX];
+    const std::string mount = std::string(kRoot) + "/" + controller;
+    if (::realpath(mount.c_str(), real) != nullptr) parents.insert(real);
+  }
+  if (std::optional<std::string> v2 = V2Parent()) parents.insert(*v2);
+  int removed = 0;
+  for (const std::string& parent : parents) {
+    DIR* listing = ::opendir(parent.c_str());
+    if (listing == nullptr) continue;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name.rfind(kPrefix, 0) == 0 && !RunnerAlive(name.substr(std::strlen(kPrefix)))) {
+        stale.push_back(name);
+      }
+    }
+    ::closedir(listing);
+    for (const std::string& name : stale)
+      removed += RemoveGroupDirectory(parent + "/" + name, name);
+  }
+  return removed;
+}
+
+}  // namespace contest
