@@ -177,7 +177,7 @@ struct ProgramCase {
   const char* io;      // --io value
   int points;
   const char* message;
-  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3 } status;
+  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3, kExit128 } status;
   const char* gone;  // after the run no process carries this text (@MARK@ filled in)
 };
 
@@ -189,6 +189,10 @@ const ProgramCase kPrograms[] = {
      "#include <cstdio>\nint main() { std::puts(\"A\"); std::puts(\"C\"); }\n", "stdin", 0,
      kWrongSecond, ProgramCase::Status::kNormal, nullptr},
     {"BusyLoop", "ANSWERS.c", "int main(void) { volatile unsigned long n = 0; for (;;) ++n; }\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"StoppedForTimeAfterItsAnswers", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  puts(\"A\"); puts(\"B\"); fflush(stdout);\n"
+     "  volatile unsigned long n = 0;\n  for (;;) ++n;\n}\n",
      "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
     {"SleepsForever", "ANSWERS.c",
      "#include <unistd.h>\nint main(void) { for (;;) sleep(1000); }\n", "stdin", 0, kTimeLimit,
@@ -206,6 +210,14 @@ const ProgramCase kPrograms[] = {
     {"OneGibibyteOfOutput", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  static char block[1 << 20];\n"
      "  for (int i = 0; i < 1024; ++i) fwrite(block, 1, sizeof block, stdout);\n  return 0;\n}\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    {"OutputOfExactlyTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+     "  for (long n = 4; n < 1 << 20; ++n) putchar('\\n');\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    {"OutputOneByteOverTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+     "  for (long n = 4; n < (1 << 20) + 1; ++n) putchar('\\n');\n  return 0;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     {"ReadsTheJurysFileByItsPath", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"@CONTEST@/ANSWERS.ki1\", \"r\");\n"
@@ -239,6 +251,9 @@ const ProgramCase kPrograms[] = {
     {"ExitCodeThree", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 3; }\n", "stdin", 0,
      kNoOutput, ProgramCase::Status::kExit3, nullptr},
+    {"ExitCode128", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 128; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit128, nullptr},
     {"ReadsAndWritesFiles", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
      "  char line[100];\n  int n = 0;\n"
@@ -256,6 +271,11 @@ const ProgramCase kPrograms[] = {
      "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
      "int main(void) { while (Cpu() < 1.1) {} puts(\"A\"); puts(\"B\"); return 0; }\n",
      "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"CallsPowOnItsInput", "ANSWERS.c",
+     "#include <math.h>\n#include <stdio.h>\nint main(void) {\n  char line[100];\n"
+     "  double n = 0;\n  if (!fgets(line, sizeof line, stdin) || scanf(\"%lf\", &n) != 1) "
+     "return 1;\n  if (pow(n, n) == 4) { puts(\"A\"); puts(\"B\"); }\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"Pascal", "ANSWERS.pas", "program answers;\nbegin\n  writeln('A');\n  writeln('B');\nend.\n",
      "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"Python", "ANSWERS.py", "import sys\nn = 2\nprint('A')\nprint('B')\n", "stdin", 1, kRight,
@@ -309,6 +329,7 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
     case Status::kTimeLimit:
       EXPECT_EQ(record.status, kStatusNormal);
       EXPECT_GE(record.ticks, over);
+      EXPECT_FALSE(Exists(work_ + "/ANSWERS.ki1")) << "a run over the time limit left its output";
       break;
     case Status::kMemory:
       // Without a memory cgroup the limit is the address space: the allocation fails.
@@ -323,6 +344,9 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       break;
     case Status::kExit3:
       EXPECT_EQ(record.status, ExitCodeStatus(3));
+      break;
+    case Status::kExit128:
+      EXPECT_EQ(record.status, ExitCodeStatus(128));
       break;
   }
   if (record.status != kStatusNormal) {
