@@ -471,6 +471,32 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
 }
 
+// Two sources of one task are refused, and neither is built; another task's source is.
+TEST_F(SandboxContest, TwoSourcesOfOneTaskAreRefusedAndNeitherIsBuilt) {
+  WriteFile(work_ + "/ANSWERS.c", "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/ANSWERS.cpp", "int main() { return 0; }\n");
+  WriteFile(work_ + "/OTHER.c", "int main(void) { return 0; }\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out, work_ + ": OTHER.c: built OTHER.exe\n" + work_ +
+                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+  EXPECT_TRUE(Exists(work_ + "/OTHER.exe"));
+}
+
+// A compile command that ends with an exit code other than 0 did not build, whatever it left.
+TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft) {
+  WriteFile(contest_ + "/run.conf",
+            "compile.c = gcc -o \"$PROGRAM\" \"$SOURCE\" && echo left a program && exit 3\n");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out,
+            work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.compile.log"), "left a program\n");
+}
+
 // Stopped by SIGTERM while its first test runs, a run leaves no box behind and none of the
 // task's records: not this run's first, nor an earlier run's later ones, which a grade would
 // otherwise score as this run's.
