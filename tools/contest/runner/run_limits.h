@@ -64,7 +64,7 @@ struct LimitRow {
   Limit limit;
   std::string_view name;   // as the table of limits in docs/running.md names it
   std::string_view key;    // in run.conf; empty for a limit that no key changes
-  Reading reading;         // of the key's value
+  Reading reading;         // of the key's value, when there is a key
   std::uint64_t fallback;  // the default, in run.conf's units
   std::uint64_t compiler;  // what every compiler gets, in the sandbox's units
   // The sandbox's value of a program's run from run.conf's, the task's time limit and the
