@@ -2,14 +2,19 @@
 # GRADING_CHECKER_DIR says), the README, the docs and the example contest under
 # share/doc/grading/, and the manual page of contest, made from its own help at build time.
 # On Windows: one folder with the eight programs, the README and the docs that concern them.
+# The checkers' pages are installed among the docs, as docs/checkers/NAME.md
+# (cmake/InstalledPages.cmake).
 include(GNUInstallDirs)
+include(InstalledPages)
 get_property(checkers GLOBAL PROPERTY GRADING_CHECKERS)
+list(TRANSFORM checkers PREPEND checkers/ OUTPUT_VARIABLE checker_pages)
+list(TRANSFORM checker_pages APPEND /README.md)
 
 if(WIN32)
   install(TARGETS ${checkers} RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
-  install(FILES docs/windows.md DESTINATION docs)
-  install(DIRECTORY docs/checkers DESTINATION docs)
+  foreach(page README.md docs/windows.md ${checker_pages})
+    grading_install_page(${page} .)
+  endforeach()
   return()
 endif()
 
@@ -20,8 +25,10 @@ set(GRADING_CHECKER_DIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
 install(TARGETS ${checkers} RUNTIME DESTINATION ${GRADING_CHECKER_DIR})
 install(TARGETS contest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+file(GLOB pages RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+foreach(page README.md ${pages} ${checker_pages})
+  grading_install_page(${page} ${CMAKE_INSTALL_DOCDIR})
+endforeach()
 install(DIRECTORY examples/contest examples/contestants examples/programs
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

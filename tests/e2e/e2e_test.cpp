@@ -1,4 +1,4 @@
-// Runs every case of cases/*.cases as a real process: the built checker installed in a fresh
+// Runs every case of every case file as a real process: the built checker installed in a fresh
 // contest directory under the case's task name, started in a fresh working directory.
 // With E2E_WINDOWS_CHECKERS set to the checkers directory of the "windows" build, the same
 // cases run the Windows programs under Wine instead, started by their Windows paths.
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "case_file.h"
+#include "case_files.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/shown_bytes.h"
@@ -38,14 +39,9 @@ using test_support::Shown;
 constexpr int kTimeoutSeconds = 60;
 
 std::vector<Case> LoadAllCases() {
-  std::vector<std::string> paths;
-  for (const auto& entry : fs::directory_iterator(E2E_CASES_DIR)) {
-    if (entry.path().extension() == ".cases") paths.push_back(entry.path().string());
-  }
-  std::sort(paths.begin(), paths.end());
   std::vector<Case> all;
-  for (const std::string& path : paths) {
-    std::vector<Case> cases = ParseCaseFile(path);
+  for (const CaseFile& file : kCaseFiles) {
+    std::vector<Case> cases = ParseCaseFile(file.path, file.group);
     all.insert(all.end(), cases.begin(), cases.end());
   }
   return all;

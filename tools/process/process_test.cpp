@@ -185,6 +185,22 @@ TEST(Run, StartsTheProgramWithDefaultSignalsAndAnEmptyMask) {
   EXPECT_EQ(masked.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
+// Read by a program that leaves its mask as it found it: a shell would unblock signals itself.
+TEST(Run, StartsTheProgramWithAnEmptyMaskWhateverTheRunnersMask) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigaddset(&blocked, SIGTERM);
+  sigset_t mask_before;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &mask_before), 0);
+  Launch launch;
+  launch.argv = {PROCESS_TEST_HELPER, "mask"};
+  Result masked = RunProcess(launch);
+  ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+  EXPECT_TRUE(masked.Succeeded());
+  EXPECT_EQ(masked.output, "blocked: \n");
+}
+
 TEST(Run, HandsTheRunningProgramToItsStartHook) {
   Launch launch;
   launch.argv = {"/bin/sleep", "1000"};

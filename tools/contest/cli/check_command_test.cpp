@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testlib/file_names.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
@@ -223,6 +224,58 @@ TEST_F(CheckCommand, EntriesThatCannotGrade) {
       "  MAXROUTE: no questions, so no points\n";
   ASSERT_GE(run.out.size(), problems.size());
   EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
+}
+
+// 20 tests, the most a grade file holds, are allowed; a 21st is not.
+TEST_F(CheckCommand, TwentyTestsAndNoMore) {
+  std::string points;
+  for (int t = 1; t <= 20; ++t) {
+    const std::string number(1, testlib::TestCharacter(t));
+    WriteFile(contest_ / ("ANSWERS.be" + number), "two answers\r\n2\r\n");
+    WriteFile(contest_ / ("ANSWERS.ki" + number), "A\r\nB\r\n");
+    points += t == 1 ? "1" : " 1";
+  }
+  const std::string route = "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 1\r\n1 1\r\n";
+  WriteFile(contest_ / "verseny.dat", "2\r\nANSWERS\r\n5\r\n20\r\n1\r\n" + points + "\r\n" + route);
+  ToolRun twenty = Check();
+  EXPECT_EQ(twenty.exit_code, 0) << twenty.out << twenty.err;
+  EXPECT_EQ(
+      twenty.out,
+      "Contest " + contest_.Path() +
+          "/\n"
+          "\n"
+          "Task      Limit   Tests  Questions  Max  Checker\n"
+          "ANSWERS   5 s     20     1          20   answers " GRADING_VERSION " (ANSWERS -> " +
+          CheckerPath("answers") +
+          ")\n"
+          "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
+          CheckerPath("maxroute") +
+          ")\n\n"
+          "Clean: every task has its checker, every jury file is present and every dry run "
+          "passed.\n");
+
+  // The 20th test is dry-run like the others.
+  WriteFile(contest_ / "ANSWERS.bek", "two answers\r\nx\r\n");
+  ToolRun twentieth = Check();
+  EXPECT_EQ(twentieth.exit_code, 1);
+  const std::string malformed =
+      "\n1 problem:\n"
+      "  ANSWERS test 20: dry run: run-time error 106 in ANSWERS.bek at line 2, column 1: "
+      "malformed number `x`\n";
+  ASSERT_GE(twentieth.out.size(), malformed.size());
+  EXPECT_EQ(twentieth.out.substr(twentieth.out.size() - malformed.size()), malformed)
+      << twentieth.out;
+
+  // Without questions no points line stops the reading at the 21st test.
+  WriteFile(contest_ / "verseny.dat", "2\r\nANSWERS\r\n5\r\n21\r\n0\r\n" + route);
+  ToolRun more = Check();
+  EXPECT_EQ(more.exit_code, 1);
+  const std::string problems =
+      "\n2 problems:\n"
+      "  ANSWERS: 21 tests; a checker stops with run-time error 201 at test 21\n"
+      "  ANSWERS: no questions, so no points\n";
+  ASSERT_GE(more.out.size(), problems.size());
+  EXPECT_EQ(more.out.substr(more.out.size() - problems.size()), problems) << more.out;
 }
 
 TEST_F(CheckCommand, EntriesNoCheckerApplies) {

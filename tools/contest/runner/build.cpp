@@ -22,18 +22,6 @@ constexpr std::uint64_t kSourceCap = 16ull << 20;
 constexpr std::uint64_t kProgramCap = 512ull << 20;
 constexpr std::uint64_t kLogCap = 1ull << 20;
 
-// A compiler is trusted no more than a program, but needs more room.
-SandboxLimits CompileLimits() {
-  SandboxLimits limits;
-  limits.cpu_seconds = 60;
-  limits.wall = std::chrono::seconds(120);
-  limits.memory_bytes = 2ull << 30;
-  limits.file_bytes = kProgramCap;
-  limits.processes = 64;
-  limits.open_files = 256;
-  return limits;
-}
-
 struct Source {
   std::string work_dir;
   std::string task;      // the file name without its extension
@@ -77,7 +65,7 @@ std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& co
   return sources;
 }
 
-Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease lease) {
+Built Compile(const Source& source, const RunConfig& config, const SandboxPool::Lease& lease) {
   const std::string source_name = source.task + "." + source.language;
   const std::string program_name = source.task + ".exe";
   const std::string where = source.work_dir + ": " + source_name + ": ";
@@ -89,7 +77,7 @@ Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease 
     built.line = where + why;
     return built;
   }
-  const std::string box = lease.slot.NewBox(why);
+  const std::string box = lease.slot().NewBox(why);
   if (box.empty()) {
     built.line = where + why;
     return built;
@@ -109,9 +97,9 @@ Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease 
                        "TASK=" + source.task};
     run.output_file = messages;
     run.errors_to_output = true;
-    run.cpu = lease.cpu;
-    run.limits = CompileLimits();
-    SandboxOutcome outcome = lease.slot.Run(run);
+    run.cpu = lease.cpu();
+    run.limits = CompilerLimits();
+    SandboxOutcome outcome = lease.slot().Run(run);
     const std::string made = InDirectory(box, program_name);
     if (process::StopRequested()) {
       built.interrupted = true;
@@ -135,7 +123,7 @@ Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease 
     }
   }
   ::unlink(messages.c_str());
-  lease.slot.RemoveBox(box);
+  lease.slot().RemoveBox(box);
   return built;
 }
 
@@ -179,9 +167,8 @@ int RunBuild(const BuildOptions& options) {
           results[i].interrupted = true;
           return;
         }
-        SandboxPool::Lease lease = pool.Acquire();
+        const SandboxPool::Lease lease = pool.Acquire();
         results[i] = Compile(sources[i], *config, lease);
-        pool.Release(lease);
       },
       "building");
   bool all = complaints.empty();

@@ -1,6 +1,6 @@
-// contest build: every contestant's source, TASK.c, TASK.cpp, TASK.pas or TASK.py, compiled in
-// the sandbox into TASK.exe beside it. A source that does not compile leaves no TASK.exe and
-// the compiler's messages in TASK.compile.log.
+// contest build: every contestant's source, TASK.<language> for a language of the compile map
+// (run_config.h), compiled in the sandbox into TASK.exe beside it. A source that does not
+// compile leaves no TASK.exe and the compiler's messages in TASK.compile.log.
 #pragma once
 
 #include <string>

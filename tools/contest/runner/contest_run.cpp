@@ -79,11 +79,10 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
   RunParallel(
       runs.size(), pool.size(),
       [&](std::size_t job) {
-        SandboxPool::Lease lease = pool.Acquire();
-        runs[job] =
-            RunContestant(*prepared.tasks[job % task_count], prepared.description.directory,
-                          prepared.config, io, work_dirs[job / task_count], lease.slot, lease.cpu);
-        pool.Release(lease);
+        const SandboxPool::Lease lease = pool.Acquire();
+        runs[job] = RunContestant(*prepared.tasks[job % task_count], prepared.description.directory,
+                                  prepared.config, io, work_dirs[job / task_count], lease.slot(),
+                                  lease.cpu());
       },
       "running");
   bool all = true;

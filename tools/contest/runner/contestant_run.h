@@ -33,9 +33,6 @@ struct ContestantRun {
   bool interrupted = false;           // stopped by Ctrl-C or SIGTERM before its last test
 };
 
-// The limits of the task's runs: CPU time = time limit + margin, rounded up to whole seconds.
-SandboxLimits TaskSandboxLimits(const TaskEntry& task, const RunLimits& limits);
-
 // Removes every TASK.ki<c> and TASK.st<c> of the task before the first test runs, so that a
 // run stopped halfway leaves no records of an earlier run beside its own. Once the process
 // module is told to stop (an interrupt), no further test runs and none is recorded.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,144 @@ std::optional<long> ChildPid(const std::string& status) {
   return pid;
 }
 
+// bubblewrap's command line for `run`, reporting on `status_fd`. The program is the
+// namespace's first process: bubblewrap's own first process would reap the program without its
+// CPU time reaching the wait for bubblewrap.
+std::vector<std::string> BwrapArguments(const SandboxRun& run, int status_fd) {
+  std::vector<std::string> arguments = {
+      "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
+      "box"};
+  AddSystemDirectories(arguments);
+  arguments.insert(arguments.end(),
+                   {"--proc", "/proc", "--dev", "/dev", "--bind", run.box, kBoxPath, "--chdir",
+                    kBoxPath, "--json-status-fd", std::to_string(status_fd), "--"});
+  arguments.insert(arguments.end(), run.command.begin(), run.command.end());
+  return arguments;
+}
+
+// bubblewrap started for `run` with its files and core, keeping `status_fd` open.
+process::Launch BwrapLaunch(const SandboxRun& run, int status_fd) {
+  process::Launch launch;
+  launch.argv = BwrapArguments(run, status_fd);
+  launch.search_path = true;
+  launch.environment = run.environment;
+  launch.input_file = run.input_file;
+  launch.output = run.output_file.empty() ? process::Sink::kNull : process::Sink::kFile;
+  launch.output_file = run.output_file;
+  launch.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
+  launch.capture_limit = kErrorsKept;
+  launch.cpu = run.cpu;
+  launch.inherited_descriptors = {status_fd};
+  return launch;
+}
+
+// What bubblewrap reports on its status descriptor, read as it comes.
+class BwrapStatus {
+ public:
+  explicit BwrapStatus(int fd) : fd_(fd) { ::fcntl(fd_, F_SETFL, O_NONBLOCK); }
+
+  void ReadAvailable() {
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(fd_, chunk, sizeof chunk)) > 0;) {
+      text_.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+  // The program's process id, once bubblewrap has started it.
+  std::optional<long> Program() const { return ChildPid(text_); }
+
+ private:
+  int fd_;
+  std::string text_;
+};
+
+// The run as the slot's user, for a runner that is root. Killing bubblewrap would leave the
+// namespace to die after this run has ended. Killing the namespace's first process, the
+// program, kills every process in there, and bubblewrap waits for that before it exits. The
+// kill is sent as the slot's user, so that it cannot reach anyone else's process.
+void RunAsSlotUser(process::Launch& launch, unsigned user, BwrapStatus& status) {
+  launch.user = user;
+  launch.stop_at_timeout = [&status, user](pid_t group) {
+    status.ReadAvailable();
+    const std::optional<long> program = status.Program();
+    if (!program || !KillAs(user, std::to_string(*program))) ::kill(-group, SIGKILL);
+  };
+}
+
+// The launch held to every limit of the table; the memory cgroup that holds it, where one
+// could be made.
+std::unique_ptr<MemoryGroup> HoldToLimits(const SandboxLimits& limits, process::Launch& launch) {
+  std::unique_ptr<MemoryGroup> memory;
+  for (const LimitRow& row : LimitRows()) {
+    const std::uint64_t value = limits[row.limit];
+    switch (row.hold) {
+      case Hold::kWallClock:
+        launch.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(value));
+        break;
+      case Hold::kMemory:
+        if (CgroupsUsable()) memory = MemoryGroup::Make(value);
+        if (memory) {
+          launch.cgroup = memory->path();
+          break;
+        }
+        [[fallthrough]];
+      case Hold::kResource:
+        launch.limits.push_back({row.resource.id, static_cast<rlim_t>(value)});
+        break;
+    }
+  }
+  return memory;
+}
+
+// Why bubblewrap did not start the program: its own words, else its exit code.
+std::string BwrapRefusal(const process::Result& result) {
+  std::string words = result.errors;
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
+  return words.empty() ? "bwrap exited with " + std::to_string(result.exit_code) : words;
+}
+
+// The program's end from bubblewrap's exit code, which passes on a signal that ended the
+// program as 128 + its number.
+void SetProgramEnd(int exit_code, SandboxOutcome& outcome) {
+  if (exit_code > 128 && exit_code < 128 + 65) {
+    outcome.end = SandboxOutcome::End::kSignalled;
+    outcome.signal = exit_code - 128;
+  } else {
+    outcome.end = SandboxOutcome::End::kExited;
+    outcome.exit_code = exit_code;
+  }
+}
+
+// How the run ended, from bubblewrap's end, whether it had started the program, and the
+// memory cgroup's count of its kills.
+SandboxOutcome Outcome(const process::Result& result, bool started, const MemoryGroup* memory) {
+  SandboxOutcome outcome;
+  outcome.cpu_microseconds = result.cpu_microseconds;
+  if (memory != nullptr) outcome.memory_limit_reached = memory->LimitReached();
+  switch (result.end) {
+    case process::Result::End::kNotStarted:
+      outcome.failure =
+          "cannot start bwrap (" + result.start_step + "): " + std::strerror(result.start_error);
+      return outcome;
+    case process::Result::End::kTimedOut:
+      outcome.end = SandboxOutcome::End::kWallClock;
+      return outcome;
+    case process::Result::End::kSignalled:
+    case process::Result::End::kStopped:
+      // bubblewrap itself never meets a limit: the signal came from outside.
+      outcome.failure = "bwrap ended by signal " + std::to_string(result.signal);
+      return outcome;
+    case process::Result::End::kExited:
+      break;
+  }
+  if (started) {
+    SetProgramEnd(result.exit_code, outcome);
+  } else {
+    outcome.failure = BwrapRefusal(result);
+  }
+  return outcome;
+}
+
 }  // namespace
 
 const char* MemoryLimitKind() {
@@ -202,109 +341,21 @@ void SandboxSlot::RemoveBox(const std::string& box) {
 }
 
 SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
-  SandboxOutcome outcome;
   int status_pipe[2];
   if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+    SandboxOutcome outcome;
     outcome.failure = std::string("pipe: ") + std::strerror(errno);
     return outcome;
   }
-  // The program is the namespace's first process: bubblewrap's own first process would reap
-  // the program without its CPU time reaching the wait below.
-  std::vector<std::string> arguments = {
-      "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
-      "box"};
-  AddSystemDirectories(arguments);
-  arguments.insert(arguments.end(),
-                   {"--proc", "/proc", "--dev", "/dev", "--bind", run.box, kBoxPath, "--chdir",
-                    kBoxPath, "--json-status-fd", std::to_string(status_pipe[1]), "--"});
-  arguments.insert(arguments.end(), run.command.begin(), run.command.end());
-
-  process::Launch launch;
-  launch.argv = std::move(arguments);
-  launch.search_path = true;
-  launch.environment = run.environment;
-  launch.input_file = run.input_file;
-  launch.output = run.output_file.empty() ? process::Sink::kNull : process::Sink::kFile;
-  launch.output_file = run.output_file;
-  launch.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
-  launch.capture_limit = kErrorsKept;
-  launch.timeout = run.limits.wall;
-  std::string status;  // what bubblewrap reports on the status descriptor
-  ::fcntl(status_pipe[0], F_SETFL, O_NONBLOCK);
-  auto read_status = [&status, fd = status_pipe[0]] {
-    char chunk[4096];
-    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) {
-      status.append(chunk, static_cast<std::size_t>(got));
-    }
-  };
-  if (::geteuid() == 0) {
-    // Killing bubblewrap would leave the namespace to die after this run has ended. Killing
-    // the namespace's first process, the program, kills every process in there, and
-    // bubblewrap waits for that before it exits. The kill is sent as the slot's user, so that
-    // it cannot reach anyone else's process.
-    launch.stop_at_timeout = [&, user = user_](pid_t group) {
-      read_status();
-      const std::optional<long> program = ChildPid(status);
-      if (!program || !KillAs(user, std::to_string(*program))) ::kill(-group, SIGKILL);
-    };
-  }
-  launch.cpu = run.cpu;
-  if (::geteuid() == 0) launch.user = user_;
-  launch.inherited_descriptors = {status_pipe[1]};
-  const SandboxLimits& limits = run.limits;
-  launch.limits = {{RLIMIT_CPU, static_cast<rlim_t>(limits.cpu_seconds)},
-                   {RLIMIT_FSIZE, static_cast<rlim_t>(limits.file_bytes)},
-                   {RLIMIT_NPROC, static_cast<rlim_t>(limits.processes)},
-                   {RLIMIT_NOFILE, static_cast<rlim_t>(limits.open_files)},
-                   {RLIMIT_CORE, 0}};
-  std::unique_ptr<MemoryGroup> memory;
-  if (CgroupsUsable()) memory = MemoryGroup::Make(limits.memory_bytes);
-  if (memory) {
-    launch.cgroup = memory->path();
-  } else {
-    launch.limits.push_back({RLIMIT_AS, static_cast<rlim_t>(limits.memory_bytes)});
-  }
-
-  process::Result result = process::RunProcess(launch);
+  BwrapStatus status(status_pipe[0]);
+  process::Launch launch = BwrapLaunch(run, status_pipe[1]);
+  if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
+  const std::unique_ptr<MemoryGroup> memory = HoldToLimits(run.limits, launch);
+  const process::Result result = process::RunProcess(launch);
   ::close(status_pipe[1]);
-  read_status();
+  status.ReadAvailable();
   ::close(status_pipe[0]);
-
-  outcome.cpu_microseconds = result.cpu_microseconds;
-  if (memory) outcome.memory_limit_reached = memory->LimitReached();
-  const bool started = ChildPid(status).has_value();
-  switch (result.end) {
-    case process::Result::End::kNotStarted:
-      outcome.failure =
-          "cannot start bwrap (" + result.start_step + "): " + std::strerror(result.start_error);
-      return outcome;
-    case process::Result::End::kTimedOut:
-      outcome.end = SandboxOutcome::End::kWallClock;
-      return outcome;
-    case process::Result::End::kSignalled:
-    case process::Result::End::kStopped:
-      // bubblewrap itself never meets a limit: the signal came from outside.
-      outcome.failure = "bwrap ended by signal " + std::to_string(result.signal);
-      return outcome;
-    case process::Result::End::kExited:
-      break;
-  }
-  if (!started) {
-    std::string words = result.errors;
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
-    outcome.failure =
-        words.empty() ? "bwrap exited with " + std::to_string(result.exit_code) : words;
-    return outcome;
-  }
-  // bubblewrap passes on a signal that ended the program as 128 + its number.
-  if (result.exit_code > 128 && result.exit_code < 128 + 65) {
-    outcome.end = SandboxOutcome::End::kSignalled;
-    outcome.signal = result.exit_code - 128;
-  } else {
-    outcome.end = SandboxOutcome::End::kExited;
-    outcome.exit_code = result.exit_code;
-  }
-  return outcome;
+  return Outcome(result, status.Program().has_value(), memory.get());
 }
 
 bool SandboxWorks(std::string& why) {
@@ -323,6 +374,7 @@ bool SandboxWorks(std::string& why) {
       run.box = box;
       run.command = {"/bin/sh", "-c", "exit 0"};
       run.environment = {"PATH=/usr/bin:/bin"};
+      run.limits = ProgramLimits(DefaultRunLimits(), 0);
       SandboxOutcome outcome = slot.Run(run);
       works = outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0;
       if (!works) {

@@ -5,31 +5,23 @@
 //
 // Limits: CPU time and open files per process, the number of processes of the sandbox's user,
 // the size of every file written, the memory of the whole sandbox (a memory cgroup where the
-// runner may make one, the address space of each process otherwise) and the wall clock. When
-// the program ends, for whatever reason, the sandbox's first process ends and with it every
-// process of its PID namespace.
+// runner may make one, the address space of each process otherwise) and the wall clock, as
+// the rows of run_limits.h say. When the program ends, for whatever reason, the sandbox's first
+// process ends and with it every process of its PID namespace.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/contest/runner/run_limits.h"
+
 namespace contest {
 
 // The directory a program sees as its own, its current directory.
 inline constexpr const char* kBoxPath = "/box";
-
-struct SandboxLimits {
-  std::int64_t cpu_seconds = 1;
-  std::chrono::milliseconds wall{3000};
-  std::uint64_t memory_bytes = 256ull << 20;
-  std::uint64_t file_bytes = 64ull << 20;  // the largest file any process may write
-  int processes = 32;
-  int open_files = 64;
-};
 
 struct SandboxRun {
   std::string box;                   // the host directory bound at kBoxPath
@@ -39,7 +31,7 @@ struct SandboxRun {
   std::string output_file;        // host path of standard output, created; empty: /dev/null
   bool errors_to_output = false;  // standard error with standard output; else /dev/null
   std::optional<int> cpu;         // pinned to this core
-  SandboxLimits limits;
+  SandboxLimits limits;           // every one of them set
 };
 
 struct SandboxOutcome {

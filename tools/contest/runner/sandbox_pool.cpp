@@ -89,15 +89,13 @@ SandboxPool::Lease SandboxPool::Acquire() {
   freed_.wait(lock, [this] { return !free_.empty(); });
   const int index = free_.back();
   free_.pop_back();
-  return {*slots_[index], cpus_[index]};
+  return Lease(*this, index);
 }
 
-void SandboxPool::Release(const Lease& lease) {
+void SandboxPool::Release(int index) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (slots_[i].get() == &lease.slot) free_.push_back(static_cast<int>(i));
-    }
+    free_.push_back(index);
   }
   freed_.notify_one();
 }

@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,24 @@ bool ProcessWith(const std::string& text) {
   }
   if (proc != nullptr) ::closedir(proc);
   return found;
+}
+
+// The boxes under `boxes`, the tool's TMPDIR, at this moment: in each directory the tool made
+// there, the directories of its boxes. What vanishes during the look is not counted.
+std::size_t BoxesIn(const std::string& boxes) {
+  namespace fs = std::filesystem;
+  std::size_t count = 0;
+  std::error_code error;
+  for (fs::directory_iterator run(boxes, error), end; !error && run != end; run.increment(error)) {
+    std::error_code inner;
+    for (fs::directory_iterator box(run->path(), inner); !inner && box != end;
+         box.increment(inner)) {
+      if (box->path().filename().string().rfind("box-", 0) == 0 && box->is_directory(inner)) {
+        ++count;
+      }
+    }
+  }
+  return count;
 }
 
 struct Record {
@@ -165,6 +186,30 @@ class SandboxContest : public ::testing::Test {
     return process::RunProcess(launch);
   }
 
+  // Runs the tool with `arguments` as `starter` starts it (a shell, say, with the tool's path
+  // and arguments after its own), in root_ and with its boxes in BoxesDirectory().
+  process::Result RunToolStartedBy(std::vector<std::string> starter,
+                                   const std::vector<std::string>& arguments) {
+    process::Launch launch;
+    launch.argv = std::move(starter);
+    launch.argv.push_back(CONTEST_TOOL);
+    launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+    launch.work_dir = root_.Path();
+    launch.environment =
+        std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+    launch.errors = process::Sink::kCapture;
+    launch.timeout = std::chrono::seconds(120);
+    return process::RunProcess(launch);
+  }
+
+  // The console line of a test that ended normally, with the ticks of its record.
+  std::string NormalRunLine(int test) {
+    const std::string number = std::to_string(test);
+    return work_ + ": ANSWERS test " + number + ": " +
+           std::to_string(ReadRecord(work_ + "/ANSWERS.st" + number).ticks) +
+           " ticks, normal exit\n";
+  }
+
   TempDir root_;
   std::string contest_;
   std::string work_;
@@ -177,7 +222,7 @@ struct ProgramCase {
   const char* io;      // --io value
   int points;
   const char* message;
-  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3 } status;
+  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3, kExit128 } status;
   const char* gone;  // after the run no process carries this text (@MARK@ filled in)
 };
 
@@ -189,6 +234,10 @@ const ProgramCase kPrograms[] = {
      "#include <cstdio>\nint main() { std::puts(\"A\"); std::puts(\"C\"); }\n", "stdin", 0,
      kWrongSecond, ProgramCase::Status::kNormal, nullptr},
     {"BusyLoop", "ANSWERS.c", "int main(void) { volatile unsigned long n = 0; for (;;) ++n; }\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"StoppedForTimeAfterItsAnswers", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  puts(\"A\"); puts(\"B\"); fflush(stdout);\n"
+     "  volatile unsigned long n = 0;\n  for (;;) ++n;\n}\n",
      "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
     {"SleepsForever", "ANSWERS.c",
      "#include <unistd.h>\nint main(void) { for (;;) sleep(1000); }\n", "stdin", 0, kTimeLimit,
@@ -206,6 +255,14 @@ const ProgramCase kPrograms[] = {
     {"OneGibibyteOfOutput", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  static char block[1 << 20];\n"
      "  for (int i = 0; i < 1024; ++i) fwrite(block, 1, sizeof block, stdout);\n  return 0;\n}\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    {"OutputOfExactlyTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+     "  for (long n = 4; n < 1 << 20; ++n) putchar('\\n');\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    {"OutputOneByteOverTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+     "  for (long n = 4; n < (1 << 20) + 1; ++n) putchar('\\n');\n  return 0;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     {"ReadsTheJurysFileByItsPath", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"@CONTEST@/ANSWERS.ki1\", \"r\");\n"
@@ -239,6 +296,9 @@ const ProgramCase kPrograms[] = {
     {"ExitCodeThree", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 3; }\n", "stdin", 0,
      kNoOutput, ProgramCase::Status::kExit3, nullptr},
+    {"ExitCode128", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 128; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit128, nullptr},
     {"ReadsAndWritesFiles", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
      "  char line[100];\n  int n = 0;\n"
@@ -256,6 +316,11 @@ const ProgramCase kPrograms[] = {
      "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
      "int main(void) { while (Cpu() < 1.1) {} puts(\"A\"); puts(\"B\"); return 0; }\n",
      "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"CallsPowOnItsInput", "ANSWERS.c",
+     "#include <math.h>\n#include <stdio.h>\nint main(void) {\n  char line[100];\n"
+     "  double n = 0;\n  if (!fgets(line, sizeof line, stdin) || scanf(\"%lf\", &n) != 1) "
+     "return 1;\n  if (pow(n, n) == 4) { puts(\"A\"); puts(\"B\"); }\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"Pascal", "ANSWERS.pas", "program answers;\nbegin\n  writeln('A');\n  writeln('B');\nend.\n",
      "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"Python", "ANSWERS.py", "import sys\nn = 2\nprint('A')\nprint('B')\n", "stdin", 1, kRight,
@@ -309,6 +374,7 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
     case Status::kTimeLimit:
       EXPECT_EQ(record.status, kStatusNormal);
       EXPECT_GE(record.ticks, over);
+      EXPECT_FALSE(Exists(work_ + "/ANSWERS.ki1")) << "a run over the time limit left its output";
       break;
     case Status::kMemory:
       // Without a memory cgroup the limit is the address space: the allocation fails.
@@ -323,6 +389,9 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       break;
     case Status::kExit3:
       EXPECT_EQ(record.status, ExitCodeStatus(3));
+      break;
+    case Status::kExit128:
+      EXPECT_EQ(record.status, ExitCodeStatus(128));
       break;
   }
   if (record.status != kStatusNormal) {
@@ -339,6 +408,26 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, ::testing::ValuesIn(kPrograms
                          [](const ::testing::TestParamInfo<ProgramCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The CPU limit is the time limit and the margin rounded up to whole seconds: 1.5 s and 0.25 s
+// make 2 s, so a run of 1.2 s, within the time limit, ends normally and earns its point.
+TEST_F(SandboxContest, FractionalCpuLimitIsRoundedUp) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1.5\r\n1\r\n1\r\n1\r\n");
+  WriteFile(contest_ + "/run.conf", "time-margin = 0.25\nwall-factor = 10\n");
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <stdio.h>\n#include <time.h>\nstatic double Cpu(void) {\n"
+            "  struct timespec t;\n  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n"
+            "  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
+            "int main(void) { while (Cpu() < 1.2) {} puts(\"A\"); puts(\"B\"); return 0; }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun run = RunTool({"run", contest_, work_, "--grade", "-j", "1"}, root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Record record = ReadRecord(work_ + "/ANSWERS.st1");
+  EXPECT_EQ(record.status, kStatusNormal);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")), Shown(GradeFile(1, kRight, record)));
+}
 
 // A jury that left its test input writable for everyone still keeps it: the program's
 // standard input, reopened for writing, is not the jury's file.
@@ -380,6 +469,32 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   ToolRun run = RunTool({"run", contest_, work_});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
+}
+
+// Two sources of one task are refused, and neither is built; another task's source is.
+TEST_F(SandboxContest, TwoSourcesOfOneTaskAreRefusedAndNeitherIsBuilt) {
+  WriteFile(work_ + "/ANSWERS.c", "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/ANSWERS.cpp", "int main() { return 0; }\n");
+  WriteFile(work_ + "/OTHER.c", "int main(void) { return 0; }\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out, work_ + ": OTHER.c: built OTHER.exe\n" + work_ +
+                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+  EXPECT_TRUE(Exists(work_ + "/OTHER.exe"));
+}
+
+// A compile command that ends with an exit code other than 0 did not build, whatever it left.
+TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft) {
+  WriteFile(contest_ + "/run.conf",
+            "compile.c = gcc -o \"$PROGRAM\" \"$SOURCE\" && echo left a program && exit 3\n");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out,
+            work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.compile.log"), "left a program\n");
 }
 
 // Stopped by SIGTERM while its first test runs, a run leaves no box behind and none of the
@@ -440,6 +555,34 @@ TEST_F(SandboxContest, InterruptedBuildLeavesNoBoxesAndNoProgram) {
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
 }
 
+// Each test's box is removed when the test ends, not when the run does: however many tests a
+// run has, it holds one box at a time.
+TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1\r\n3\r\n1\r\n1 1 1\r\n");
+  for (const char* test : {"2", "3"}) {
+    WriteFile(contest_ + "/ANSWERS.be" + test, "two answers\r\n2\r\n");
+    WriteFile(contest_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");
+  }
+  // Each test lasts long enough for the watch below to see its box.
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <unistd.h>\n"
+                        "int main(void) { usleep(300000); puts(\"A\"); puts(\"B\"); return 0; }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  std::atomic<bool> ended{false};
+  std::size_t most = 0;
+  std::thread watch([&] {
+    for (; !ended; ::usleep(5000)) most = std::max(most, BoxesIn(boxes));
+  });
+  process::Result run = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"});
+  ended = true;
+  watch.join();
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output, NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3));
+  EXPECT_EQ(most, 1u) << "boxes held at once";
+  EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
 // A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
 // on to the program, which would write through it.
 TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
@@ -464,6 +607,58 @@ TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
                             std::to_string(ReadRecord(work_ + "/ANSWERS.st1").ticks) +
                             " ticks, normal exit\n");
   EXPECT_EQ(ReadFile(log), "");
+}
+
+// The same at descriptor 3, where a shell's `3>>jury.log` puts it: the program starts with its
+// standard files alone.
+TEST_F(SandboxContest, ProgramGetsNoDescriptor3OfTheRunner) {
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <fcntl.h>\n#include <stdio.h>\n"
+            "int main(void) {\n  int open = 0;\n"
+            "  for (int fd = 3; fd < 1024; ++fd) {\n"
+            "    if (fcntl(fd, F_GETFD) != -1) { printf(\"fd %d\\n\", fd); open = 1; }\n"
+            "  }\n  if (!open) { puts(\"A\"); puts(\"B\"); }\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" 3>>jury.log", "sh"};
+  process::Launch probe;
+  probe.argv = shell;
+  probe.argv.insert(probe.argv.end(), {"/usr/bin/test", "-e", "/proc/self/fd/3"});
+  probe.work_dir = root_.Path();
+  ASSERT_TRUE(process::RunProcess(probe).Succeeded()) << "the shell gave no descriptor 3";
+
+  process::Result run = RunToolStartedBy(shell, {"run", contest_, work_, "--grade", "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
+  EXPECT_EQ(ReadFile(root_ / "jury.log"), "");
+}
+
+// A signal the runner has blocked, as its own parent may leave it, is not blocked for the
+// program: it starts with an empty signal mask, which it reads without changing it.
+TEST_F(SandboxContest, ProgramStartsWithAnEmptySignalMask) {
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <signal.h>\n#include <stdio.h>\n"
+            "int main(void) {\n  sigset_t mask;\n  int blocked = 0;\n"
+            "  if (sigprocmask(SIG_SETMASK, NULL, &mask) != 0) return 1;\n"
+            "  for (int s = 1; s < NSIG; ++s) {\n"
+            "    if (sigismember(&mask, s) == 1) { printf(\"%d\\n\", s); blocked = 1; }\n"
+            "  }\n  if (!blocked) { puts(\"A\"); puts(\"B\"); }\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::string> blocking = {"/usr/bin/env", "--block-signal=USR1"};
+  process::Launch probe;
+  probe.argv = blocking;
+  probe.argv.insert(probe.argv.end(), {"/bin/grep", "SigBlk", "/proc/self/status"});
+  ASSERT_EQ(process::RunProcess(probe).output, "SigBlk:\t0000000000000200\n")
+      << "env did not block SIGUSR1";
+
+  process::Result run = RunToolStartedBy(blocking, {"run", contest_, work_, "--grade", "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
 }
 
 // With --grade the standings go where --output names, with --title on the page; an output

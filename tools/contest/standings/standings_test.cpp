@@ -69,21 +69,31 @@ TEST(StandingsCsv, NumbersAreWrittenAsNumbers) {
             "contestant,T,total\r\nbob,not graded,0\r\nalice,-3,-3\r\n");
 }
 
-// Ties share a place, the next place counts everyone above it, and rows go best first with
-// ties by name.
+// Ties share a place, at the top as below it, the next place counts everyone above it, and rows
+// go best first with ties by name.
 TEST(StandingsHtml, TiedContestantsSharePlaces) {
-  const std::string html = StandingsHtml(
-      OneTask("T", {Contestant("dora", 1), Contestant("carl", 5), Contestant("bea", 5),
-                    Contestant("abe", 7), Contestant("eve", std::nullopt)}));
-  const std::vector<std::string> headings = {
-      "<h2>abe: 7 of 9 points, place 1</h2>", "<h2>bea: 5 of 9 points, place 2</h2>",
-      "<h2>carl: 5 of 9 points, place 2</h2>", "<h2>dora: 1 of 9 points, place 4</h2>",
-      "<h2>eve: 0 of 9 points, place 5</h2>"};
-  std::size_t at = 0;
-  for (const std::string& heading : headings) {
-    std::size_t found = html.find(heading, at);
-    ASSERT_NE(found, std::string::npos) << heading;
-    at = found;
+  struct Case {
+    std::vector<ContestantResults> contestants;
+    std::vector<std::string> headings;  // in this order
+  };
+  const Case cases[] = {
+      {{Contestant("dora", 1), Contestant("carl", 5), Contestant("bea", 5), Contestant("abe", 7),
+        Contestant("eve", std::nullopt)},
+       {"<h2>abe: 7 of 9 points, place 1</h2>", "<h2>bea: 5 of 9 points, place 2</h2>",
+        "<h2>carl: 5 of 9 points, place 2</h2>", "<h2>dora: 1 of 9 points, place 4</h2>",
+        "<h2>eve: 0 of 9 points, place 5</h2>"}},
+      {{Contestant("carl", 5), Contestant("bea", 7), Contestant("abe", 7)},
+       {"<h2>abe: 7 of 9 points, place 1</h2>", "<h2>bea: 7 of 9 points, place 1</h2>",
+        "<h2>carl: 5 of 9 points, place 3</h2>"}},
+  };
+  for (const Case& c : cases) {
+    const std::string html = StandingsHtml(OneTask("T", c.contestants));
+    std::size_t at = 0;
+    for (const std::string& heading : c.headings) {
+      std::size_t found = html.find(heading, at);
+      ASSERT_NE(found, std::string::npos) << heading;
+      at = found;
+    }
   }
 }
 
