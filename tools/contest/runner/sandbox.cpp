@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/contest/runner/syscall_filter.h"
 #include "tools/process/process.h"
 
 namespace contest {
@@ -153,25 +154,28 @@ std::optional<long> ChildPid(const std::string& status) {
   return pid;
 }
 
-// bubblewrap's command line for `run`, reporting on `status_fd`. The program is the
+// bubblewrap's command line for `run`, reporting on `status_fd`, loading the system call filter
+// from `filter_fd`. The program is the
 // namespace's first process: bubblewrap's own first process would reap the program without its
 // CPU time reaching the wait for bubblewrap.
-std::vector<std::string> BwrapArguments(const SandboxRun& run, int status_fd) {
+std::vector<std::string> BwrapArguments(const SandboxRun& run, int status_fd, int filter_fd) {
   std::vector<std::string> arguments = {
       "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
       "box"};
   AddSystemDirectories(arguments);
   arguments.insert(arguments.end(),
                    {"--proc", "/proc", "--dev", "/dev", "--bind", run.box, kBoxPath, "--chdir",
-                    kBoxPath, "--json-status-fd", std::to_string(status_fd), "--"});
+                    kBoxPath, "--json-status-fd", std::to_string(status_fd), "--seccomp",
+                    std::to_string(filter_fd), "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
   return arguments;
 }
 
-// bubblewrap started for `run` with its files and core, keeping `status_fd` open.
-process::Launch BwrapLaunch(const SandboxRun& run, int status_fd) {
+// bubblewrap started for `run` with its files and core, keeping `status_fd` and `filter_fd`
+// open.
+process::Launch BwrapLaunch(const SandboxRun& run, int status_fd, int filter_fd) {
   process::Launch launch;
-  launch.argv = BwrapArguments(run, status_fd);
+  launch.argv = BwrapArguments(run, status_fd, filter_fd);
   launch.search_path = true;
   launch.environment = run.environment;
   launch.input_file = run.input_file;
@@ -180,7 +184,7 @@ process::Launch BwrapLaunch(const SandboxRun& run, int status_fd) {
   launch.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
   launch.capture_limit = kErrorsKept;
   launch.cpu = run.cpu;
-  launch.inherited_descriptors = {status_fd};
+  launch.inherited_descriptors = {status_fd, filter_fd};
   return launch;
 }
 
@@ -291,6 +295,45 @@ SandboxOutcome Outcome(const process::Result& result, bool started, const Memory
   return outcome;
 }
 
+struct CompiledFilter {
+  std::optional<std::string> program;
+  std::string why;  // when there is none
+};
+
+CompiledFilter Compile(ChildProcesses children) {
+  CompiledFilter filter;
+  filter.program = CompileSyscallFilter(children, filter.why);
+  return filter;
+}
+
+// A descriptor from which bubblewrap reads the compiled system call filter: a pipe that holds
+// the whole program, its writing end closed. Each mode's filter is compiled once.
+int FilterDescriptor(ChildProcesses children, std::string& why) {
+  static const CompiledFilter kFilters[] = {Compile(ChildProcesses::kAllowed),
+                                            Compile(ChildProcesses::kRefused)};
+  const CompiledFilter& filter = kFilters[children == ChildProcesses::kRefused ? 1 : 0];
+  if (!filter.program) {
+    why = filter.why;
+    return -1;
+  }
+  const std::string& program = *filter.program;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    why = std::string("pipe: ") + std::strerror(errno);
+    return -1;
+  }
+  // A filter is a few hundred bytes, far below what a pipe holds, so the write never blocks.
+  const bool written =
+      ::write(ends[1], program.data(), program.size()) == static_cast<ssize_t>(program.size());
+  ::close(ends[1]);
+  if (!written) {
+    why = std::string("cannot hand the system call filter over: ") + std::strerror(errno);
+    ::close(ends[0]);
+    return -1;
+  }
+  return ends[0];
+}
+
 }  // namespace
 
 const char* MemoryLimitKind() {
@@ -341,17 +384,21 @@ void SandboxSlot::RemoveBox(const std::string& box) {
 }
 
 SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
+  SandboxOutcome outcome;
+  const int filter = FilterDescriptor(run.children, outcome.failure);
+  if (filter < 0) return outcome;
   int status_pipe[2];
   if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
-    SandboxOutcome outcome;
+    ::close(filter);
     outcome.failure = std::string("pipe: ") + std::strerror(errno);
     return outcome;
   }
   BwrapStatus status(status_pipe[0]);
-  process::Launch launch = BwrapLaunch(run, status_pipe[1]);
+  process::Launch launch = BwrapLaunch(run, status_pipe[1], filter);
   if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
   const std::unique_ptr<MemoryGroup> memory = HoldToLimits(run.limits, launch);
   const process::Result result = process::RunProcess(launch);
+  ::close(filter);
   ::close(status_pipe[1]);
   status.ReadAvailable();
   ::close(status_pipe[0]);

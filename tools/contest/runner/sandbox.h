@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/contest/runner/syscall_filter.h"
+
 #include "tools/contest/runner/run_limits.h"
 
 namespace contest {
@@ -31,7 +33,8 @@ struct SandboxRun {
   std::string output_file;        // host path of standard output, created; empty: /dev/null
   bool errors_to_output = false;  // standard error with standard output; else /dev/null
   std::optional<int> cpu;         // pinned to this core
-  SandboxLimits limits;           // every one of them set
+  ChildProcesses children = ChildProcesses::kAllowed;
+  SandboxLimits limits;  // every one of them set
 };
 
 struct SandboxOutcome {

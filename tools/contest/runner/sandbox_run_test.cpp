@@ -275,6 +275,22 @@ const ProgramCase kPrograms[] = {
      "  if (!f) { puts(\"none\"); return 0; }\n"
      "  for (int c; (c = getc(f)) != EOF;) putchar(c);\n  return 0;\n}\n",
      "stdin", 0, kWrongFirst, ProgramCase::Status::kNormal, nullptr},
+    // Every call that reaches the kernel's wider surface fails: only then are the answers right.
+    {"TriesTheKernelSurface", "ANSWERS.c",
+     "#define _GNU_SOURCE\n#include <sched.h>\n#include <stdio.h>\n#include <sys/mount.h>\n"
+     "#include <sys/ptrace.h>\n#include <sys/syscall.h>\n#include <unistd.h>\n"
+     "int main(void) {\n  int opened = 0;\n"
+     "  opened += unshare(CLONE_NEWUSER) == 0;\n  opened += unshare(CLONE_NEWNET) == 0;\n"
+     "  opened += mount(\"none\", \"/box\", \"tmpfs\", 0, 0) == 0;\n"
+     "  opened += syscall(SYS_io_uring_setup, 1, (void*)0) >= 0;\n"
+     "  opened += syscall(SYS_keyctl, 0, -3, 0) >= 0;\n"
+     "  opened += syscall(SYS_bpf, 0, (void*)0, 0) >= 0;\n"
+     "  opened += syscall(SYS_perf_event_open, (void*)0, 0, -1, -1, 0) >= 0;\n"
+     "  opened += ptrace(PTRACE_TRACEME, 0, 0, 0) == 0;\n"
+     "  opened += syscall(SYS_init_module, (void*)0, 0, \"\") == 0;\n"
+     "  if (opened) printf(\"%d\\n\", opened); else { puts(\"A\"); puts(\"B\"); }\n"
+     "  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"ConnectsToTheHost", "ANSWERS.c",
      "#include <arpa/inet.h>\n#include <stdio.h>\n#include <sys/socket.h>\n"
      "int main(void) {\n  struct sockaddr_in to = {0};\n  to.sin_family = AF_INET;\n"
