@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "testlib/grade_file_layout.h"
 #include "tools/contest/grading/checker_run.h"
 #include "tools/contest/grading/scoring.h"
 #include "tools/process/process.h"
@@ -111,10 +112,10 @@ void WriteFailureRecord(const std::string& path, std::string& reason) {
 }  // namespace
 
 std::string GradeFileName(const TaskEntry& task) {
-  return task.name + ".grd";
+  return task.name + std::string(testlib::kGradeFileSuffix);
 }
 std::string FailureRecordName(const TaskEntry& task) {
-  return task.name + ".grd.failed";
+  return GradeFileName(task) + ".failed";
 }
 
 TaskResult RunJob(const TaskEntry& task, const InstalledProgram& program,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "testlib/messages.h"
 #include "tools/contest/grading/scoring.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/standings/code_page.h"
@@ -57,7 +58,7 @@ std::string UrlPath(std::string_view path) {
 }
 
 const char* MessageClass(std::string_view message) {
-  if (message.substr(0, 6) == "HELYES") return "correct";
+  if (message.starts_with(testlib::kCorrectMessage)) return "correct";
   if (IsTestError(message)) return "jury";
   if (message.empty()) return "none";
   return "wrong";

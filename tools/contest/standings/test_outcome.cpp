@@ -1,28 +1,21 @@
 #include "tools/contest/standings/test_outcome.h"
 
+#include "testlib/messages.h"
 #include "tools/contest/runner/time_record.h"
 
 namespace contest {
 
-namespace {
-
-constexpr std::string_view kMissingProgramMessage = "HIBA: nincs EXE \xE1llom\xE1ny!";
-constexpr std::string_view kTimeLimitMessage = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
-constexpr std::string_view kNoOutputMessage = "HIBA: Nincs output \xE1llom\xE1ny";
-
-}  // namespace
-
 bool IsTestError(std::string_view message) {
-  return message.substr(0, 10) == "TEST ERROR";
+  return message.starts_with(testlib::kTestErrorPrefix);
 }
 bool IsMissingProgram(std::string_view message) {
-  return message == kMissingProgramMessage;
+  return message == testlib::kMissingProgramMessage;
 }
 bool IsOverTimeLimit(std::string_view message) {
-  return message == kTimeLimitMessage;
+  return message == testlib::kTimeLimitMessage;
 }
 bool IsNoOutput(std::string_view message) {
-  return message == kNoOutputMessage;
+  return message == testlib::kNoOutputMessage;
 }
 
 bool IsRunnerFailure(std::string_view time_text) {
