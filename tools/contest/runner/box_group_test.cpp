@@ -77,7 +77,8 @@ TEST(BoxGroup, KillsEveryProcessAndRemovesItsDirectories) {
     std::unique_ptr<BoxGroup> group = MakeOrSkip(901);
     if (!group) GTEST_SKIP() << "no control groups for this user";
     std::string why;
-    ASSERT_TRUE(group->Arm({.memory_bytes = 256u << 20, .processes = 16, .cpu = std::nullopt}, why)) << why;
+    ASSERT_TRUE(group->Arm({.memory_bytes = 256u << 20, .processes = 16, .cpu = std::nullopt}, why))
+        << why;
     directories = group->directories();
     const pid_t child = ::fork();
     if (child == 0) {

@@ -34,7 +34,33 @@ struct Built {
   bool interrupted = false;  // stopped by Ctrl-C or SIGTERM: nothing kept, nothing to say
 };
 
-// The sources in `work_dir`, or a complaint for a task with two of them.
+// A file name as a console line may show it: every control byte as \xHH, so that a name cannot
+// end the line or forge the next one.
+std::string Shown(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const unsigned char byte : name) {
+    if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
+bool HasControlBytes(const std::string& name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; });
+}
+
+// A name as a compile command's operand: one that begins with '-' would be read as an option.
+std::string AsOperand(const std::string& name) {
+  return name.front() == '-' ? "./" + name : name;
+}
+
+// The sources in `work_dir`, or a complaint for a task with two of them or for a name that
+// cannot be shown on a line.
 std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
                                 std::vector<std::string>& complaints) {
   std::map<std::string, std::vector<std::string>> by_task;
@@ -45,6 +71,11 @@ std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& co
       if (dot == std::string::npos || dot == 0) continue;
       const std::string language = name.substr(dot + 1);
       if (config.compile.count(language) == 0) continue;
+      if (HasControlBytes(name)) {
+        complaints.push_back(work_dir + ": " + Shown(name) +
+                             ": a name with control characters, not built; rename it");
+        continue;
+      }
       by_task[name.substr(0, dot)].push_back(language);
     }
     ::closedir(dir);
@@ -91,9 +122,12 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
     SandboxRun run;
     run.box = box;
     run.command = {"/bin/sh", "-c", config.compile.at(source.language)};
-    run.environment = {"PATH=/usr/bin:/bin",    "HOME=/box",
-                       "TMPDIR=/box",           "LC_ALL=C",
-                       "SOURCE=" + source_name, "PROGRAM=" + program_name,
+    run.environment = {"PATH=/usr/bin:/bin",
+                       "HOME=/box",
+                       "TMPDIR=/box",
+                       "LC_ALL=C",
+                       "SOURCE=" + AsOperand(source_name),
+                       "PROGRAM=" + AsOperand(program_name),
                        "TASK=" + source.task};
     run.output_file = messages;
     run.errors_to_output = true;

@@ -151,8 +151,9 @@ RunConfig DefaultRunConfig() {
       // __main__.py. The source is compiled once first, so that a syntax error is a build
       // error.
       {"py",
-       "mkdir app && cp \"$SOURCE\" app/__main__.py && python3 -m py_compile app/__main__.py && "
-       "rm -rf app/__pycache__ && python3 -m zipapp app -o \"$PROGRAM\" -p /usr/bin/python3"},
+       "mkdir app && cp \"$SOURCE\" app/__main__.py && python3 -I -m py_compile app/__main__.py && "
+       "rm -rf app/__pycache__ && python3 -I -m zipapp app -o \"$PROGRAM\" -p \"/usr/bin/python3 "
+       "-I\""},
   };
   return config;
 }

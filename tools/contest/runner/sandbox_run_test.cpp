@@ -501,6 +501,27 @@ TEST_F(SandboxContest, TwoSourcesOfOneTaskAreRefusedAndNeitherIsBuilt) {
   EXPECT_TRUE(Exists(work_ + "/OTHER.exe"));
 }
 
+// A file name cannot forge console lines, nor reach the compiler as an option.
+TEST_F(SandboxContest, SourceNamesNeitherForgeLinesNorBecomeOptions) {
+  const std::string forged = "X.c\nalice: ANSWERS.c: does not compile\nY.c";
+  WriteFile(work_ + "/" + forged, "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/-v.c", "int main(void) { return 0; }\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out, work_ + ": -v.c: built -v.exe\n" + work_ +
+                           ": X.c\\x0Aalice: ANSWERS.c: does not compile\\x0AY.c: a name with "
+                           "control characters, not built; rename it\n");
+  EXPECT_TRUE(Exists(work_ + "/-v.exe"));
+}
+
+// The build's own Python modules are not taken from the contestant's directory.
+TEST_F(SandboxContest, APythonSourceNamedAfterTheBuildsModuleIsNotImportedByIt) {
+  WriteFile(work_ + "/py_compile.py", "raise SystemExit('the build ran this')\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 0) << built.out << built.err;
+  EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n");
+}
+
 // A compile command that ends with an exit code other than 0 did not build, whatever it left.
 TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft) {
   WriteFile(contest_ + "/run.conf",
