@@ -157,7 +157,10 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
     }
   }
   ::unlink(messages.c_str());
-  lease.slot().RemoveBox(box);
+  if (!lease.slot().RemoveBox(box, why)) {
+    built.line += "; the box was not removed: " + why;
+    built.ok = false;
+  }
   return built;
 }
 

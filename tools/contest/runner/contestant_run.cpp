@@ -74,10 +74,12 @@ std::string CapturedOutput(const std::string& box) {
   return box + ".out";
 }
 
-void RemoveBoxFiles(const Test& test, const std::string& box) {
+// Empty when the box and its files are gone; else what is left, for the jury.
+std::string RemoveBoxFiles(const Test& test, const std::string& box) {
   ::unlink(CapturedOutput(box).c_str());
   ::unlink(GivenInput(box).c_str());
-  test.slot.RemoveBox(box);
+  std::string why;
+  return test.slot.RemoveBox(box, why) ? std::string() : "the box was not removed: " + why;
 }
 
 // The program's run in `box`, without its input yet.
@@ -173,8 +175,9 @@ std::optional<TestRun> RunTest(const Test& test, int number) {
   const std::string box = test.slot.NewBox(why);
   if (box.empty()) return Recorded(test, SandboxFailure(number, why));
   std::optional<TestRun> run = RunInBox(test, number, input_path, box);
-  RemoveBoxFiles(test, box);
+  const std::string left = RemoveBoxFiles(test, box);
   if (!run) return std::nullopt;
+  if (!left.empty()) run->problem = run->problem.empty() ? left : run->problem + "; " + left;
   return Recorded(test, std::move(*run));
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/contest/files/tree_removal.h"
 #include "tools/contest/runner/syscall_filter.h"
 #include "tools/process/process.h"
 
@@ -378,9 +379,8 @@ std::string SandboxSlot::NewBox(std::string& why) {
   return box;
 }
 
-void SandboxSlot::RemoveBox(const std::string& box) {
-  std::error_code ignored;
-  fs::remove_all(box, ignored);
+bool SandboxSlot::RemoveBox(const std::string& box, std::string& why) {
+  return RemoveTree(box, why);
 }
 
 SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {

@@ -65,7 +65,8 @@ class SandboxSlot {
 
   // A fresh, empty box that the slot's user owns; empty after a failure (then `why` says it).
   std::string NewBox(std::string& why);
-  void RemoveBox(const std::string& box);
+  // Removes the box at any depth; false, with what is left in `why`, when it cannot.
+  bool RemoveBox(const std::string& box, std::string& why);
 
   SandboxOutcome Run(const SandboxRun& run);
 

@@ -1,5 +1,7 @@
 #include "tools/contest/runner/sandbox_pool.h"
 
+#include "tools/contest/files/tree_removal.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -77,9 +79,8 @@ SandboxPool::~SandboxPool() {
   // After an interrupt the last sandboxes' processes may still be dying, and writing, for a
   // moment after their supervisor was killed: what they add then is removed on a retry.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-    if (!error && !std::filesystem::exists(root_, error)) return;
+    std::string why;
+    if (RemoveTree(root_, why)) return;
     ::usleep(20000);
   }
 }

@@ -620,6 +620,23 @@ TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
+// A program nests directories deeper than the runner may open files at once: its box is still
+// removed when its test ends.
+TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  for (int i = 0; i < 1100; ++i) {\n"
+                        "    if (mkdir(\"d\", 0700) != 0 || chdir(\"d\") != 0) break;\n  }\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  process::Result run = RunToolStartedBy({"/bin/sh", "-c", "ulimit -n 256 && exec \"$@\"", "sh"},
+                                         {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output, NormalRunLine(1));
+  EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
 // A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
 // on to the program, which would write through it.
 TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
