@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,37 @@ TEST_F(Orphans, EndsWhatTheProgramLeftRunningUnlessAskedNotTo) {
   const pid_t server = std::stoi(left.output);
   EXPECT_EQ(::kill(server, SIGTERM), 0);
   EXPECT_EQ(EndingSignal(server), SIGTERM);
+}
+
+// The first line that a program writes to `path`, waited for within a bound: empty when none
+// came.
+std::string FirstLine(const fs::path& path) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string text;
+  while (std::chrono::steady_clock::now() < bound) {
+    if (fs::exists(path)) text = ReadFile(path);
+    if (text.find('\n') != std::string::npos) return text.substr(0, text.find('\n'));
+    ::usleep(1000);
+  }
+  return "";
+}
+
+TEST_F(Orphans, KillsTheGroupAndReapsTheProgramWhenTheRunIsLeftByAnException) {
+  Scratch dir;
+  Launch launch = Shell("sleep 1000 & echo $! > background; wait");
+  launch.work_dir = dir.Path();
+  pid_t program = 0;
+  std::string background;
+  launch.on_started = [&](pid_t pid) {
+    program = pid;
+    background = FirstLine(dir / "background");
+    throw std::runtime_error("the hook failed");
+  };
+  EXPECT_THROW(RunProcess(launch), std::runtime_error);
+  ASSERT_FALSE(background.empty()) << "the background process did not start in time";
+  EXPECT_EQ(::waitpid(program, nullptr, WNOHANG), -1) << "the program was left unreaped";
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_EQ(EndingSignal(std::stoi(background)), SIGKILL);
 }
 
 // StopAllProcesses marks the whole process as stopping, so it runs in a process of its own.
