@@ -20,8 +20,8 @@
 // any other step, so everything the program starts is in it unless it leaves. The group is in
 // StopAllProcesses's table from the start until just before the leader is reaped. It is killed
 // at the timeout (unless the launch stops it otherwise), when the program ends (unless the
-// launch keeps it) and when the run is left by an exception: always before the leader is
-// reaped, never after, when its id may be a stranger's.
+// launch keeps it), when supervision cannot go on and when the run is left by an exception:
+// always before the leader is reaped, never after, when its id may be a stranger's.
 #include "tools/process/process.h"
 
 #include <sys/wait.h>
@@ -50,6 +50,7 @@ void Classify(const Reaped& reaped, const Supervision& supervision, Result& resu
       (static_cast<std::int64_t>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 +
       usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
   result.peak_rss_kib = usage.ru_maxrss;
+  result.supervision_error = supervision.poll_error;
   if (supervision.killed_at_timeout) {
     result.end = Result::End::kTimedOut;
     result.signal = SIGKILL;
@@ -80,6 +81,10 @@ int Result::ShellStatus() const {
 }
 
 Result RunProcess(const Launch& launch) {
+  return RunProcess(launch, ::poll);
+}
+
+Result RunProcess(const Launch& launch, const PollFunction& poll) {
   Plan plan;
   if (std::optional<StartError> error = MakePlan(launch, plan)) return NotStarted(*error);
   const auto start = std::chrono::steady_clock::now();
@@ -91,7 +96,7 @@ Result RunProcess(const Launch& launch) {
   Result result;
   Capture captures[] = {{&plan.output.pipe.read, &result.output},
                         {&plan.errors.pipe.read, &result.errors}};
-  const Supervision supervision = Supervise(child, launch, start, captures);
+  const Supervision supervision = Supervise(child, launch, start, captures, poll);
   const Reaped reaped = child.Reap();
   result.wall = std::chrono::steady_clock::now() - start;
   Classify(reaped, supervision, result);

@@ -86,6 +86,10 @@ struct Result {
   std::int64_t cpu_microseconds = 0;  // user + system of the program and its waited-for children
   std::int64_t peak_rss_kib = 0;      // the largest of the program and its waited-for children
   std::chrono::nanoseconds wall{0};
+  // errno of a failed wait for the program's events: supervision could not go on, so the
+  // program's group was killed (it then ends kSignalled with SIGKILL, unless it had ended
+  // before) and the captured streams may be cut short. 0 in every other run.
+  int supervision_error = 0;
 
   bool Succeeded() const { return end == End::kExited && exit_code == 0; }
   // As a shell reports it: the exit code, or 128 + the signal (SIGKILL after a timeout or a

@@ -1,5 +1,6 @@
 #include "tools/process/process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "tests/support/child_end.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_directory.h"
+#include "tools/process/supervise.h"
 
 namespace process {
 namespace {
@@ -298,6 +301,35 @@ TEST_F(Orphans, KillsTheGroupAndReapsTheProgramWhenTheRunIsLeftByAnException) {
   EXPECT_EQ(::waitpid(program, nullptr, WNOHANG), -1) << "the program was left unreaped";
   EXPECT_EQ(errno, ECHILD);
   EXPECT_EQ(EndingSignal(std::stoi(background)), SIGKILL);
+}
+
+TEST_F(Orphans, KillsTheGroupAndEndsTheRunWhenPollFails) {
+  // Without a kill the reaping would wait for the program for ever, timeout or none.
+  for (const std::chrono::milliseconds timeout :
+       {std::chrono::milliseconds(0), std::chrono::milliseconds(600000)}) {
+    Scratch dir;
+    Launch launch = Shell("sleep 1000 & echo $! > background; wait");
+    launch.work_dir = dir.Path();
+    launch.timeout = timeout;
+    const fs::path background = dir / "background";
+    int failed = 0;
+    // Works until the background process has started, then fails as when the kernel has no
+    // memory for the poll; it waits a little at a time meanwhile, to look at the file.
+    auto poll = [&](pollfd* watched, nfds_t count, int wait_ms) {
+      if (ReadFile(background).find('\n') == std::string::npos) {
+        return ::poll(watched, count, wait_ms < 0 ? 10 : std::min(wait_ms, 10));
+      }
+      ++failed;
+      errno = ENOMEM;
+      return -1;
+    };
+    Result result = RunProcess(launch, poll);
+    EXPECT_EQ(failed, 1) << timeout.count();
+    EXPECT_EQ(result.supervision_error, ENOMEM);
+    EXPECT_EQ(result.end, Result::End::kSignalled);
+    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_EQ(EndingSignal(std::stoi(FirstLine(background))), SIGKILL);
+  }
 }
 
 // StopAllProcesses marks the whole process as stopping, so it runs in a process of its own.

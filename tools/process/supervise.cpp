@@ -32,12 +32,13 @@ bool Ended(pid_t child) {
 class Supervisor {
  public:
   Supervisor(const Child& child, const Launch& launch, Clock::time_point start,
-             std::span<Capture> captures)
+             std::span<Capture> captures, const PollFunction& poll)
       : child_(child),
         launch_(launch),
         timed_(launch.timeout.count() > 0),
         deadline_(start + launch.timeout),
         captures_(captures),
+        poll_(poll),
         end_signal_(PidDescriptor(child.pid())) {}
 
   Supervision Run() {
@@ -45,8 +46,8 @@ class Supervisor {
       StopIfTimeIsUp();
       pollfd ready[3];
       const nfds_t count = Watched(ready);
-      if (::poll(ready, count, WaitMs()) < 0) {
-        if (errno != EINTR) break;
+      if (poll_(ready, count, WaitMs()) < 0) {
+        if (errno != EINTR) return Abandon(errno);
         continue;
       }
       ReadReady(ready, count);
@@ -128,11 +129,20 @@ class Supervisor {
     if (launch_.end_group_with_program) child_.KillGroup();
   }
 
+  // Without poll the time limit cannot be kept, nor the end seen: the group is killed, so that
+  // the reaping does not wait for a program that may never end.
+  Supervision Abandon(int error) {
+    supervision_.poll_error = error;
+    if (!ended_) child_.KillGroup();
+    return supervision_;
+  }
+
   const Child& child_;
   const Launch& launch_;
   const bool timed_;
   const Clock::time_point deadline_;
   const std::span<Capture> captures_;
+  const PollFunction& poll_;
   const Descriptor end_signal_;
   bool ended_ = false;
   Supervision supervision_;
@@ -141,8 +151,8 @@ class Supervisor {
 }  // namespace
 
 Supervision Supervise(const Child& child, const Launch& launch, Clock::time_point start,
-                      std::span<Capture> captures) {
-  return Supervisor(child, launch, start, captures).Run();
+                      std::span<Capture> captures, const PollFunction& poll) {
+  return Supervisor(child, launch, start, captures, poll).Run();
 }
 
 }  // namespace process

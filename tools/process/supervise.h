@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -14,6 +15,9 @@
 
 namespace process {
 
+// How supervision waits: poll(2) but in the tests that make it fail.
+using PollFunction = std::function<int(pollfd*, nfds_t, int)>;
+
 // A captured stream: read until the program's side of it closes, kept up to the launch's limit.
 struct Capture {
   Descriptor* fd;  // closed here at its end; not open: nothing to capture
@@ -22,10 +26,19 @@ struct Capture {
 
 struct Supervision {
   bool killed_at_timeout = false;
+  // errno of a poll that failed: supervision stopped there, and the group was killed unless
+  // the program had ended before.
+  int poll_error = 0;
 };
 
-// Returns once the program has ended and its captured streams are closed (or the time is up).
+// Returns once the program has ended and its captured streams are closed (or the time is up),
+// or once its group is killed after a failed poll: either way the child can be reaped without
+// waiting for ever.
 Supervision Supervise(const Child& child, const Launch& launch,
-                      std::chrono::steady_clock::time_point start, std::span<Capture> captures);
+                      std::chrono::steady_clock::time_point start, std::span<Capture> captures,
+                      const PollFunction& poll);
+
+// RunProcess with the poll that supervision waits in: for the tests that make it fail.
+Result RunProcess(const Launch& launch, const PollFunction& poll);
 
 }  // namespace process
