@@ -42,19 +42,8 @@ int ChildEnd(Sink sink, const Stream& stream) {
   return sink == Sink::kCapture ? stream.pipe.write.get() : stream.file.get();
 }
 
-}  // namespace
-
-void Plan::CloseChildEnds() {
-  input.Close();
-  output.pipe.write.Close();
-  output.file.Close();
-  errors.pipe.write.Close();
-  errors.file.Close();
-  cgroup_procs.Close();
-}
-
-std::optional<StartError> MakePlan(const Launch& launch, Plan& plan) {
-  plan.launch = &launch;
+// What exec gets: the program, its arguments and environment; and the core it is pinned to.
+std::optional<StartError> PlanImage(const Launch& launch, Plan& plan) {
   plan.arguments = launch.argv;
   plan.program =
       launch.program.empty() && !plan.arguments.empty() ? plan.arguments[0] : launch.program;
@@ -68,7 +57,10 @@ std::optional<StartError> MakePlan(const Launch& launch, Plan& plan) {
     CPU_ZERO(&*plan.cpus);
     CPU_SET(*launch.cpu, &*plan.cpus);
   }
+  return std::nullopt;
+}
 
+std::optional<StartError> OpenFiles(const Launch& launch, Plan& plan) {
   if (!launch.inherit_input) {
     const std::string& path = launch.input_file.empty() ? "/dev/null" : launch.input_file;
     plan.input.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -87,8 +79,25 @@ std::optional<StartError> MakePlan(const Launch& launch, Plan& plan) {
         ::open((launch.cgroup + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC));
     if (!plan.cgroup_procs.is_open()) return StartError{"cgroup", errno};
   }
-  plan.parent = ::getpid();
   return std::nullopt;
+}
+
+}  // namespace
+
+void Plan::CloseChildEnds() {
+  input.Close();
+  output.pipe.write.Close();
+  output.file.Close();
+  errors.pipe.write.Close();
+  errors.file.Close();
+  cgroup_procs.Close();
+}
+
+std::optional<StartError> MakePlan(const Launch& launch, Plan& plan) {
+  plan.launch = &launch;
+  plan.parent = ::getpid();
+  if (std::optional<StartError> error = PlanImage(launch, plan)) return error;
+  return OpenFiles(launch, plan);
 }
 
 }  // namespace process
