@@ -285,6 +285,33 @@ std::string FirstLine(const fs::path& path) {
   return "";
 }
 
+TEST_F(Orphans, EndsWithTheProcessThatStartedItAsAnyUser) {
+  std::vector<std::optional<uid_t>> users = {std::nullopt};
+  if (::geteuid() == 0) users.push_back(65534);
+  for (const std::optional<uid_t>& user : users) {
+    Scratch dir;
+    // The process between: it starts the program and dies as soon as the program runs.
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      Launch launch;
+      launch.argv = {"/bin/sleep", "1000"};
+      launch.user = user;
+      launch.die_with_parent = true;
+      launch.on_started = [&](pid_t program) {
+        WriteFile(dir / "program", std::to_string(program) + "\n");
+        ::_exit(0);
+      };
+      RunProcess(launch);
+      ::_exit(1);
+    }
+    EXPECT_EQ(EndingSignal(starter), 0);
+    const std::string program = FirstLine(dir / "program");
+    ASSERT_FALSE(program.empty()) << "the program did not start";
+    EXPECT_EQ(EndingSignal(std::stoi(program)), SIGKILL) << (user ? "as another user" : "");
+  }
+}
+
 TEST_F(Orphans, KillsTheGroupAndReapsTheProgramWhenTheRunIsLeftByAnException) {
   Scratch dir;
   Launch launch = Shell("sleep 1000 & echo $! > background; wait");

@@ -22,18 +22,18 @@ namespace {
 enum Step : int {
   kGroup,
   kCgroup,
-  kParent,
   kAffinity,
   kFiles,
   kDirectory,
   kLimits,
   kUser,
+  kParent,
   kExec,
   kSteps
 };
-constexpr const char* kStepNames[] = {"setpgid",           "cgroup", "prctl",
-                                      "sched_setaffinity", "dup2",   "chdir",
-                                      "setrlimit",         "setuid", "exec"};
+constexpr const char* kStepNames[] = {"setpgid", "cgroup", "sched_setaffinity",
+                                      "dup2",    "chdir",  "setrlimit",
+                                      "setuid",  "prctl",  "exec"};
 static_assert(std::size(kStepNames) == kSteps);
 
 struct StartFailure {
@@ -56,10 +56,6 @@ struct StartFailure {
   // "0" moves the writer: the program and all it starts are in the cgroup from here on.
   if (plan.cgroup_procs.is_open() && ::write(plan.cgroup_procs.get(), "0\n", 2) != 2) {
     FailStart(report, kCgroup);
-  }
-  if (launch.die_with_parent) {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailStart(report, kParent);
-    if (::getppid() != plan.parent) ::_exit(127);  // it died before the request
   }
   if (plan.cpus && ::sched_setaffinity(0, sizeof *plan.cpus, &*plan.cpus) != 0) {
     FailStart(report, kAffinity);
@@ -91,6 +87,11 @@ struct StartFailure {
         ::setuid(*launch.user) != 0) {
       FailStart(report, kUser);
     }
+  }
+  // After the change of user, which clears the request.
+  if (launch.die_with_parent) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailStart(report, kParent);
+    if (::getppid() != plan.parent) ::_exit(127);  // it died before the request
   }
   // A disposition of "ignore" and the signal mask survive exec; the program starts with
   // neither.
