@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 extern char** environ;
 
@@ -42,13 +44,31 @@ int ChildEnd(Sink sink, const Stream& stream) {
   return sink == Sink::kCapture ? stream.pipe.write.get() : stream.file.get();
 }
 
+// As exec along PATH looks: this process's PATH, or "/bin:/usr/bin" when it has none; an
+// empty directory in it is the working directory.
+std::vector<std::string> Executables(const std::string& program, bool search_path) {
+  if (!search_path || program.find('/') != std::string::npos) return {program};
+  const char* path = std::getenv("PATH");
+  std::string_view directories = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> executables;
+  for (;;) {
+    const std::size_t colon = directories.find(':');
+    const std::string_view directory = directories.substr(0, colon);
+    executables.push_back(directory.empty() ? program : std::string(directory) + '/' + program);
+    if (colon == std::string_view::npos) return executables;
+    directories.remove_prefix(colon + 1);
+  }
+}
+
 // What exec gets: the program, its arguments and environment; and the core it is pinned to.
 std::optional<StartError> PlanImage(const Launch& launch, Plan& plan) {
   plan.arguments = launch.argv;
-  plan.program =
+  const std::string program =
       launch.program.empty() && !plan.arguments.empty() ? plan.arguments[0] : launch.program;
-  if (plan.program.empty()) return StartError{"exec", ENOENT};
-  if (plan.arguments.empty()) plan.arguments.push_back(plan.program);
+  if (program.empty()) return StartError{"exec", ENOENT};
+  if (plan.arguments.empty()) plan.arguments.push_back(program);
+  plan.executables = Executables(program, launch.search_path);
+  plan.executable_paths = Pointers(plan.executables);
   plan.argv = Pointers(plan.arguments);
   plan.environment = Environment(launch);
   plan.envp = Pointers(plan.environment);

@@ -37,7 +37,10 @@ struct Plan {
   void CloseChildEnds();
 
   const Launch* launch = nullptr;
-  std::string program;
+  // The files that exec tries in turn: the program's own, or its name in each directory of
+  // PATH when it is looked up there.
+  std::vector<std::string> executables;
+  std::vector<char*> executable_paths;  // ends with a null pointer
   std::vector<std::string> arguments;
   std::vector<char*> argv;  // ends with a null pointer, as exec wants it
   std::vector<std::string> environment;

@@ -154,6 +154,42 @@ TEST(Run, TellsHowTheProgramEnded) {
   EXPECT_EQ(RunProcess(on_path).exit_code, 4);
 }
 
+TEST(Run, LooksTheProgramUpAlongThePathAsExecDoes) {
+  Scratch dir;
+  const std::string d = dir.Path();
+  fs::create_directories(d + "/empty");
+  WriteFile(d + "/denied/tool", "#!/bin/sh\necho denied\n");  // no execute bit
+  for (const std::string place : {"found", "work"}) {
+    WriteFile(d + "/" + place + "/tool", "#!/bin/sh\necho " + place + "\n");
+    fs::permissions(d + "/" + place + "/tool", fs::perms(0755));
+  }
+  struct Case {
+    std::string path;
+    const char* output;  // when it runs
+    int error;           // of the exec, when it does not
+  };
+  const Case cases[] = {
+      {d + "/empty:" + d + "/denied:" + d + "/found", "found\n", 0},
+      {d + "/empty:" + d + "/denied", "", EACCES},
+      {d + "/empty", "", ENOENT},
+      {d + "/denied::" + d + "/found", "work\n", 0},  // the empty one: the working directory
+  };
+  const char* own = std::getenv("PATH");
+  const std::string saved = own != nullptr ? own : "";
+  for (const Case& c : cases) {
+    Launch launch;
+    launch.argv = {"tool"};
+    launch.search_path = true;
+    launch.work_dir = d + "/work";
+    ::setenv("PATH", c.path.c_str(), 1);
+    Result result = RunProcess(launch);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(result.output, c.output) << c.path;
+    EXPECT_EQ(result.end, c.error == 0 ? Result::End::kExited : Result::End::kNotStarted);
+    EXPECT_EQ(result.start_error, c.error) << c.path;
+  }
+}
+
 TEST(Run, SetsTheResourceLimitsInTheChild) {
   Scratch dir;
   Launch file_size = Shell("exec head -c 5000 /dev/zero > big");
@@ -192,15 +228,15 @@ TEST(Run, StartsTheProgramWithDefaultSignalsAndAnEmptyMask) {
 TEST(Run, HandsTheRunningProgramToItsStartHook) {
   Launch launch;
   launch.argv = {"/bin/sleep", "1000"};
-  std::string seen;
+  fs::path seen;
+  // The exec has succeeded: the process is the program's, though the kernel may still be
+  // laying out its memory (its command line, for one, may not be there yet).
   launch.on_started = [&](pid_t pid) {
-    seen = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    seen = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe");
     ::kill(pid, SIGTERM);
   };
   Result result = RunProcess(launch);
-  EXPECT_EQ(seen, std::string("/bin/sleep\0"
-                              "1000\0",
-                              16));
+  EXPECT_EQ(seen, fs::canonical("/bin/sleep"));
   EXPECT_EQ(result.end, Result::End::kSignalled);
   EXPECT_EQ(result.signal, SIGTERM);
 }

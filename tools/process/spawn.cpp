@@ -1,136 +1,119 @@
 #include "tools/process/spawn.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <linux/close_range.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <iterator>
+
+#include "tools/process/child_start.h"
 
 namespace process {
 
 namespace {
 
-// The steps between fork and exec, in the order the child takes them; a failure is reported
-// to the parent as the step and its errno.
-enum Step : int {
-  kGroup,
-  kCgroup,
-  kAffinity,
-  kFiles,
-  kDirectory,
-  kLimits,
-  kUser,
-  kParent,
-  kExec,
-  kSteps
-};
-constexpr const char* kStepNames[] = {"setpgid", "cgroup", "sched_setaffinity",
-                                      "dup2",    "chdir",  "setrlimit",
-                                      "setuid",  "prctl",  "exec"};
-static_assert(std::size(kStepNames) == kSteps);
+// Ample for the child's steps and the C library beneath them; a guard page lies below it.
+constexpr std::size_t kStackBytes = 64 * 1024;
 
-struct StartFailure {
-  int step;
-  int error;
-};
-
-[[noreturn]] void FailStart(int report, Step step) {
-  StartFailure failure{step, errno};
-  ssize_t ignored = ::write(report, &failure, sizeof failure);
-  (void)ignored;
-  ::_exit(127);
-}
-
-// Only async-signal-safe calls: the parent may have other threads, whose locks the child
-// inherits held.
-[[noreturn]] void StartChild(const Plan& plan, int report) {
-  const Launch& launch = *plan.launch;
-  if (::setpgid(0, 0) != 0) FailStart(report, kGroup);
-  // "0" moves the writer: the program and all it starts are in the cgroup from here on.
-  if (plan.cgroup_procs.is_open() && ::write(plan.cgroup_procs.get(), "0\n", 2) != 2) {
-    FailStart(report, kCgroup);
-  }
-  if (plan.cpus && ::sched_setaffinity(0, sizeof *plan.cpus, &*plan.cpus) != 0) {
-    FailStart(report, kAffinity);
-  }
-  if ((plan.input.is_open() && ::dup2(plan.input.get(), STDIN_FILENO) < 0) ||
-      (plan.output_fd >= 0 && ::dup2(plan.output_fd, STDOUT_FILENO) < 0) ||
-      (plan.errors_fd >= 0 && ::dup2(plan.errors_fd, STDERR_FILENO) < 0)) {
-    FailStart(report, kFiles);
-  }
-  // What this process itself inherited without close-on-exec (a jury's script may hold a log
-  // or a pipe open) is not the program's: only the standard files and those asked for pass.
-  if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
-    rlimit open_files{};
-    ::getrlimit(RLIMIT_NOFILE, &open_files);
-    const int last = open_files.rlim_cur < 65536 ? static_cast<int>(open_files.rlim_cur) : 65536;
-    for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-  for (int fd : launch.inherited_descriptors) {
-    if (::fcntl(fd, F_SETFD, 0) != 0) FailStart(report, kFiles);
-  }
-  if (!launch.work_dir.empty() && ::chdir(launch.work_dir.c_str()) != 0)
-    FailStart(report, kDirectory);
-  for (const Limit& limit : launch.limits) {
-    rlimit value{limit.value, limit.value};
-    if (::setrlimit(limit.resource, &value) != 0) FailStart(report, kLimits);
-  }
-  if (launch.user) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(*launch.user) != 0 ||
-        ::setuid(*launch.user) != 0) {
-      FailStart(report, kUser);
+// The child's own stack, mapped for one start: the child runs on it until its exec or its
+// exit, and this thread waits for either before it goes on.
+class ChildStack {
+ public:
+  ChildStack()
+      : page_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))),
+        base_(::mmap(nullptr, page_ + kStackBytes, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {
+    if (base_ != MAP_FAILED && ::mprotect(Bottom(), kStackBytes, PROT_READ | PROT_WRITE) != 0) {
+      Unmap();
     }
   }
-  // After the change of user, which clears the request.
-  if (launch.die_with_parent) {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailStart(report, kParent);
-    if (::getppid() != plan.parent) ::_exit(127);  // it died before the request
-  }
-  // A disposition of "ignore" and the signal mask survive exec; the program starts with
-  // neither.
-  struct sigaction default_action = {};
-  default_action.sa_handler = SIG_DFL;
-  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &default_action, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ChildStack(const ChildStack&) = delete;
+  ChildStack& operator=(const ChildStack&) = delete;
+  ~ChildStack() { Unmap(); }
 
-  if (launch.search_path) {
-    ::execvpe(plan.program.c_str(), plan.argv.data(), plan.envp.data());
-  } else {
-    ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
+  bool mapped() const { return base_ != MAP_FAILED; }
+  void* top() const { return Bottom() + kStackBytes; }  // the stack grows down
+
+ private:
+  char* Bottom() const { return static_cast<char*>(base_) + page_; }
+  void Unmap() {
+    if (base_ != MAP_FAILED) ::munmap(base_, page_ + kStackBytes);
+    base_ = MAP_FAILED;
   }
-  FailStart(report, kExec);
+
+  std::size_t page_;
+  void* base_;
+};
+
+// No handler of this process may run in the child, which shares its memory: this thread blocks
+// every signal from before the child exists until the child has execed, and the child sets
+// every disposition to the default before it unblocks them.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &saved_);
+  }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+ private:
+  sigset_t saved_;
+};
+
+ChildStart StartOf(const Plan& plan) {
+  const Launch& launch = *plan.launch;
+  return {
+      .cgroup_procs = plan.cgroup_procs.get(),
+      .cpus = plan.cpus ? &*plan.cpus : nullptr,
+      .input = plan.input.get(),
+      .output = plan.output_fd,
+      .errors = plan.errors_fd,
+      .inherited = launch.inherited_descriptors.data(),
+      .inherited_count = launch.inherited_descriptors.size(),
+      .work_dir = launch.work_dir.empty() ? nullptr : launch.work_dir.c_str(),
+      .limits = launch.limits.data(),
+      .limit_count = launch.limits.size(),
+      .change_user = launch.user.has_value(),
+      .user = launch.user.value_or(0),
+      .die_with_parent = launch.die_with_parent,
+      .parent = plan.parent,
+      .executables = plan.executable_paths.data(),
+      .argv = plan.argv.data(),
+      .envp = plan.envp.data(),
+      .failure = {nullptr, 0},
+  };
+}
+
+struct Cloned {
+  pid_t pid;
+  int error;  // when pid is -1
+};
+
+// The child shares this process's memory, so nothing of it is copied; this thread sleeps until
+// the child has execed or exited (CLONE_VFORK), and only then reads the failure.
+Cloned Clone(ChildStart& start, const ChildStack& stack) {
+  SignalsBlocked blocked;
+  const pid_t pid = ::clone(StartChild, stack.top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  return {pid, errno};
 }
 
 }  // namespace
 
 std::variant<Child, StartError> Spawn(Plan& plan) {
-  Pipe report;
-  if (!report.Open()) return StartError{"pipe", errno};
-  const pid_t pid = ::fork();
-  if (pid == 0) StartChild(plan, report.write.get());
-  if (pid < 0) return StartError{"fork", errno};
-  ::setpgid(pid, pid);  // also here, so that the group exists before the first kill
-  Child child(pid);
-  report.write.Close();
+  ChildStack stack;
+  if (!stack.mapped()) return StartError{"mmap", errno};
+  ChildStart start = StartOf(plan);
+  const Cloned cloned = Clone(start, stack);
+  if (cloned.pid < 0) return StartError{"clone", cloned.error};
+  Child child(cloned.pid);
   plan.CloseChildEnds();
-
-  // End of file once the exec has closed the child's end.
-  StartFailure failure{};
-  ssize_t got;
-  do got = ::read(report.read.get(), &failure, sizeof failure);
-  while (got < 0 && errno == EINTR);
-  if (got != static_cast<ssize_t>(sizeof failure)) return child;
+  if (start.failure.step == nullptr) return child;
   child.Reap();
-  return StartError{kStepNames[failure.step], failure.error};
+  return start.failure;
 }
 
 }  // namespace process
