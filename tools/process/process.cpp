@@ -1,12 +1,16 @@
 // How a run goes, and what holds throughout it.
 //
 // A run has four phases, each in its own file. The plan (plan.cpp) makes in this process all
-// that the child needs: the argument and environment arrays, the opened files and pipes, the
-// cgroup's procs file, the core set. The spawn (spawn.cpp) starts the child; between its start
-// and its exec the child calls only async-signal-safe functions on what the plan holds: it
-// allocates nothing and takes no lock, since other threads of this process may hold any lock
-// at that moment. A step that fails is passed back as the step and its errno, and the child is
-// reaped before the spawn returns. Supervision (supervise.cpp) reads the captured streams,
+// that the child needs: the argument and environment arrays, the files that exec tries along
+// PATH, the opened files and pipes, the cgroup's procs file, the core set. The spawn
+// (spawn.cpp) starts the child sharing this process's memory, on a stack of its own, and waits
+// until the child has execed or exited. Between its start and its exec the child
+// (child_start.cpp) reads only a record of plain values made from the plan and calls only
+// async-signal-safe system call wrappers: it allocates nothing and takes no lock, since other
+// threads of this process go on meanwhile and may hold any lock; it writes to the shared memory
+// only the step that failed and its errno, into that record, and the child is then reaped
+// before the spawn returns. This thread blocks every signal around the start, so that no handler
+// of this process runs in the child. Supervision (supervise.cpp) reads the captured streams,
 // stops the program at the timeout and notices its end. The reaping and the classification
 // (here) take the status and the resource usage and tell how the program ended.
 //
