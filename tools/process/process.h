@@ -85,7 +85,9 @@ struct Result {
   std::string output;                 // when captured
   std::string errors;                 // when captured apart
   std::int64_t cpu_microseconds = 0;  // user + system of the program and its waited-for children
-  std::int64_t peak_rss_kib = 0;      // the largest of the program and its waited-for children
+  // The largest of the program and its waited-for children. The kernel counts the memory that
+  // the program starts in, this process's, at its peak: no figure reads below that.
+  std::int64_t peak_rss_kib = 0;
   std::chrono::nanoseconds wall{0};
   // errno of a failed wait for the program's events: supervision could not go on, so the
   // program's group was killed (it then ends kSignalled with SIGKILL, unless it had ended
