@@ -1,7 +1,8 @@
 // The code that runs in the child between its start and its exec. The child shares this
 // process's memory and runs while the other threads go on, on a stack of its own: it reads
 // only what ChildStart holds, calls only async-signal-safe system call wrappers, allocates
-// nothing, takes no lock and writes to this process's memory only into `failure`.
+// nothing, takes no lock and writes to this process's memory only into `failure` (and errno,
+// the one of the thread that waits for it).
 #pragma once
 
 #include <sched.h>
