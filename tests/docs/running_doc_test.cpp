@@ -115,8 +115,8 @@ std::vector<std::string> HowWords(const LimitRow& row) {
   switch (row.hold) {
     case Hold::kResource:
       return {"`" + std::string(row.resource.name) + "`"};
-    case Hold::kMemory:
-      return {"memory cgroup", "`" + std::string(row.resource.name) + "`"};
+    case Hold::kBoxGroup:
+      return {"control group", "`" + std::string(row.resource.name) + "`"};
     case Hold::kWallClock:
       return {"the runner kills the sandbox"};
   }

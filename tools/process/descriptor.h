@@ -12,6 +12,11 @@ class Descriptor {
   explicit Descriptor(int fd) : fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
   ~Descriptor() { Close(); }
 
   int get() const { return fd_; }
@@ -19,6 +24,11 @@ class Descriptor {
   void Reset(int fd) {
     Close();
     fd_ = fd;
+  }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
   }
   void Close() {
     if (fd_ >= 0) ::close(fd_);

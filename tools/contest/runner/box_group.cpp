@@ -180,11 +180,13 @@ bool BoxGroup::MakeV1(std::string& why) {
       joined_.push_back(dir);
     }
   }
-  // A cpuset group takes no process before it has memory nodes.
-  const std::string mems = ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.mems");
-  if (!WriteSmallFile(Of("cpuset") + "/cpuset.mems", mems)) {
-    why = "cannot give " + Of("cpuset") + " its memory nodes";
-    return false;
+  // A cpuset group takes no process before it has cores and memory nodes.
+  for (const char* file : {"cpuset.cpus", "cpuset.mems"}) {
+    if (!WriteSmallFile(Of("cpuset") + "/" + file,
+                        ReadSmallFile(std::string(kRoot) + "/cpuset/" + file))) {
+      why = "cannot give " + Of("cpuset") + " its " + file;
+      return false;
+    }
   }
   return true;
 }
@@ -241,9 +243,9 @@ bool BoxGroup::Arm(const BoxGroupLimits& limits, std::string& why) {
     // Without swap accounting the file is absent, and there is no swap to limit.
     WriteSmallFile(Of("memory") + "/memory.memsw.limit_in_bytes", memory);
     oom_base_ = KeyedValue(ReadSmallFile(Of("memory") + "/memory.oom_control"), "oom_kill");
-    if (armed && limits.cpu) {
-      armed = WriteSmallFile(Of("cpuset") + "/cpuset.cpus", std::to_string(*limits.cpu));
-    }
+    const std::string cpus = limits.cpu ? std::to_string(*limits.cpu)
+                                        : ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.cpus");
+    armed = armed && WriteSmallFile(Of("cpuset") + "/cpuset.cpus", cpus);
   } else {
     const std::string dir = joined_.front();
     armed = WriteSmallFile(dir + "/memory.max", memory) &&

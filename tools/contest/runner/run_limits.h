@@ -51,7 +51,7 @@ enum class Reading {
 // How the sandbox holds a run to a limit.
 enum class Hold {
   kResource,   // the resource limit `resource` of every process in there
-  kMemory,     // a memory cgroup for the whole sandbox where one can be made, else `resource`
+  kBoxGroup,   // the box's control group, all its processes together, else `resource`
   kWallClock,  // the runner kills the sandbox
 };
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "tools/contest/files/tree_removal.h"
+#include "tools/contest/runner/box_group.h"
 #include "tools/contest/runner/syscall_filter.h"
 #include "tools/process/process.h"
 
@@ -33,81 +34,16 @@ constexpr const char* kUserLocks = "/run/contest-sandbox-users";
 // Enough to tell why bubblewrap refused; more is read and dropped.
 constexpr std::size_t kErrorsKept = 4096;
 
-std::atomic<unsigned> cgroups_made{0};
+// The slot of the probe that tells whether the sandbox works, apart from every real slot.
+constexpr int kProbeSlot = 1000000;
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool WriteSmallFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
-
-// The value after "oom_kill " in a cgroup's event list, 0 when absent.
-long OomKills(const std::string& events) {
-  std::istringstream lines(events);
-  std::string key;
-  long value = 0;
-  while (lines >> key >> value) {
-    if (key == "oom_kill") return value;
-  }
-  return 0;
-}
-
-// A memory cgroup of its own for one run: version 1 (the memory hierarchy) or version 2 (the
-// unified hierarchy, where the root hands the memory controller down).
-class MemoryGroup {
- public:
-  static std::unique_ptr<MemoryGroup> Make(std::uint64_t limit) {
-    const std::string name = "contest-run-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(cgroups_made.fetch_add(1));
-    if (::access("/sys/fs/cgroup/memory/memory.limit_in_bytes", W_OK) == 0 ||
-        ::access("/sys/fs/cgroup/memory/cgroup.procs", W_OK) == 0) {
-      auto group = std::make_unique<MemoryGroup>("/sys/fs/cgroup/memory/" + name, 1);
-      if (group->Limit("memory.limit_in_bytes", limit)) {
-        group->Limit("memory.memsw.limit_in_bytes", limit);  // absent without swap accounting
-        return group;
-      }
-    } else if (ReadSmallFile("/sys/fs/cgroup/cgroup.subtree_control").find("memory") !=
-               std::string::npos) {
-      auto group = std::make_unique<MemoryGroup>("/sys/fs/cgroup/" + name, 2);
-      if (group->Limit("memory.max", limit) && group->Limit("memory.swap.max", 0)) return group;
-    }
-    return nullptr;
-  }
-
-  MemoryGroup(std::string path, int version) : path_(std::move(path)), version_(version) {
-    made_ = ::mkdir(path_.c_str(), 0755) == 0;
-  }
-  ~MemoryGroup() {
-    if (made_) ::rmdir(path_.c_str());
-  }
-
-  const std::string& path() const { return path_; }
-  bool LimitReached() const {
-    return OomKills(ReadSmallFile(path_ +
-                                  (version_ == 1 ? "/memory.oom_control" : "/memory.events"))) > 0;
-  }
-
- private:
-  bool Limit(const char* file, std::uint64_t value) {
-    return made_ && WriteSmallFile(path_ + "/" + file, std::to_string(value));
-  }
-
-  std::string path_;
-  int version_;
-  bool made_ = false;
-};
-
-bool CgroupsUsable() {
-  static const bool usable = MemoryGroup::Make(64ull << 20) != nullptr;
-  return usable;
+// Whether control groups for a box can be made here; asked once.
+bool BoxGroupsWork() {
+  static const bool work = [] {
+    std::string ignored;
+    return BoxGroup::Make(kProbeSlot + 1, ignored) != nullptr;
+  }();
+  return work;
 }
 
 // The system's directories, read-only; on merged systems /bin and the like are links into
@@ -222,29 +158,30 @@ void RunAsSlotUser(process::Launch& launch, unsigned user, BwrapStatus& status) 
   };
 }
 
-// The launch held to every limit of the table; the memory cgroup that holds it, where one
-// could be made.
-std::unique_ptr<MemoryGroup> HoldToLimits(const SandboxLimits& limits, process::Launch& launch) {
-  std::unique_ptr<MemoryGroup> memory;
+// The launch held to every limit of the table: by the box's control group where the slot has
+// one, else by each process's resource limits. The group's limits are set before the run.
+bool HoldToLimits(const SandboxLimits& limits, BoxGroup* group, std::optional<int> cpu,
+                  process::Launch& launch, std::string& why) {
+  BoxGroupLimits grouped{.memory_bytes = 0, .processes = 0, .cpu = cpu};
   for (const LimitRow& row : LimitRows()) {
     const std::uint64_t value = limits[row.limit];
-    switch (row.hold) {
-      case Hold::kWallClock:
-        launch.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(value));
-        break;
-      case Hold::kMemory:
-        if (CgroupsUsable()) memory = MemoryGroup::Make(value);
-        if (memory) {
-          launch.cgroup = memory->path();
-          break;
-        }
-        [[fallthrough]];
-      case Hold::kResource:
-        launch.limits.push_back({row.resource.id, static_cast<rlim_t>(value)});
-        break;
+    if (row.hold == Hold::kWallClock) {
+      launch.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(value));
+    } else if (row.hold == Hold::kResource || group == nullptr) {
+      launch.limits.push_back({row.resource.id, static_cast<rlim_t>(value)});
+    } else if (row.limit == Limit::kMemory) {
+      grouped.memory_bytes = value;
+    } else if (row.limit == Limit::kProcesses) {
+      grouped.processes = static_cast<int>(value);
+    } else if (row.limit == Limit::kCpuTime) {
+      // Every process of the box counts, whether or not anyone waits for it.
+      const std::int64_t allowed = static_cast<std::int64_t>(value) * 1000000;
+      launch.over_limit = [group, allowed] { return group->CpuMicroseconds() > allowed; };
     }
   }
-  return memory;
+  if (group == nullptr) return true;
+  launch.cgroups = group->directories();
+  return group->Arm(grouped, why);
 }
 
 // Why bubblewrap did not start the program: its own words, else its exit code.
@@ -266,12 +203,12 @@ void SetProgramEnd(int exit_code, SandboxOutcome& outcome) {
   }
 }
 
-// How the run ended, from bubblewrap's end, whether it had started the program, and the
-// memory cgroup's count of its kills.
-SandboxOutcome Outcome(const process::Result& result, bool started, const MemoryGroup* memory) {
+// How the run ended, from bubblewrap's end, whether it had started the program, and what the
+// box's control group counted, where there is one.
+SandboxOutcome Outcome(const process::Result& result, bool started, const BoxGroup* group) {
   SandboxOutcome outcome;
-  outcome.cpu_microseconds = result.cpu_microseconds;
-  if (memory != nullptr) outcome.memory_limit_reached = memory->LimitReached();
+  outcome.cpu_microseconds = group != nullptr ? group->CpuMicroseconds() : result.cpu_microseconds;
+  if (group != nullptr) outcome.memory_limit_reached = group->MemoryLimitReached();
   switch (result.end) {
     case process::Result::End::kNotStarted:
       outcome.failure =
@@ -279,6 +216,10 @@ SandboxOutcome Outcome(const process::Result& result, bool started, const Memory
       return outcome;
     case process::Result::End::kTimedOut:
       outcome.end = SandboxOutcome::End::kWallClock;
+      return outcome;
+    case process::Result::End::kOverLimit:  // the box's CPU time passed its limit
+      outcome.end = SandboxOutcome::End::kSignalled;
+      outcome.signal = SIGKILL;
       return outcome;
     case process::Result::End::kSignalled:
     case process::Result::End::kStopped:
@@ -338,11 +279,13 @@ int FilterDescriptor(ChildProcesses children, std::string& why) {
 }  // namespace
 
 const char* MemoryLimitKind() {
-  return CgroupsUsable() ? "cgroup" : "address space";
+  return BoxGroupsWork() ? "cgroup" : "address space";
 }
 
 SandboxSlot::SandboxSlot(std::string root, int index)
     : root_(std::move(root)), index_(index), user_(::geteuid()) {
+  std::string ignored;  // without a group, each process's resource limits hold the box
+  group_ = BoxGroup::Make(index_, ignored);
   if (user_ != 0) return;
   // A user id of its own, locked for as long as this process lives, so that two runners on
   // one machine (GNU parallel starts several) never share one. The locks lie where only root
@@ -395,14 +338,23 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   }
   BwrapStatus status(status_pipe[0]);
   process::Launch launch = BwrapLaunch(run, status_pipe[1], filter);
+  launch.new_session_keyring = true;
   if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
-  const std::unique_ptr<MemoryGroup> memory = HoldToLimits(run.limits, launch);
-  const process::Result result = process::RunProcess(launch);
+  process::Result result;
+  if (HoldToLimits(run.limits, group_.get(), run.cpu, launch, outcome.failure)) {
+    result = process::RunProcess(launch);
+  }
   ::close(filter);
   ::close(status_pipe[1]);
   status.ReadAvailable();
   ::close(status_pipe[0]);
-  return Outcome(result, status.Program().has_value(), memory.get());
+  if (!outcome.failure.empty()) return outcome;
+  // The program's namespace is gone with it; what was still dying is gone before the count.
+  if (group_ && !group_->KillAll()) {
+    outcome.failure = "processes of the box outlived it";
+    return outcome;
+  }
+  return Outcome(result, status.Program().has_value(), group_.get());
 }
 
 bool SandboxWorks(std::string& why) {
@@ -414,7 +366,7 @@ bool SandboxWorks(std::string& why) {
   ::chmod(pattern, 0711);
   bool works = false;
   {
-    SandboxSlot slot(pattern, 0);
+    SandboxSlot slot(pattern, kProbeSlot);
     const std::string box = slot.NewBox(why);
     if (!box.empty()) {
       SandboxRun run;

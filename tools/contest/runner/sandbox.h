@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/contest/runner/box_group.h"
 #include "tools/contest/runner/syscall_filter.h"
 
 #include "tools/contest/runner/run_limits.h"
@@ -79,6 +80,7 @@ class SandboxSlot {
   unsigned user_;
   int user_lock_ = -1;
   int boxes_ = 0;
+  std::unique_ptr<BoxGroup> group_;  // where the machine lets the runner make one
 };
 
 // Whether bubblewrap can create the namespaces here, and why not.

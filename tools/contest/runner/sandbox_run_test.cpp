@@ -275,6 +275,20 @@ const ProgramCase kPrograms[] = {
      "  if (!f) { puts(\"none\"); return 0; }\n"
      "  for (int c; (c = getc(f)) != EOF;) putchar(c);\n  return 0;\n}\n",
      "stdin", 0, kWrongFirst, ProgramCase::Status::kNormal, nullptr},
+    // Three children nobody waits for, each under the limit, 2.7 s of CPU together: the box's
+    // time is theirs, over the 2 s CPU limit.
+    {"WorksInChildrenNobodyWaitsFor", "ANSWERS.c",
+     "#include <signal.h>\n#include <stdio.h>\n#include <sys/prctl.h>\n#include <time.h>\n"
+     "#include <unistd.h>\n"
+     "static double Cpu(void) {\n  struct timespec t;\n"
+     "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
+     "int main(void) {\n  signal(SIGCHLD, SIG_IGN);\n  int done[2];\n  pipe(done);\n"
+     "  for (int i = 0; i < 3; ++i) {\n    if (fork() == 0) {\n"
+     "      prctl(PR_SET_NAME, \"kid@MARK@\");\n      close(done[0]);\n"
+     "      while (Cpu() < 0.9) {\n      }\n      _exit(0);\n    }\n  }\n"
+     "  close(done[1]);\n  char c;\n  read(done[0], &c, 1);\n"
+     "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, "kid@MARK@"},
     // Every call that reaches the kernel's wider surface fails: only then are the answers right.
     {"TriesTheKernelSurface", "ANSWERS.c",
      "#define _GNU_SOURCE\n#include <sched.h>\n#include <stdio.h>\n#include <sys/mount.h>\n"
