@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +36,12 @@ bool Empty(const BoxGroup& group) {
   return !std::getline(procs, line);
 }
 
+// Uses this much CPU time, however busy the machine is.
 void Burn(std::chrono::milliseconds how_long) {
-  const auto end = steady_clock::now() + how_long;
-  while (steady_clock::now() < end) {
-  }
+  timespec used{};
+  do {
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  } while (used.tv_sec * 1000 + used.tv_nsec / 1000000 < how_long.count());
 }
 
 // A process joins the box and leaves two orphans that burn CPU, waited for by nobody, then
@@ -61,11 +64,11 @@ TEST(BoxGroup, CountsTheTimeOfProcessesNobodyWaitsFor) {
     ::_exit(0);
   }
   ::waitpid(child, nullptr, 0);
-  // The orphans share the box's one core for their 300 ms each.
+  // The orphans' 300 ms of CPU each, on the box's one core.
   const auto deadline = steady_clock::now() + std::chrono::seconds(5);
   while (!Empty(*group) && steady_clock::now() < deadline) {
   }
-  EXPECT_GE(group->CpuMicroseconds(), 200'000);
+  EXPECT_GE(group->CpuMicroseconds(), 600'000);
   // A new test starts from zero.
   ASSERT_TRUE(group->Arm({.memory_bytes = 256u << 20, .processes = 16, .cpu = 0}, why)) << why;
   EXPECT_LT(group->CpuMicroseconds(), 10'000);

@@ -31,6 +31,10 @@ constexpr unsigned kUserBase = 1900000000;
 constexpr unsigned kUsers = 4096;
 constexpr const char* kUserLocks = "/run/contest-sandbox-users";
 
+constexpr const char* kEtcFiles[] = {"/etc/ld.so.cache",  "/etc/ld.so.conf",    "/etc/ld.so.conf.d",
+                                     "/etc/alternatives", "/etc/fpc.cfg",       "/etc/passwd",
+                                     "/etc/group",        "/etc/nsswitch.conf", "/etc/localtime"};
+
 // Enough to tell why bubblewrap refused; more is read and dropped.
 constexpr std::size_t kErrorsKept = 4096;
 
@@ -49,8 +53,14 @@ bool BoxGroupsWork() {
 // The system's directories, read-only; on merged systems /bin and the like are links into
 // /usr, and are made as links.
 void AddSystemDirectories(std::vector<std::string>& arguments) {
-  for (const char* dir : {"/usr", "/etc"})
-    arguments.insert(arguments.end(), {"--ro-bind", dir, dir});
+  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr"});
+  // Of /etc only what compilers and programs read: the dynamic loader's cache, the links of
+  // alternatives (cc, fpc), Free Pascal's configuration, the users' names and the time zone.
+  // A jury's other files there (shadow, keys, credentials) are not in the box, whatever
+  // groups a runner that is no root cannot drop.
+  for (const char* file : kEtcFiles) {
+    arguments.insert(arguments.end(), {"--ro-bind-try", file, file});
+  }
   for (const char* dir : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(dir, error);
