@@ -33,10 +33,19 @@ install(DIRECTORY examples/contest examples/contestants examples/programs
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(manual ${PROJECT_BINARY_DIR}/man/contest.1)
+# A cross build's tool gives its help under the emulator.
+set(manual_tool $<TARGET_FILE:contest>)
+if(CMAKE_CROSSCOMPILING)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  set(manual_tool ${PROJECT_BINARY_DIR}/man/contest-emulated)
+  file(GENERATE OUTPUT ${manual_tool}
+    CONTENT "#!/bin/sh\nexec ${emulator} \"$<TARGET_FILE:contest>\" \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+endif()
 add_custom_command(OUTPUT ${manual} ${manual}.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
   COMMAND ${PROJECT_SOURCE_DIR}/tools/contest/make-manual
-          $<TARGET_FILE:contest> "${PROJECT_NAME} ${PROJECT_VERSION}" ${manual}
+          ${manual_tool} "${PROJECT_NAME} ${PROJECT_VERSION}" ${manual}
   COMMAND gzip -9nkf ${manual}
   DEPENDS contest ${PROJECT_SOURCE_DIR}/tools/contest/make-manual
   COMMENT "Writing the manual page of contest from its help"
