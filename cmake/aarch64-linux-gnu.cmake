@@ -11,8 +11,11 @@ set(cross_triple aarch64-linux-gnu)
 set(CMAKE_C_COMPILER ${cross_triple}-gcc)  # for GoogleTest, built from its sources
 set(CMAKE_CXX_COMPILER ${cross_triple}-g++)
 
-# Libraries and headers come from the cross sysroot only; programs run on the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${cross_triple})
+# Libraries and headers come from the cross sysroot, or from Debian's arm64 packages in their
+# multiarch directories (libseccomp-dev:arm64); programs run on the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${cross_triple} /)
+set(CMAKE_LIBRARY_ARCHITECTURE ${cross_triple})
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${cross_triple}/pkgconfig)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
