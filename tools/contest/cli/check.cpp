@@ -21,6 +21,7 @@
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/grading/job.h"
 #include "tools/contest/grading/scoring.h"
+#include "tools/contest/runner/sandbox.h"
 #include "tools/contest/standings/code_page.h"
 
 namespace contest {
@@ -417,6 +418,7 @@ int RunCheck(const CheckOptions& options) {
   }
   std::cout << "Contest " << description.directory << "\n"
             << TaskTable(description, programs) << "\n"
+            << "The sandbox: " << SandboxGuarantees() << "\n\n"
             << Verdict(problems, options.reference_dir.has_value()) << std::flush;
   return problems.empty() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "testlib/file_names.h"
+#include "tools/contest/runner/sandbox.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
@@ -49,7 +50,7 @@ class CheckCommand : public ::testing::Test {
            CheckerPath("answers") +
            ")\n"
            "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
-           CheckerPath("maxroute") + ")\n\n";
+           CheckerPath("maxroute") + ")\n\nThe sandbox: " + SandboxGuarantees() + "\n\n";
   }
 
   TempDir contest_;
@@ -249,8 +250,8 @@ TEST_F(CheckCommand, TwentyTestsAndNoMore) {
           CheckerPath("answers") +
           ")\n"
           "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
-          CheckerPath("maxroute") +
-          ")\n\n"
+          CheckerPath("maxroute") + ")\n\nThe sandbox: " + SandboxGuarantees() +
+          "\n\n"
           "Clean: every task has its checker, every jury file is present and every dry run "
           "passed.\n");
 
@@ -303,9 +304,8 @@ TEST_F(CheckCommand, MalformedContestDescription) {
                          "Task     Limit   Tests  Questions  Max  Checker\n"
                          "ANSWERS  5 s     3      1          3    answers " GRADING_VERSION
                          " (ANSWERS -> " +
-                         CheckerPath("answers") +
-                         ")\n"
-                         "\n"
+                         CheckerPath("answers") + ")\n\nThe sandbox: " + SandboxGuarantees() +
+                         "\n\n"
                          "1 problem:\n"
                          "  verseny.dat line 8, column 1: malformed number `5,5` (a real "
                          "uses a point: `5.5`); every checker stops here with run-time error "

@@ -139,6 +139,7 @@ int RunContest(const RunOptions& options) {
       Prepare(options.contest_dir, options.work_dirs, options.task, "run");
   if (!prepared) return 2;
   if (options.before_runs && !options.before_runs(prepared->description)) return 2;
+  std::cerr << "contest run: the sandbox: " << SandboxGuarantees() << "\n";
   return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
 }
 

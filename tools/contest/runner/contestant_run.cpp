@@ -145,6 +145,7 @@ std::optional<TestRun> RunInBox(const Test& test, int number, const std::string&
                           copied.too_large ? program + " is larger than 512 MiB" : copied.why);
   }
   SandboxRun run = ProgramRun(test, box, program);
+  if (!test.slot.CountsBoxAsOne()) run.children = ChildProcesses::kRefused;
   std::string why;
   const std::string from = GiveInput(test, input_path, run, why);
   if (!why.empty()) return SandboxFailure(number, why);

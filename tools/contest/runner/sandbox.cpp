@@ -288,6 +288,24 @@ int FilterDescriptor(ChildProcesses children, std::string& why) {
 
 }  // namespace
 
+std::string SandboxGuarantees() {
+  std::string why;
+  const std::unique_ptr<BoxGroup> group = BoxGroup::Make(kProbeSlot + 2, why);
+  std::string said =
+      group != nullptr
+          ? std::string(
+                "each box counted as one unit: the CPU time, memory and processes of all "
+                "its processes together (") +
+                group->mechanism() + "), and the box kept to its core"
+          : "each process counted on its own, since no control group can be made here (" + why +
+                "): programs may start threads but no child processes; run as root, or in a "
+                "delegated cgroup v2, to count each box as one unit";
+  said += "; system calls filtered (seccomp); an empty keyring per box; ";
+  said += ::geteuid() == 0 ? "a user of its own per slot, without groups"
+                           : "the jury's user, with only the system's files of /etc in the box";
+  return said;
+}
+
 const char* MemoryLimitKind() {
   return BoxGroupsWork() ? "cgroup" : "address space";
 }

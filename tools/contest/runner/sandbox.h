@@ -74,6 +74,10 @@ class SandboxSlot {
   // The user the programs run as: a dedicated id when the runner is root, else its own.
   unsigned user() const { return user_; }
 
+  // Whether the slot's box is counted as one unit (a control group of its own). Without one
+  // each process is counted alone, so programs get threads but no child processes.
+  bool CountsBoxAsOne() const { return group_ != nullptr; }
+
  private:
   std::string root_;
   int index_;
@@ -88,5 +92,9 @@ bool SandboxWorks(std::string& why);
 
 // Where the memory limit is enforced: "cgroup" or "address space".
 const char* MemoryLimitKind();
+
+// What the sandbox guarantees on this machine and by which mechanism, in one line for the
+// jury: whether a box is counted as one unit, the filter, the keyring, the users.
+std::string SandboxGuarantees();
 
 }  // namespace contest

@@ -55,6 +55,11 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// What contest run says first on standard error: the sandbox's guarantees on this machine.
+std::string SandboxLine() {
+  return "contest run: the sandbox: " + SandboxGuarantees() + "\n";
+}
+
 // A marker that no other test's process carries: this test process's id.
 std::string Marker() {
   return std::to_string(::getpid());
@@ -573,8 +578,9 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   EXPECT_EQ(run.end, process::Result::End::kExited);
   EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
   EXPECT_EQ(run.errors,
-            "contest run: interrupted (signal 15); these did not run every test, run "
-            "them again before grading:\n  " +
+            SandboxLine() +
+                "contest run: interrupted (signal 15); these did not run every test, run "
+                "them again before grading:\n  " +
                 work_ + " ANSWERS\n");
   EXPECT_TRUE(std::filesystem::is_empty(boxes)) << "the sandboxes' boxes were left behind";
   EXPECT_FALSE(ProcessWith(mark)) << "the program outlived the run";
@@ -824,7 +830,7 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   ToolRun ran = RunTool(run, root.Path());
   // Only BOXES is graded: the tasks with no checker installed here are not reported.
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.err, SandboxLine());
   const std::string csv = ReadFile(root / "standings.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "contestant,BOXES,total\r\n");
 
