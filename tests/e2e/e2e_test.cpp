@@ -299,7 +299,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(LoadAllCases()), CaseName);
 
-::testing::Environment* const wine_prefix =
+::testing::Environment* const kWinePrefix =
     WindowsCheckers() != nullptr ? ::testing::AddGlobalTestEnvironment(new WinePrefix) : nullptr;
 
 }  // namespace

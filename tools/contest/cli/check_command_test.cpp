@@ -13,17 +13,17 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CheckerPath;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
+using fixtures::CheckerPath;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 
 // Two tasks: ANSWERS (three tests) and MAXROUTE (two tests, two questions), both clean.
-class CheckCommand : public ::testing::Test {
+class CheckCommand : public testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteAnswersContest(contest_.Path(), 3);
+    fixtures::WriteAnswersContest(contest_.Path(), 3);
     WriteFile(contest_ / "verseny.dat",
               "2\r\n"
               "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
@@ -191,7 +191,7 @@ TEST_F(CheckCommand, ProgramThatIsNoChecker) {
 // A checker copied from another build is named with its version, since it may grade by other
 // rules than this build's.
 TEST_F(CheckCommand, CheckerOfAnotherVersion) {
-  std::string bytes = testing::ReadFile(CheckerPath("maxroute"));
+  std::string bytes = fixtures::ReadFile(CheckerPath("maxroute"));
   const std::string marker = "grading checker identity: maxroute " GRADING_VERSION;
   ASSERT_NE(bytes.find(marker), std::string::npos);
   std::string older = GRADING_VERSION;
@@ -339,7 +339,7 @@ TEST_F(CheckCommand, DirectoriesThatAreNotThereAreRefused) {
 
 TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true, false, true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, false, true});
   WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n2 1\r\n");
   ToolRun run = Check({"--reference", reference.Path()});
@@ -351,9 +351,9 @@ TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
                          "  MAXROUTE test 2 question 2: the reference earns 0 of 1: HIBA: "
                          "\u00c9rv\u00e9nytelen l\u00e9p\u00e9s: 1 1\n");
   // The reference directory is read, never written.
-  EXPECT_FALSE(testing::Exists(reference / "ANSWERS.grd"));
+  EXPECT_FALSE(fixtures::Exists(reference / "ANSWERS.grd"));
 
-  testing::WriteAnswersContestant(reference.Path(), {true, true, true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, true, true});
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
   ToolRun clean = Check({"--reference", reference.Path()});
   EXPECT_EQ(clean.exit_code, 0) << clean.out;
@@ -370,7 +370,7 @@ TEST_F(CheckCommand, MaximaAreWhatAReferenceEarns) {
             "ANSWERS\r\n5\r\n3\r\n1\r\n2 0 3\r\n"
             "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 -1\r\n4 1\r\n");
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true, true, false});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, true, false});
   WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
   ToolRun run = Check({"--reference", reference.Path()});

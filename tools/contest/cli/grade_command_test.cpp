@@ -23,16 +23,16 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Exists;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 
 // ANSWERS (three tests, a point each) and MAXROUTE (two tests, two questions).
 void WriteTwoTaskContest(const std::string& dir) {
-  testing::WriteAnswersContest(dir, 3);
+  fixtures::WriteAnswersContest(dir, 3);
   WriteFile(dir + "/verseny.dat",
             "2\r\n"
             "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
@@ -41,7 +41,7 @@ void WriteTwoTaskContest(const std::string& dir) {
     WriteFile(dir + "/MAXROUTE.be" + test, "2\r\n1 1 5\r\n2 2 7\r\n");
     WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n");
   }
-  fs::create_symlink(testing::CheckerPath("maxroute"), dir + "/MAXROUTE");
+  fs::create_symlink(fixtures::CheckerPath("maxroute"), dir + "/MAXROUTE");
 }
 
 // Contestant `i` of a batch: its ANSWERS tests right by the bits of i, its routes right
@@ -62,10 +62,10 @@ BatchContestant WriteBatchContestant(const std::string& batch_dir, int i) {
     right.push_back((i >> t) & 1);
     contestant.answers += right.back() ? 1 : 0;
   }
-  testing::WriteAnswersContestant(dir, right);
+  fixtures::WriteAnswersContestant(dir, right);
   WriteFile(dir + "/MAXROUTE.exe", "");
   for (const char* test : {"1", "2"}) {
-    WriteFile(dir + "/MAXROUTE.st" + test, testing::TimeRecord(20));
+    WriteFile(dir + "/MAXROUTE.st" + test, fixtures::TimeRecord(20));
     if (i % 3 == 0) WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n1 2\r\n");
     if (i % 3 == 1) WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n2 1\r\n");
   }
@@ -96,7 +96,7 @@ std::string WithoutTimeMade(std::string html) {
   return html;
 }
 
-class GradeCommand : public ::testing::Test {
+class GradeCommand : public testing::Test {
  protected:
   void SetUp() override { WriteTwoTaskContest(contest_.Path()); }
 
@@ -205,7 +205,7 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
   // c04's program did not compile; c03's first route could not be run by the runner.
   fs::remove(dirs[4] + "/ANSWERS.exe");
   WriteFile(dirs[4] + "/ANSWERS.compile.log", "ANSWERS.cpp:1:1: error: expected declaration\n");
-  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(0, -4));
+  WriteFile(dirs[3] + "/MAXROUTE.st1", fixtures::TimeRecord(0, -4));
   fs::remove(dirs[3] + "/MAXROUTE.ki1");
   // (c02 wrote no route, and a missing output is found before a missing test input.)
   ToolRun run = Grade(dirs, out_.Path());
@@ -236,10 +236,10 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
 
   // Mended, the same contest is clean and says nothing more.
   WriteFile(contest_ / "MAXROUTE.be2", "2\r\n1 1 5\r\n2 2 7\r\n");
-  WriteFile(dirs[1] + "/ANSWERS.st2", testing::TimeRecord(2));
+  WriteFile(dirs[1] + "/ANSWERS.st2", fixtures::TimeRecord(2));
   WriteFile(dirs[2] + "/ANSWERS.exe", "");
   WriteFile(dirs[4] + "/ANSWERS.exe", "");
-  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(20));
+  WriteFile(dirs[3] + "/MAXROUTE.st1", fixtures::TimeRecord(20));
   WriteFile(dirs[3] + "/MAXROUTE.ki1", "12\r\n1 2\r\n");
   ToolRun clean = Grade(dirs, out_.Path());
   EXPECT_EQ(clean.exit_code, 0);
@@ -431,9 +431,9 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
   options.work_dirs = dirs;
   options.output_dir = out_ / "second";
   options.run_jobs = false;
-  ::testing::internal::CaptureStdout();
+  testing::internal::CaptureStdout();
   EXPECT_EQ(RunGrade(options), 0);
-  ::testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadFile(victim), "keep");
   for (const char* name : {"standings.csv", "standings.html"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out_ / "second/" + name))) << name;
@@ -448,7 +448,7 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
 // directory and refused before anything is graded.
 TEST_F(GradeCommand, DirectoriesNamedLikeOptions) {
   for (const char* name : {"--output", "-j1", "alice"}) {
-    testing::WriteAnswersContestant(work_ / name, {true, true, true});
+    fixtures::WriteAnswersContestant(work_ / name, {true, true, true});
   }
   ToolRun ended =
       RunTool({"grade", "--output", out_.Path(), "--", contest_.Path(), "--output", "-j1", "alice"},

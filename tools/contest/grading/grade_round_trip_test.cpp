@@ -56,7 +56,7 @@ std::string TimeText(testlib::Real6 time) {
 }
 
 // Writes the grade file of the tables in `dir` as a checker does, and reads it back as a job.
-std::optional<GradeSheet> WriteAndRead(const testing::TempDir& dir, std::string& failure) {
+std::optional<GradeSheet> WriteAndRead(const fixtures::TempDir& dir, std::string& failure) {
   testlib::TaskName = std::string_view(dir / "TASK");
   testlib::WriteGradeFile();
   FileIdentity identity;
@@ -72,7 +72,7 @@ TEST(GradeFileRoundTrip, ReadsBackWhatTheHarnessWrote) {
   };
   for (const Recorded& recorded : cases) {
     SCOPED_TRACE(recorded.what);
-    testing::TempDir dir("grade-round-trip");
+    fixtures::TempDir dir("grade-round-trip");
     FillTables(recorded);
     std::string failure;
     std::optional<GradeSheet> sheet = WriteAndRead(dir, failure);
@@ -104,7 +104,7 @@ TEST(GradeFileRoundTrip, RefusesPointsNoCheckerRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points);
-    testing::TempDir dir("grade-round-trip");
+    fixtures::TempDir dir("grade-round-trip");
     FillTables({"three tests, one question", 3, 1});
     testlib::Task.Points[1][2] = c.points;
     std::string failure;

@@ -7,8 +7,8 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 TEST(RunConfig, DefaultsWithoutAFile) {
   TempDir dir;

@@ -33,13 +33,13 @@
 namespace contest {
 namespace {
 
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 using test_support::Shown;
-using testing::Exists;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
 
 constexpr const char* kRight = "HELYES";
 constexpr const char* kWrongFirst = "HIBA: Az 1-edik v\xA0lasz nem helyes";
@@ -137,7 +137,7 @@ std::string GradeFile(int points, const std::string& message, const Record& reco
 // A contest of one task, ANSWERS (the answers checker), with a time limit of 1 s and one test
 // that asks for the answers A and B; a margin of 0.5 s gives a CPU limit of 2 s, and the wall
 // clock stops a run at 3 s.
-class SandboxContest : public ::testing::Test {
+class SandboxContest : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
@@ -151,7 +151,7 @@ class SandboxContest : public ::testing::Test {
     WriteFile(contest_ + "/ANSWERS.be1", "two answers\r\n2\r\n");
     WriteFile(contest_ + "/ANSWERS.ki1", "A\r\nB\r\n");
     WriteFile(contest_ + "/run.conf", "time-margin = 0.5\nwall-factor = 1.5\noutput = 1M\n");
-    std::filesystem::create_symlink(testing::CheckerPath("answers"), contest_ + "/ANSWERS");
+    std::filesystem::create_symlink(fixtures::CheckerPath("answers"), contest_ + "/ANSWERS");
   }
 
   // Builds `source` as `file` in `work`; returns the build's run.
@@ -367,7 +367,7 @@ void PrintTo(const ProgramCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SandboxPrograms : public SandboxContest, public ::testing::WithParamInterface<ProgramCase> {};
+class SandboxPrograms : public SandboxContest, public testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   const ProgramCase& c = GetParam();
@@ -439,8 +439,8 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -811,7 +811,7 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   const std::string examples = CONTEST_EXAMPLES_DIR;
   fs::copy(examples + "/contest", root / "contest", fs::copy_options::recursive);
   fs::copy(examples + "/programs", root / "programs", fs::copy_options::recursive);
-  fs::create_symlink(testing::CheckerPath("boxes"), root / "contest/BOXES");
+  fs::create_symlink(fixtures::CheckerPath("boxes"), root / "contest/BOXES");
   const std::vector<std::string> names = {"dora", "erik", "fay", "gil"};
   std::vector<std::string> dirs;
   for (const std::string& name : names) dirs.push_back("programs/" + name);

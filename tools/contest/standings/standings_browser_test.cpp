@@ -15,10 +15,10 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::ReadFile;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 constexpr std::chrono::seconds kBrowserTimeLimit{120};
 
@@ -143,13 +143,13 @@ std::vector<std::string> Column(const std::vector<std::vector<std::string>>& row
   return values;
 }
 
-class StandingsPage : public ::testing::Test {
+class StandingsPage : public testing::Test {
  protected:
   void SetUp() override {
     chromium_ = FindChromium();
     if (chromium_.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
 
-    testing::WriteAnswersContest(contest_.Path(), 3);
+    fixtures::WriteAnswersContest(contest_.Path(), 3);
     WriteFile(contest_ / "verseny.dat",
               "2\r\n"
               "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
@@ -158,7 +158,7 @@ class StandingsPage : public ::testing::Test {
       WriteFile(contest_ / (std::string("MAXROUTE.be") + test), "2\r\n1 1 5\r\n2 2 7\r\n");
       WriteFile(contest_ / (std::string("MAXROUTE.ki") + test), "12\r\n");
     }
-    fs::create_symlink(testing::CheckerPath("maxroute"), contest_ / "MAXROUTE");
+    fs::create_symlink(fixtures::CheckerPath("maxroute"), contest_ / "MAXROUTE");
 
     // Totals 3, 4, 4, 2 and 0; the name with markup must show as text; dan's ANSWERS cannot
     // be graded, since a directory holds its grade file's name; eve's ANSWERS test 2 has no
@@ -170,7 +170,7 @@ class StandingsPage : public ::testing::Test {
     fs::create_directory(work_ / "dan/ANSWERS.grd");
     Contestant("eve", {false, true, true}, {"12\r\n1 2\r\n", "12\r\n1 2\r\n"});
     fs::remove(work_ / "eve/ANSWERS.st2");
-    WriteFile(work_ / "eve/ANSWERS.st3", testing::TimeRecord(200));
+    WriteFile(work_ / "eve/ANSWERS.st3", fixtures::TimeRecord(200));
     fs::remove(work_ / "eve/MAXROUTE.exe");
 
     // The contest directory named relative to where the tool runs, as the page names it.
@@ -186,11 +186,11 @@ class StandingsPage : public ::testing::Test {
   void Contestant(const std::string& name, const std::vector<bool>& answers,
                   const std::vector<std::string>& routes) {
     const std::string dir = work_ / name;
-    testing::WriteAnswersContestant(dir, answers);
+    fixtures::WriteAnswersContestant(dir, answers);
     WriteFile(dir + "/MAXROUTE.exe", "");
     for (std::size_t t = 0; t < routes.size(); ++t) {
       std::string suffix = std::to_string(t + 1);
-      WriteFile(dir + "/MAXROUTE.st" + suffix, testing::TimeRecord(91));
+      WriteFile(dir + "/MAXROUTE.st" + suffix, fixtures::TimeRecord(91));
       if (!routes[t].empty()) WriteFile(dir + "/MAXROUTE.ki" + suffix, routes[t]);
     }
     dirs_.push_back(dir);
@@ -258,7 +258,7 @@ TEST_F(StandingsPage, SortsByTheClickedColumn) {
       {{"Contestant", "Place", "Place"}, {"eve", "dan", "ann", "bob", "cy<i>&"}, "descending"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.clicks));
+    SCOPED_TRACE(testing::PrintToString(c.clicks));
     std::string dom = DomAfterClicks(c.clicks);
     EXPECT_EQ(Column(StandingsRows(dom), 1), c.names);
     // Only the sorted column is marked, with its direction.
@@ -373,7 +373,7 @@ TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
   const std::string pdf = dir / "standings.pdf";
   RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
               dir / "standings.html");
-  ASSERT_TRUE(testing::Exists(pdf));
+  ASSERT_TRUE(fixtures::Exists(pdf));
   const std::string info = Output({"pdfinfo", pdf});
   EXPECT_NE(info.find("\nPages:           6\n"), std::string::npos) << info;
 
