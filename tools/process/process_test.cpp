@@ -156,7 +156,7 @@ TEST(Run, TellsHowTheProgramEnded) {
 
 TEST(Run, LooksTheProgramUpAlongThePathAsExecDoes) {
   Scratch dir;
-  const std::string d = dir.Path();
+  const std::string& d = dir.Path();
   fs::create_directories(d + "/empty");
   WriteFile(d + "/denied/tool", "#!/bin/sh\necho denied\n");  // no execute bit
   for (const std::string place : {"found", "work"}) {

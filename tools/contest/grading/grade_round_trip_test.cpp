@@ -32,13 +32,13 @@ void FillTables(const Recorded& recorded) {
   testlib::Task = testlib::TaskRecord();
   testlib::Task.TestCount = static_cast<std::int16_t>(recorded.tests);
   testlib::Task.QuestionCount = static_cast<std::int16_t>(recorded.questions);
-  static const std::string kLongest(80, 'z');
+  static const std::string longest(80, 'z');
   const std::string_view messages[] = {testlib::kCorrectMessage,
                                        testlib::kNoOutputMessage,
                                        "",
                                        testlib::kNoTestOutputMessage,
                                        "HIBA: A helyes eredm\x82ny 4 \x82s nem 5",
-                                       kLongest};
+                                       longest};
   for (int t = 1; t <= recorded.tests; ++t) {
     for (int q = 1; q <= recorded.questions; ++q) {
       testlib::Task.Points[q][t] = static_cast<std::int16_t>((t + q) % 2 == 0 ? 1 : 0);

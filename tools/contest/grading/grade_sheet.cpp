@@ -33,10 +33,10 @@ std::optional<std::string_view> NextLine(std::string_view& bytes) {
 // A checker records 1 point for a correct question and 0 otherwise: the fields of those two
 // values are the only ones it writes.
 bool ParsePointsField(std::string_view field, int& value) {
-  static const testlib::ShortText<32> kZero = testlib::IntegerField(0, testlib::kPointsWidth);
-  static const testlib::ShortText<32> kOne = testlib::IntegerField(1, testlib::kPointsWidth);
-  if (field != kZero.View() && field != kOne.View()) return false;
-  value = field == kOne.View() ? 1 : 0;
+  static const testlib::ShortText<32> zero = testlib::IntegerField(0, testlib::kPointsWidth);
+  static const testlib::ShortText<32> one = testlib::IntegerField(1, testlib::kPointsWidth);
+  if (field != zero.View() && field != one.View()) return false;
+  value = field == one.View() ? 1 : 0;
   return true;
 }
 

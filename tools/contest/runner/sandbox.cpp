@@ -261,9 +261,9 @@ CompiledFilter Compile(ChildProcesses children) {
 // A descriptor from which bubblewrap reads the compiled system call filter: a pipe that holds
 // the whole program, its writing end closed. Each mode's filter is compiled once.
 int FilterDescriptor(ChildProcesses children, std::string& why) {
-  static const CompiledFilter kFilters[] = {Compile(ChildProcesses::kAllowed),
-                                            Compile(ChildProcesses::kRefused)};
-  const CompiledFilter& filter = kFilters[children == ChildProcesses::kRefused ? 1 : 0];
+  static const CompiledFilter filters[] = {Compile(ChildProcesses::kAllowed),
+                                           Compile(ChildProcesses::kRefused)};
+  const CompiledFilter& filter = filters[children == ChildProcesses::kRefused ? 1 : 0];
   if (!filter.program) {
     why = filter.why;
     return -1;
