@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr const char* kRoot = "/sys/fs/cgroup";
 constexpr const char* kPrefix = "contest-box-";
+// What runners before the box groups made, a memory group per test: "contest-run-PID-N".
+constexpr const char* kLegacyPrefix = "contest-run-";
 // The controllers of version 1, each in its own hierarchy or sharing one (cpu,cpuacct).
 constexpr const char* kV1Controllers[] = {"cpuacct", "memory", "pids", "cpuset"};
 constexpr const char* kV2Controllers = "+cpu +memory +pids";
@@ -74,21 +77,6 @@ std::string StartTime(long pid) {
     if (index == 22) return field;
   }
   return {};
-}
-
-std::string RunnerName() {
-  const long pid = ::getpid();
-  return std::to_string(pid) + "-" + StartTime(pid);
-}
-
-// Whether the runner a group name carries ("PID-START-SLOT") still runs.
-bool RunnerAlive(const std::string& runner) {
-  const std::size_t dash = runner.find('-');
-  if (dash == std::string::npos) return false;
-  const long pid = std::strtol(runner.c_str(), nullptr, 10);
-  const std::size_t second = runner.find('-', dash + 1);
-  const std::string start = runner.substr(dash + 1, second - dash - 1);
-  return pid > 0 && StartTime(pid) == start;
 }
 
 std::vector<long> ProcessesIn(const std::string& directory) {
@@ -284,6 +272,21 @@ bool BoxGroup::KillAll(std::chrono::milliseconds patience) {
   return empty;
 }
 
+std::string RunnerName() {
+  const long pid = ::getpid();
+  return std::to_string(pid) + "-" + StartTime(pid);
+}
+
+// Whether the runner a group name carries ("PID-START-SLOT") still runs.
+bool RunnerAlive(const std::string& runner) {
+  const std::size_t dash = runner.find('-');
+  if (dash == std::string::npos) return false;
+  const long pid = std::strtol(runner.c_str(), nullptr, 10);
+  const std::size_t second = runner.find('-', dash + 1);
+  const std::string start = runner.substr(dash + 1, second - dash - 1);
+  return pid > 0 && StartTime(pid) == start;
+}
+
 int RemoveStaleBoxGroups() {
   std::set<std::string> parents;
   for (const char* controller : kV1Controllers) {
@@ -300,6 +303,10 @@ int RemoveStaleBoxGroups() {
     while (const dirent* entry = ::readdir(listing)) {
       const std::string name = entry->d_name;
       if (name.rfind(kPrefix, 0) == 0 && !RunnerAlive(name.substr(std::strlen(kPrefix)))) {
+        stale.push_back(name);
+      } else if (name.rfind(kLegacyPrefix, 0) == 0 &&
+                 ::kill(std::atoi(name.c_str() + std::strlen(kLegacyPrefix)), 0) != 0 &&
+                 errno == ESRCH) {
         stale.push_back(name);
       }
     }

@@ -72,8 +72,15 @@ class BoxGroup {
   long oom_base_ = 0;                // oom kills before Arm
 };
 
-// Removes the box groups of runners that no longer run, killing what is left in them. Returns
-// how many were removed.
+// Removes the box groups of runners that no longer run, killing what is left in them, and the
+// memory groups an earlier version of the runner left ("contest-run-PID-N"). Returns how many
+// were removed.
 int RemoveStaleBoxGroups();
+
+// This runner's name, "PID-START": with its start time, a process id names one runner for as
+// long as the machine runs.
+std::string RunnerName();
+// Whether the runner of a name that begins with "PID-START" still runs.
+bool RunnerAlive(const std::string& runner);
 
 }  // namespace contest

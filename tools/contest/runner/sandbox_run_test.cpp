@@ -657,6 +657,46 @@ TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
+// The control groups of a runner killed outright (SIGKILL: nothing of it runs to clean up) are
+// removed by the next runner that starts.
+TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
+  if (std::string(MemoryLimitKind()) != "cgroup") GTEST_SKIP() << "no control groups here";
+  const std::string mark = "killed" + Marker();
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) { prctl(PR_SET_NAME, \"" +
+                            mark + "\"); for (;;) sleep(1); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(60);
+  pid_t killed = 0;
+  launch.on_started = [&](pid_t tool) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+    killed = tool;
+    ::kill(tool, SIGKILL);
+  };
+  process::RunProcess(launch);
+  ASSERT_GT(killed, 0);
+  const std::string groups = "/sys/fs/cgroup/memory/";
+  auto left = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(groups)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("contest-box-" + std::to_string(killed) + "-", 0) == 0) ++count;
+    }
+    return count;
+  };
+  ASSERT_GE(left(), 1u) << "the killed runner left no group: nothing to show";
+  process::Result next = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(next.Succeeded()) << next.errors;
+  EXPECT_EQ(left(), 0u);
+  EXPECT_FALSE(ProcessWith(mark));
+}
+
 // A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
 // on to the program, which would write through it.
 TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
