@@ -119,6 +119,8 @@ std::vector<std::string> HowWords(const LimitRow& row) {
       return {"control group", "`" + std::string(row.resource.name) + "`"};
     case Hold::kWallClock:
       return {"the runner kills the sandbox"};
+    case Hold::kBoxDisk:
+      return {"tmpfs of its own"};
   }
   return {};
 }

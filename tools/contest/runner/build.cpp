@@ -108,7 +108,7 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
     built.line = where + why;
     return built;
   }
-  const std::string box = lease.slot().NewBox(why);
+  const std::string box = lease.slot().NewBox(CompilerLimits()[Limit::kDisk], why);
   if (box.empty()) {
     built.line = where + why;
     return built;

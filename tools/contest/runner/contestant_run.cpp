@@ -165,6 +165,19 @@ TestRun Recorded(const Test& test, TestRun run) {
   return run;
 }
 
+// The room a test's box has: the disk limit for what the program writes, and what the runner
+// puts there (the program, and under --io files the test input).
+std::uint64_t BoxBytes(const Test& test, const std::string& input_path) {
+  auto size_of = [](const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  };
+  std::uint64_t bytes =
+      test.limits[Limit::kDisk] + size_of(InDirectory(test.work_dir, test.task.name + ".exe"));
+  if (test.io == IoMode::kFiles) bytes += size_of(input_path);
+  return bytes;
+}
+
 // The test's run; nothing when the runner was told to stop meanwhile, which leaves no record.
 std::optional<TestRun> RunTest(const Test& test, int number) {
   const std::string input_path = test.contest_dir + TestFileName(test.task, ".be", number);
@@ -173,7 +186,7 @@ std::optional<TestRun> RunTest(const Test& test, int number) {
     return SandboxFailure(number, "no test input " + input_path + ", so the test was not run");
   }
   std::string why;
-  const std::string box = test.slot.NewBox(why);
+  const std::string box = test.slot.NewBox(BoxBytes(test, input_path), why);
   if (box.empty()) return Recorded(test, SandboxFailure(number, why));
   std::optional<TestRun> run = RunInBox(test, number, input_path, box);
   const std::string left = RemoveBoxFiles(test, box);

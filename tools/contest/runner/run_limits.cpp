@@ -98,6 +98,15 @@ constexpr std::array<LimitRow, kLimitCount> kRows = {{
      .held = AsSet,
      .hold = Hold::kResource,
      .resource = {RLIMIT_CORE, "RLIMIT_CORE"}},
+    {.limit = Limit::kDisk,
+     .name = "disk",
+     .key = "disk",
+     .reading = Reading::kSize,
+     .fallback = 128ull << 20,
+     .compiler = 1ull << 30,  // the source, the compiler's files and a program of 512 MiB
+     .held = AsSet,
+     .hold = Hold::kBoxDisk,
+     .resource = {}},
 }};
 
 constexpr bool InLimitOrder() {

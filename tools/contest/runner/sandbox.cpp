@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "tools/contest/files/tree_removal.h"
+#include "tools/contest/runner/box_disk.h"
 #include "tools/contest/runner/box_group.h"
 #include "tools/contest/runner/syscall_filter.h"
 #include "tools/process/process.h"
@@ -175,6 +176,7 @@ bool HoldToLimits(const SandboxLimits& limits, BoxGroup* group, std::optional<in
   BoxGroupLimits grouped{.memory_bytes = 0, .processes = 0, .cpu = cpu};
   for (const LimitRow& row : LimitRows()) {
     const std::uint64_t value = limits[row.limit];
+    if (row.hold == Hold::kBoxDisk) continue;  // the box itself, made by NewBox
     if (row.hold == Hold::kWallClock) {
       launch.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(value));
     } else if (row.hold == Hold::kResource || group == nullptr) {
@@ -336,7 +338,7 @@ SandboxSlot::~SandboxSlot() {
   if (user_lock_ >= 0) ::close(user_lock_);
 }
 
-std::string SandboxSlot::NewBox(std::string& why) {
+std::string SandboxSlot::NewBox(std::uint64_t disk_bytes, std::string& why) {
   const std::string box = root_ + "/box-" + std::to_string(index_) + "-" + std::to_string(boxes_++);
   if (user_ == 0) {
     why = "no sandbox user is free (all are locked in " + std::string(kUserLocks) + ")";
@@ -347,10 +349,15 @@ std::string SandboxSlot::NewBox(std::string& why) {
     why = "cannot make " + box + ": " + std::strerror(errno);
     return {};
   }
+  if (::geteuid() == 0 && !MountBoxDisk(box, disk_bytes, user_, why)) {
+    ::rmdir(box.c_str());
+    return {};
+  }
   return box;
 }
 
 bool SandboxSlot::RemoveBox(const std::string& box, std::string& why) {
+  if (::geteuid() == 0) UnmountBoxDisk(box);
   return RemoveTree(box, why);
 }
 
@@ -395,7 +402,7 @@ bool SandboxWorks(std::string& why) {
   bool works = false;
   {
     SandboxSlot slot(pattern, kProbeSlot);
-    const std::string box = slot.NewBox(why);
+    const std::string box = slot.NewBox(1 << 20, why);
     if (!box.empty()) {
       SandboxRun run;
       run.box = box;
@@ -409,10 +416,12 @@ bool SandboxWorks(std::string& why) {
                   ? outcome.failure
                   : "a trivial program did not end normally in it";
       }
+      std::string left;
+      slot.RemoveBox(box, left);
     }
   }
-  std::error_code ignored;
-  fs::remove_all(pattern, ignored);
+  std::string ignored;
+  RemoveTree(pattern, ignored);
   return works;
 }
 

@@ -64,8 +64,9 @@ class SandboxSlot {
   SandboxSlot& operator=(const SandboxSlot&) = delete;
   ~SandboxSlot();
 
-  // A fresh, empty box that the slot's user owns; empty after a failure (then `why` says it).
-  std::string NewBox(std::string& why);
+  // A fresh, empty box that the slot's user owns, a file system of `disk_bytes` of its own
+  // where the runner is root; empty after a failure (then `why` says it).
+  std::string NewBox(std::uint64_t disk_bytes, std::string& why);
   // Removes the box at any depth; false, with what is left in `why`, when it cannot.
   bool RemoveBox(const std::string& box, std::string& why);
 

@@ -1,6 +1,7 @@
 #include "tools/contest/runner/sandbox_pool.h"
 
 #include "tools/contest/files/tree_removal.h"
+#include "tools/contest/runner/box_disk.h"
 #include "tools/contest/runner/box_group.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@ namespace contest {
 SandboxPool::SandboxPool(int workers) {
   // What a runner that was killed left behind goes first: it would hold memory and names.
   RemoveStaleBoxGroups();
+  RemoveStaleBoxDisks();
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {

@@ -294,6 +294,19 @@ const ProgramCase kPrograms[] = {
      "  close(done[1]);\n  char c;\n  read(done[0], &c, 1);\n"
      "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n",
      "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, "kid@MARK@"},
+    // 200 files of 1 MiB, each at the output limit, more than the box's 128 MiB together: the
+    // writes fail once the box is full, and the program's answers say whether they did.
+    {"FillsTheDiskWithManyFiles", "ANSWERS.c",
+     "#include <stdio.h>\n#include <string.h>\n"
+     "int main(void) {\n  static char block[1 << 20];\n  memset(block, 1, sizeof block);\n"
+     "  long written = 0;\n"
+     "  for (int f = 0; f < 200; ++f) {\n    char name[16];\n    sprintf(name, \"f%d\", f);\n"
+     "    FILE* out = fopen(name, \"w\");\n    if (!out) break;\n"
+     "    written += fwrite(block, 1, sizeof block, out);\n"
+     "    if (fclose(out) != 0) break;\n  }\n"
+     "  if (written < (200L << 20)) { puts(\"A\"); puts(\"B\"); } else puts(\"all\");\n"
+     "  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     // Every call that reaches the kernel's wider surface fails: only then are the answers right.
     {"TriesTheKernelSurface", "ANSWERS.c",
      "#define _GNU_SOURCE\n#include <sched.h>\n#include <stdio.h>\n#include <sys/mount.h>\n"
