@@ -1,6 +1,7 @@
 #include "tools/contest/runner/build.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -166,6 +167,19 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
 
 }  // namespace
 
+int CompilesAtOnce(int asked, std::uint64_t machine_memory) {
+  const std::uint64_t fit = machine_memory / CompilerLimits()[Limit::kMemory];
+  return static_cast<int>(std::clamp<std::uint64_t>(fit, 1, static_cast<std::uint64_t>(asked)));
+}
+
+std::uint64_t MachineMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page_size > 0
+             ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
+             : UINT64_MAX;
+}
+
 int RunBuild(const BuildOptions& options) {
   RunConfigError config_error;
   std::optional<RunConfig> config = options.contest_dir.empty()
@@ -190,7 +204,7 @@ int RunBuild(const BuildOptions& options) {
     std::vector<Source> found = FindSources(work_dir, *config, complaints);
     sources.insert(sources.end(), found.begin(), found.end());
   }
-  SandboxPool pool(options.workers);
+  SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
   if (!pool.ok()) {
     std::cerr << "contest build: " << pool.failure() << "\n";
     return 2;

@@ -302,6 +302,8 @@ std::string SandboxGuarantees() {
           : "each process counted on its own, since no control group can be made here (" + why +
                 "): programs may start threads but no child processes; run as root, or in a "
                 "delegated cgroup v2, to count each box as one unit";
+  said += ::geteuid() == 0 ? "; a file system of its own per box (tmpfs)"
+                           : "; a plain directory per box, each file under the output limit";
   said += "; system calls filtered (seccomp); an empty keyring per box; ";
   said += ::geteuid() == 0 ? "a user of its own per slot, without groups"
                            : "the jury's user, with only the system's files of /etc in the box";
