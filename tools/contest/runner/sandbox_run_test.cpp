@@ -60,6 +60,9 @@ std::string SandboxLine() {
   return "contest run: the sandbox: " + SandboxGuarantees() + "\n";
 }
 
+// A user id that no person or service has, for a jury without root.
+constexpr uid_t kUnusedUid = 1899999999;
+
 // A marker that no other test's process carries: this test process's id.
 std::string Marker() {
   return std::to_string(::getpid());
@@ -708,6 +711,32 @@ TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
   EXPECT_TRUE(next.Succeeded()) << next.errors;
   EXPECT_EQ(left(), 0u);
   EXPECT_FALSE(ProcessWith(mark));
+}
+
+// A jury without root: the box holds no file of /etc but those programs need, whatever groups
+// the jury has (here the shadow group), and without a control group a program gets no child
+// processes, so that its own time is all the time it uses.
+TEST_F(SandboxContest, AJuryWithoutRootKeepsEtcAndChildProcessesOutOfTheBox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  FILE* shadow = fopen(\"/etc/shadow\", \"r\");\n"
+                        "  pid_t child = fork();\n  if (child == 0) _exit(0);\n"
+                        "  if (shadow || child > 0) { puts(\"leak\"); return 0; }\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  const std::string jury = std::to_string(kUnusedUid);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+    ::lchown(entry.path().c_str(), kUnusedUid, kUnusedUid);
+  }
+  ::chown(root_.Path().c_str(), kUnusedUid, kUnusedUid);
+  process::Result run = RunToolStartedBy(
+      {"/usr/bin/setpriv", "--reuid=" + jury, "--regid=" + jury, "--groups=42", "--"},
+      {"run", contest_, work_, "-j", "1"});
+  ASSERT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.ki1"), "A\nB\n");
+  EXPECT_NE(run.errors.find("each process counted on its own"), std::string::npos) << run.errors;
 }
 
 // A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
