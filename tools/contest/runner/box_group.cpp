@@ -159,6 +159,7 @@ bool BoxGroup::MakeV1(std::string& why) {
       return false;
     }
     const std::string dir = std::string(real) + "/" + name_;
+    of_[controller] = dir;
     if (hierarchies.insert(real).second) {
       if (::mkdir(dir.c_str(), 0755) != 0) {
         why = "cannot make " + dir + ": " + std::strerror(errno);
@@ -207,18 +208,15 @@ BoxGroup::~BoxGroup() {
 
 std::string BoxGroup::Of(const char* controller) const {
   if (version_ == 2) return joined_.front();
-  char real[PATH_MAX];
-  const std::string mount = std::string(kRoot) + "/" + controller;
-  if (::realpath(mount.c_str(), real) == nullptr) return {};
-  return std::string(real) + "/" + name_;
+  const auto found = of_.find(controller);
+  return found != of_.end() ? found->second : std::string();
 }
 
 bool BoxGroup::Arm(const BoxGroupLimits& limits, std::string& why) {
-  for (const std::string& dir : joined_) {
-    if (!EmptyOrKilled(dir, name_, std::chrono::seconds(5))) {
-      why = "processes of the last test are still in " + dir;
-      return false;
-    }
+  // A process joins every hierarchy at once: one tells of all.
+  if (!EmptyOrKilled(joined_.front(), name_, std::chrono::seconds(5))) {
+    why = "processes of the last test are still in " + joined_.front();
+    return false;
   }
   const std::string memory = std::to_string(limits.memory_bytes);
   const std::string processes = std::to_string(limits.processes);
@@ -267,9 +265,7 @@ bool BoxGroup::MemoryLimitReached() const {
 }
 
 bool BoxGroup::KillAll(std::chrono::milliseconds patience) {
-  bool empty = true;
-  for (const std::string& dir : joined_) empty = EmptyOrKilled(dir, name_, patience) && empty;
-  return empty;
+  return EmptyOrKilled(joined_.front(), name_, patience);
 }
 
 std::string RunnerName() {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,10 +67,11 @@ class BoxGroup {
 
   int version_;
   std::string name_;
-  std::vector<std::string> made_;    // every directory made, removed at the end
-  std::vector<std::string> joined_;  // one per hierarchy
-  std::int64_t cpu_base_ = 0;        // v2: usage_usec at Arm
-  long oom_base_ = 0;                // oom kills before Arm
+  std::vector<std::string> made_;                       // every directory made, removed at the end
+  std::vector<std::string> joined_;                     // one per hierarchy
+  std::map<std::string, std::string, std::less<>> of_;  // v1: each controller's directory
+  std::int64_t cpu_base_ = 0;                           // v2: usage_usec at Arm
+  long oom_base_ = 0;                                   // oom kills before Arm
 };
 
 // Removes the box groups of runners that no longer run, killing what is left in them, and the

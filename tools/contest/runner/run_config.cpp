@@ -168,8 +168,12 @@ std::string LanguageList(std::string_view prefix, std::string_view conjunction) 
   const std::vector<std::string> languages = Languages();
   std::string list;
   for (std::size_t i = 0; i < languages.size(); ++i) {
-    if (i > 0) list += i + 1 == languages.size() ? " " + std::string(conjunction) + " " : ", ";
-    list += std::string(prefix) + languages[i];
+    if (i + 1 == languages.size() && i > 0) {
+      list.append(" ").append(conjunction).append(" ");
+    } else if (i > 0) {
+      list += ", ";
+    }
+    list.append(prefix).append(languages[i]);
   }
   return list;
 }

@@ -32,9 +32,13 @@ constexpr unsigned kUserBase = 1900000000;
 constexpr unsigned kUsers = 4096;
 constexpr const char* kUserLocks = "/run/contest-sandbox-users";
 
-constexpr const char* kEtcFiles[] = {"/etc/ld.so.cache",  "/etc/ld.so.conf",    "/etc/ld.so.conf.d",
-                                     "/etc/alternatives", "/etc/fpc.cfg",       "/etc/passwd",
-                                     "/etc/group",        "/etc/nsswitch.conf", "/etc/localtime"};
+// Of /etc only what compilers and programs read: the dynamic loader's cache and configuration,
+// the links of alternatives (cc, fpc), Free Pascal's configuration, the users' names and the
+// time zone. A jury's other files there (shadow, keys, credentials) are not in the box,
+// whatever groups a runner that is no root cannot drop.
+constexpr const char* kEtcFiles[] = {"ld.so.cache",  "ld.so.conf",    "ld.so.conf.d",
+                                     "alternatives", "fpc.cfg",       "passwd",
+                                     "group",        "nsswitch.conf", "localtime"};
 
 // Enough to tell why bubblewrap refused; more is read and dropped.
 constexpr std::size_t kErrorsKept = 4096;
@@ -53,15 +57,9 @@ bool BoxGroupsWork() {
 
 // The system's directories, read-only; on merged systems /bin and the like are links into
 // /usr, and are made as links.
-void AddSystemDirectories(std::vector<std::string>& arguments) {
-  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr"});
-  // Of /etc only what compilers and programs read: the dynamic loader's cache, the links of
-  // alternatives (cc, fpc), Free Pascal's configuration, the users' names and the time zone.
-  // A jury's other files there (shadow, keys, credentials) are not in the box, whatever
-  // groups a runner that is no root cannot drop.
-  for (const char* file : kEtcFiles) {
-    arguments.insert(arguments.end(), {"--ro-bind-try", file, file});
-  }
+void AddSystemDirectories(const std::string& etc, std::vector<std::string>& arguments) {
+  // One mount each: bubblewrap reads the mount table anew after every one.
+  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr", "--ro-bind", etc, "/etc"});
   for (const char* dir : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(dir, error);
@@ -106,11 +104,12 @@ std::optional<long> ChildPid(const std::string& status) {
 // from `filter_fd`. The program is the
 // namespace's first process: bubblewrap's own first process would reap the program without its
 // CPU time reaching the wait for bubblewrap.
-std::vector<std::string> BwrapArguments(const SandboxRun& run, int status_fd, int filter_fd) {
+std::vector<std::string> BwrapArguments(const SandboxRun& run, const std::string& etc,
+                                        int status_fd, int filter_fd) {
   std::vector<std::string> arguments = {
       "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
       "box"};
-  AddSystemDirectories(arguments);
+  AddSystemDirectories(etc, arguments);
   arguments.insert(arguments.end(),
                    {"--proc", "/proc", "--dev", "/dev", "--bind", run.box, kBoxPath, "--chdir",
                     kBoxPath, "--json-status-fd", std::to_string(status_fd), "--seccomp",
@@ -121,9 +120,10 @@ std::vector<std::string> BwrapArguments(const SandboxRun& run, int status_fd, in
 
 // bubblewrap started for `run` with its files and core, keeping `status_fd` and `filter_fd`
 // open.
-process::Launch BwrapLaunch(const SandboxRun& run, int status_fd, int filter_fd) {
+process::Launch BwrapLaunch(const SandboxRun& run, const std::string& etc, int status_fd,
+                            int filter_fd) {
   process::Launch launch;
-  launch.argv = BwrapArguments(run, status_fd, filter_fd);
+  launch.argv = BwrapArguments(run, etc, status_fd, filter_fd);
   launch.search_path = true;
   launch.environment = run.environment;
   launch.input_file = run.input_file;
@@ -290,6 +290,31 @@ int FilterDescriptor(ChildProcesses children, std::string& why) {
 
 }  // namespace
 
+bool MakeBoxEtc(const std::string& root, std::string& why) {
+  const fs::path etc = fs::path(root) / "etc";
+  std::error_code error;
+  fs::create_directory(etc, error);
+  for (const char* name : kEtcFiles) {
+    const fs::path from = fs::path("/etc") / name;
+    const fs::file_status status = fs::status(from, error);
+    if (error) continue;  // not on this machine
+    if (std::string_view(name) == "alternatives") {
+      // Links, most of them into /usr: copied as links.
+      fs::copy(from, etc / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+               error);
+    } else if (fs::is_directory(status)) {
+      fs::copy(from, etc / name, fs::copy_options::recursive, error);
+    } else {
+      fs::copy_file(from, etc / name, error);  // what a link names, as a file of its own
+    }
+    if (error) {
+      why = "cannot copy " + from.string() + " for the boxes: " + error.message();
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string SandboxGuarantees() {
   std::string why;
   const std::unique_ptr<BoxGroup> group = BoxGroup::Make(kProbeSlot + 2, why);
@@ -374,7 +399,7 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
     return outcome;
   }
   BwrapStatus status(status_pipe[0]);
-  process::Launch launch = BwrapLaunch(run, status_pipe[1], filter);
+  process::Launch launch = BwrapLaunch(run, root_ + "/etc", status_pipe[1], filter);
   launch.new_session_keyring = true;
   if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
   process::Result result;
@@ -402,7 +427,7 @@ bool SandboxWorks(std::string& why) {
   }
   ::chmod(pattern, 0711);
   bool works = false;
-  {
+  if (MakeBoxEtc(pattern, why)) {
     SandboxSlot slot(pattern, kProbeSlot);
     const std::string box = slot.NewBox(1 << 20, why);
     if (!box.empty()) {

@@ -58,7 +58,8 @@ struct SandboxOutcome {
 // boxes. Parallel runs use different slots.
 class SandboxSlot {
  public:
-  // Under `root`, a directory that the runner made for this run of the tool.
+  // Under `root`, a directory that the runner made for this run of the tool, with the boxes'
+  // /etc in it (MakeBoxEtc).
   SandboxSlot(std::string root, int index);
   SandboxSlot(const SandboxSlot&) = delete;
   SandboxSlot& operator=(const SandboxSlot&) = delete;
@@ -87,6 +88,10 @@ class SandboxSlot {
   int boxes_ = 0;
   std::unique_ptr<BoxGroup> group_;  // where the machine lets the runner make one
 };
+
+// Makes ROOT/etc, the /etc of every box: copies of the few files of /etc that compilers and
+// programs read. False, saying why, when they cannot be copied.
+bool MakeBoxEtc(const std::string& root, std::string& why);
 
 // Whether bubblewrap can create the namespaces here, and why not.
 bool SandboxWorks(std::string& why);

@@ -38,6 +38,11 @@ SandboxPool::SandboxPool(int workers) {
     failure_ = "cannot make a directory for the sandboxes: " + std::string(std::strerror(errno));
     return;
   }
+  if (!MakeBoxEtc(pattern, failure_)) {
+    std::string ignored;
+    RemoveTree(pattern, ignored);
+    return;
+  }
   root_ = pattern;
   for (int i = 0; i < count; ++i) {
     slots_.push_back(std::make_unique<SandboxSlot>(root_, i));
