@@ -110,10 +110,11 @@ std::vector<std::string> BwrapArguments(const SandboxRun& run, const std::string
       "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
       "box"};
   AddSystemDirectories(etc, arguments);
-  arguments.insert(arguments.end(),
-                   {"--proc", "/proc", "--dev", "/dev", "--bind", run.box, kBoxPath, "--chdir",
-                    kBoxPath, "--json-status-fd", std::to_string(status_fd), "--seccomp",
-                    std::to_string(filter_fd), "--"});
+  arguments.insert(
+      arguments.end(),
+      {"--proc", "/proc", "--dev", "/dev", "--size", std::to_string(run.limits[Limit::kDisk]),
+       "--tmpfs", "/dev/shm", "--bind", run.box, kBoxPath, "--chdir", kBoxPath, "--json-status-fd",
+       std::to_string(status_fd), "--seccomp", std::to_string(filter_fd), "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
   return arguments;
 }

@@ -260,6 +260,17 @@ const ProgramCase kPrograms[] = {
      "  if (!p) return 3;\n  memset(p, 1, n);\n  puts(\"A\"); puts(\"B\");\n  return p[n / 2] - "
      "1;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kMemory, nullptr},
+    // /dev/shm is memory of no process's own: it holds no more than the disk limit, and the
+    // program's answers say whether a gibibyte went in.
+    {"HoldsAGibibyteInDevShm", "ANSWERS.c",
+     "#include <stdio.h>\n#include <string.h>\n"
+     "int main(void) {\n  static char block[1 << 20];\n  memset(block, 1, sizeof block);\n"
+     "  int held = 0;\n  for (; held < 1024; ++held) {\n    char name[32];\n"
+     "    sprintf(name, \"/dev/shm/held%d\", held);\n    FILE* out = fopen(name, \"w\");\n"
+     "    if (!out || fwrite(block, 1, sizeof block, out) != sizeof block || fclose(out) != 0)\n"
+     "      break;\n  }\n"
+     "  if (held < 1024) { puts(\"A\"); puts(\"B\"); } else puts(\"held\");\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"OneGibibyteOfOutput", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  static char block[1 << 20];\n"
      "  for (int i = 0; i < 1024; ++i) fwrite(block, 1, sizeof block, stdout);\n  return 0;\n}\n",
@@ -714,15 +725,22 @@ TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
 }
 
 // A jury without root: the box holds no file of /etc but those programs need, whatever groups
-// the jury has (here the shadow group), and without a control group a program gets no child
-// processes, so that its own time is all the time it uses.
+// the jury has (here the shadow group); without a control group a program gets no child
+// processes, so that its own time is all the time it uses; and /dev/shm holds no more than
+// the disk limit, 128 MiB.
 TEST_F(SandboxContest, AJuryWithoutRootKeepsEtcAndChildProcessesOutOfTheBox) {
   if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
   ToolRun built = Build("ANSWERS.c",
                         "#include <stdio.h>\n#include <unistd.h>\n"
                         "int main(void) {\n  FILE* shadow = fopen(\"/etc/shadow\", \"r\");\n"
                         "  pid_t child = fork();\n  if (child == 0) _exit(0);\n"
-                        "  if (shadow || child > 0) { puts(\"leak\"); return 0; }\n"
+                        "  static char block[1 << 20];\n  int held = 0;\n"
+                        "  for (; held < 200; ++held) {\n    char name[32];\n"
+                        "    sprintf(name, \"/dev/shm/held%d\", held);\n"
+                        "    FILE* out = fopen(name, \"w\");\n"
+                        "    if (!out || fwrite(block, 1, sizeof block, out) != sizeof block ||\n"
+                        "        fclose(out) != 0) break;\n  }\n"
+                        "  if (shadow || child > 0 || held == 200) { puts(\"leak\"); return 0; }\n"
                         "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
   ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
   const std::string boxes = BoxesDirectory();
