@@ -24,6 +24,7 @@ set(GRADING_CHECKER_DIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
   "Where cmake --install puts the checker programs, relative to the prefix")
 install(TARGETS ${checkers} RUNTIME DESTINATION ${GRADING_CHECKER_DIR})
 install(TARGETS contest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS contest-box-init RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/grading)
 
 file(GLOB pages RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 foreach(page README.md ${pages} ${checker_pages})

@@ -17,6 +17,7 @@
 #include "tools/contest/files/tree_removal.h"
 #include "tools/contest/runner/box_disk.h"
 #include "tools/contest/runner/box_group.h"
+#include "tools/contest/runner/box_init.h"
 #include "tools/contest/runner/syscall_filter.h"
 #include "tools/process/process.h"
 
@@ -39,6 +40,30 @@ constexpr const char* kUserLocks = "/run/contest-sandbox-users";
 constexpr const char* kEtcFiles[] = {"ld.so.cache",  "ld.so.conf",    "ld.so.conf.d",
                                      "alternatives", "fpc.cfg",       "passwd",
                                      "group",        "nsswitch.conf", "localtime"};
+
+// Where the box's first process is seen inside the box: out of the program's writable /box.
+constexpr const char* kBoxInitInside = "/.box-init";
+
+// The box's first process: beside the tool in a build, in libexec/grading where installed.
+const std::string& BoxInitPath() {
+  static const std::string path = [] {
+    std::error_code error;
+    const fs::path tool = fs::read_symlink("/proc/self/exe", error).parent_path();
+    for (const fs::path& candidate :
+         {tool / kBoxInitName, tool / ".." / "libexec" / "grading" / kBoxInitName}) {
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+    }
+    return std::string();
+  }();
+  return path;
+}
+
+// The report of the box's first process, a line at most, once the box has ended.
+std::string ReadReport(int fd) {
+  char line[64];
+  const ssize_t got = ::read(fd, line, sizeof line);
+  return got > 0 ? std::string(line, static_cast<std::size_t>(got)) : std::string();
+}
 
 // Enough to tell why bubblewrap refused; more is read and dropped.
 constexpr std::size_t kErrorsKept = 4096;
@@ -100,31 +125,56 @@ std::optional<long> ChildPid(const std::string& status) {
   return pid;
 }
 
-// bubblewrap's command line for `run`, reporting on `status_fd`, loading the system call filter
-// from `filter_fd`. The program is the
+// bubblewrap's command line for `run`: the box's first process starts the program under the
+// filter and reports its end. The program is the
 // namespace's first process: bubblewrap's own first process would reap the program without its
 // CPU time reaching the wait for bubblewrap.
+// The descriptors bubblewrap and the box's first process are handed.
+struct BoxDescriptors {
+  int status;  // bubblewrap's reports
+  int filter;  // the compiled system call filter
+  int end;     // the box's first process's report of how the program ended
+};
+
 std::vector<std::string> BwrapArguments(const SandboxRun& run, const std::string& etc,
-                                        int status_fd, int filter_fd) {
+                                        const BoxDescriptors& fds) {
   std::vector<std::string> arguments = {
       "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
       "box"};
   AddSystemDirectories(etc, arguments);
-  arguments.insert(
-      arguments.end(),
-      {"--proc", "/proc", "--dev", "/dev", "--size", std::to_string(run.limits[Limit::kDisk]),
-       "--tmpfs", "/dev/shm", "--bind", run.box, kBoxPath, "--chdir", kBoxPath, "--json-status-fd",
-       std::to_string(status_fd), "--seccomp", std::to_string(filter_fd), "--"});
+  arguments.insert(arguments.end(), {"--proc",
+                                     "/proc",
+                                     "--dev",
+                                     "/dev",
+                                     "--size",
+                                     std::to_string(run.limits[Limit::kDisk]),
+                                     "--tmpfs",
+                                     "/dev/shm",
+                                     "--bind",
+                                     run.box,
+                                     kBoxPath,
+                                     "--chdir",
+                                     kBoxPath,
+                                     "--ro-bind",
+                                     BoxInitPath(),
+                                     kBoxInitInside,
+                                     "--json-status-fd",
+                                     std::to_string(fds.status),
+                                     "--",
+                                     kBoxInitInside,
+                                     std::to_string(fds.end),
+                                     std::to_string(fds.filter),
+                                     "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
   return arguments;
 }
 
 // bubblewrap started for `run` with its files and core, keeping `status_fd` and `filter_fd`
 // open.
-process::Launch BwrapLaunch(const SandboxRun& run, const std::string& etc, int status_fd,
-                            int filter_fd) {
+process::Launch BwrapLaunch(const SandboxRun& run, const std::string& etc,
+                            const BoxDescriptors& fds) {
   process::Launch launch;
-  launch.argv = BwrapArguments(run, etc, status_fd, filter_fd);
+  launch.argv = BwrapArguments(run, etc, fds);
   launch.search_path = true;
   launch.environment = run.environment;
   launch.input_file = run.input_file;
@@ -133,7 +183,7 @@ process::Launch BwrapLaunch(const SandboxRun& run, const std::string& etc, int s
   launch.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
   launch.capture_limit = kErrorsKept;
   launch.cpu = run.cpu;
-  launch.inherited_descriptors = {status_fd, filter_fd};
+  launch.inherited_descriptors = {fds.status, fds.filter, fds.end};
   return launch;
 }
 
@@ -204,8 +254,14 @@ std::string BwrapRefusal(const process::Result& result) {
   return words.empty() ? "bwrap exited with " + std::to_string(result.exit_code) : words;
 }
 
+// The program's end as the box's first process saw it.
+void SetProgramEnd(const ProgramEnd& end, SandboxOutcome& outcome) {
+  outcome.end = end.signalled ? SandboxOutcome::End::kSignalled : SandboxOutcome::End::kExited;
+  (end.signalled ? outcome.signal : outcome.exit_code) = end.value;
+}
+
 // The program's end from bubblewrap's exit code, which passes on a signal that ended the
-// program as 128 + its number.
+// program as 128 + its number: where the box's first process could not tell.
 void SetProgramEnd(int exit_code, SandboxOutcome& outcome) {
   if (exit_code > 128 && exit_code < 128 + 65) {
     outcome.end = SandboxOutcome::End::kSignalled;
@@ -218,7 +274,8 @@ void SetProgramEnd(int exit_code, SandboxOutcome& outcome) {
 
 // How the run ended, from bubblewrap's end, whether it had started the program, and what the
 // box's control group counted, where there is one.
-SandboxOutcome Outcome(const process::Result& result, bool started, const BoxGroup* group) {
+SandboxOutcome Outcome(const process::Result& result, bool started,
+                       const std::optional<ProgramEnd>& program_end, const BoxGroup* group) {
   SandboxOutcome outcome;
   outcome.cpu_microseconds = group != nullptr ? group->CpuMicroseconds() : result.cpu_microseconds;
   if (group != nullptr) outcome.memory_limit_reached = group->MemoryLimitReached();
@@ -242,7 +299,9 @@ SandboxOutcome Outcome(const process::Result& result, bool started, const BoxGro
     case process::Result::End::kExited:
       break;
   }
-  if (started) {
+  if (started && program_end) {
+    SetProgramEnd(*program_end, outcome);
+  } else if (started) {
     SetProgramEnd(result.exit_code, outcome);
   } else {
     outcome.failure = BwrapRefusal(result);
@@ -391,16 +450,23 @@ bool SandboxSlot::RemoveBox(const std::string& box, std::string& why) {
 
 SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   SandboxOutcome outcome;
+  if (BoxInitPath().empty()) {
+    outcome.failure = std::string(kBoxInitName) +
+                      ", the first process of every box, is not "
+                      "installed beside the contest tool";
+    return outcome;
+  }
   const int filter = FilterDescriptor(run.children, outcome.failure);
   if (filter < 0) return outcome;
   int status_pipe[2];
-  if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+  int end_pipe[2];
+  if (::pipe2(status_pipe, O_CLOEXEC) != 0 || ::pipe2(end_pipe, O_CLOEXEC) != 0) {
     ::close(filter);
     outcome.failure = std::string("pipe: ") + std::strerror(errno);
     return outcome;
   }
   BwrapStatus status(status_pipe[0]);
-  process::Launch launch = BwrapLaunch(run, root_ + "/etc", status_pipe[1], filter);
+  process::Launch launch = BwrapLaunch(run, root_ + "/etc", {status_pipe[1], filter, end_pipe[1]});
   launch.new_session_keyring = true;
   if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
   process::Result result;
@@ -409,15 +475,18 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   }
   ::close(filter);
   ::close(status_pipe[1]);
+  ::close(end_pipe[1]);
   status.ReadAvailable();
   ::close(status_pipe[0]);
+  const std::optional<ProgramEnd> program_end = ParseProgramEnd(ReadReport(end_pipe[0]));
+  ::close(end_pipe[0]);
   if (!outcome.failure.empty()) return outcome;
   // The program's namespace is gone with it; what was still dying is gone before the count.
   if (group_ && !group_->KillAll()) {
     outcome.failure = "processes of the box outlived it";
     return outcome;
   }
-  return Outcome(result, status.Program().has_value(), group_.get());
+  return Outcome(result, status.Program().has_value(), program_end, group_.get());
 }
 
 bool SandboxWorks(std::string& why) {

@@ -230,7 +230,17 @@ struct ProgramCase {
   const char* io;      // --io value
   int points;
   const char* message;
-  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3, kExit128 } status;
+  enum class Status {
+    kNormal,
+    kTimeLimit,
+    kMemory,
+    kOutput,
+    kSignal11,
+    kExit3,
+    kExit128,
+    kExit137,
+    kExit153,
+  } status;
   const char* gone;  // after the run no process carries this text (@MARK@ filled in)
 };
 
@@ -361,6 +371,14 @@ const ProgramCase kPrograms[] = {
     {"ExitCode128", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 128; }\n", "stdin", 0,
      kNoOutput, ProgramCase::Status::kExit128, nullptr},
+    // Exit codes that a shell would read as 128 + a signal are exit codes all the same: not a
+    // kill (9), not a file over the output limit (25).
+    {"ExitCode137", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 137; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit137, nullptr},
+    {"ExitCode153", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 153; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit153, nullptr},
     {"ReadsAndWritesFiles", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
      "  char line[100];\n  int n = 0;\n"
@@ -454,6 +472,12 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       break;
     case Status::kExit128:
       EXPECT_EQ(record.status, ExitCodeStatus(128));
+      break;
+    case Status::kExit137:
+      EXPECT_EQ(record.status, ExitCodeStatus(137));
+      break;
+    case Status::kExit153:
+      EXPECT_EQ(record.status, ExitCodeStatus(153));
       break;
   }
   if (record.status != kStatusNormal) {
