@@ -271,6 +271,9 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   ::close(status_pipe[0]);
 
   outcome.cpu_microseconds = result.cpu_microseconds;
+  outcome.wall_microseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(result.wall).count();
+  outcome.peak_memory_kib = result.peak_rss_kib;
   if (memory) outcome.memory_limit_reached = memory->LimitReached();
   const bool started = ChildPid(status).has_value();
   switch (result.end) {
