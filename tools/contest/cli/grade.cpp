@@ -28,6 +28,7 @@
 #include "tools/contest/grading/job.h"
 #include "tools/contest/runner/build.h"
 #include "tools/contest/standings/jury_problems.h"
+#include "tools/contest/standings/run_details.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
 
@@ -218,10 +219,12 @@ int RunGrade(const GradeOptions& options) {
     }
   }
 
-  const fs::path csv = fs::path(options.output_dir) / "standings.csv";
-  const fs::path html = fs::path(options.output_dir) / "standings.html";
-  if (!WriteOutput(csv, StandingsCsv(standings)) || !WriteOutput(html, StandingsHtml(standings))) {
-    return 2;
+  CollectRunDetails(standings, options.work_dirs);
+  std::string written;
+  for (const StandingsFile& file : StandingsFiles(standings)) {
+    const fs::path path = fs::path(options.output_dir) / file.name;
+    if (!WriteOutput(path, file.bytes)) return 2;
+    written += (written.empty() ? "" : ", ") + path.string();
   }
 
   char timing[160];
@@ -237,7 +240,7 @@ int RunGrade(const GradeOptions& options) {
   std::cout << ".\n";
   const std::vector<JuryProblem> problems = FindJuryProblems(standings);
   std::cout << JuryProblemSummary(standings, problems);
-  std::cout << "Standings: " << csv.string() << ", " << html.string() << "\n";
+  std::cout << "Standings: " << written << "\n";
   auto any = [&](JuryProblem::Kind kind) {
     return std::any_of(problems.begin(), problems.end(),
                        [&](const JuryProblem& problem) { return problem.kind == kind; });
