@@ -83,7 +83,7 @@ std::string DiffViewHtml(const OutputDiff& diff, const std::string& contestant_n
                          const std::string& expected_name) {
   return "<p class=\"diff-place\">First difference at line " + std::to_string(diff.line) +
          ", column " + std::to_string(diff.column) + " (byte " + std::to_string(diff.offset + 1) +
-         "). Blanks show as &#183;, tabs as &#8594;, line ends as CR and LF.</p>"
+         ").</p>"
          "<table class=\"diff\"><thead><tr><th>" +
          contestant_name + "</th><th>" + expected_name + "</th></tr></thead><tbody><tr><td><pre>" +
          WindowHtml(diff, diff.contestant, diff.contestant_ends, diff.at) + "</pre></td><td><pre>" +

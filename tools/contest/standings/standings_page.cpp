@@ -526,6 +526,10 @@ class Page {
   void Overview() {
     html_ += "<h2>Every test</h2>\n";
     Legend();
+    html_ +=
+        "<p class=\"screen-only\">A test that lost points opens its output beside the expected "
+        "from its last message: blanks show as &#183;, tabs as &#8594;, line ends as CR and "
+        "LF.</p>\n";
     html_ += "<div id=\"overview\" class=\"overview-parts\">\n";
     for (const std::vector<std::size_t>& part : Parts()) OverviewPart(part);
     html_ += "</div>\n";
