@@ -225,6 +225,10 @@ table.overview td a { color: inherit; text-decoration: none; display: block; }
 .over { color: #b00020; font-weight: bold; }
 .measured { white-space: nowrap; }
 section.contestant { border-top: 2px solid #ccc; margin-top: 1em; }
+@media screen {
+  /* A sheet out of view is laid out only when it comes near: a large contest loads at once. */
+  section.contestant { content-visibility: auto; contain-intrinsic-size: auto 1500px; }
+}
 table.tests thead th { position: sticky; top: 0; z-index: 1; }
 table.tests th[scope=row] { text-align: left; vertical-align: top; background: #f6f6f6; }
 table.tests td.run { min-width: 8em; }
