@@ -692,7 +692,8 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
       RunTool({"run", contest_, work_, "--grade", "--output", "results", "--title", "Spring round"},
               root_.Path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"), "place,contestant,ANSWERS,total,incomplete\r\n1,alice,1,1,no\r\n");
+  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"),
+            "place,contestant,ANSWERS,total,incomplete\r\n1,alice,1,1,no\r\n");
   EXPECT_NE(ReadFile(root_ / "results/standings.html").find("Spring round: standings"),
             std::string::npos);
   EXPECT_FALSE(Exists(root_ / "standings.csv"));
