@@ -704,6 +704,24 @@ TEST_F(EveryEndingPage, DrawsTheContestWithTheStandingsValues) {
       << ElementText(dom, "flags");
 }
 
+// On screen the headings stay in view while the page scrolls, and a long name stays on one
+// line instead of a tower of lines.
+TEST_F(EveryEndingPage, KeepsHeadingsInViewAndNamesOnOneLine) {
+  const std::string dom = DomWith(
+      "var who = document.querySelector('table.overview tbody th.name');"
+      "who.firstChild.textContent = 'a contestant whose name goes on and on and on and on';"
+      "var cell = who.parentNode.querySelector('td');"
+      "window.scrollTo(0, document.querySelector('table.overview').offsetTop + 200);"
+      "document.body.setAttribute('data-look', ["
+      "  getComputedStyle(document.querySelector('table.overview thead')).position,"
+      "  getComputedStyle(document.querySelector('#standings thead th')).position,"
+      "  getComputedStyle(document.querySelector('table.tests thead th')).position,"
+      "  getComputedStyle(who).position,"
+      "  who.offsetHeight === cell.offsetHeight ? 'one line' : 'wrapped'].join(' '));");
+  EXPECT_NE(dom.find("data-look=\"sticky sticky sticky sticky one line\""), std::string::npos)
+      << dom.substr(dom.find("data-look"), 80);
+}
+
 // A screenshot of the screen view with every view opened, for a person to look at.
 TEST_F(EveryEndingPage, LeavesScreenshotsForReview) {
   std::string page = page_;
