@@ -30,6 +30,8 @@ file(GLOB pages RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURC
 foreach(page README.md ${pages} ${checker_pages})
   grading_install_page(${page} ${CMAKE_INSTALL_DOCDIR})
 endforeach()
+# The schema of results.json, which docs/results-json.md links.
+install(FILES docs/results.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY examples/contest examples/contestants examples/programs
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

@@ -29,6 +29,7 @@
 #include "tools/contest/grading/job.h"
 #include "tools/contest/runner/build.h"
 #include "tools/contest/standings/jury_problems.h"
+#include "tools/contest/standings/run_details.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
 
@@ -237,15 +238,6 @@ Standings MakeStandings(const ContestDescription& description, const GradeOption
   return standings;
 }
 
-struct StandingsFiles {
-  explicit StandingsFiles(const std::string& output_dir)
-      : csv(fs::path(output_dir) / "standings.csv"),
-        html(fs::path(output_dir) / "standings.html") {}
-
-  fs::path csv;
-  fs::path html;
-};
-
 // "Graded 3 working directories, 8 tasks in 0.02 s (15 jobs at a time)."
 void PrintTiming(const GradeOptions& options, std::size_t task_count, double seconds) {
   char timing[160];
@@ -293,16 +285,18 @@ int RunGrade(const GradeOptions& options) {
     return *stop;
   }
 
-  const Standings standings = MakeStandings(*description, options, std::move(results));
-  const StandingsFiles files(options.output_dir);
-  if (!WriteOutput(files.csv, StandingsCsv(standings)) ||
-      !WriteOutput(files.html, StandingsHtml(standings))) {
-    return 2;
+  Standings standings = MakeStandings(*description, options, std::move(results));
+  CollectRunDetails(standings, options.work_dirs);
+  std::string written;
+  for (const StandingsFile& file : StandingsFiles(standings)) {
+    const fs::path path = fs::path(options.output_dir) / file.name;
+    if (!WriteOutput(path, file.bytes)) return 2;
+    written += (written.empty() ? "" : ", ") + path.string();
   }
   PrintTiming(options, standings.tasks.size(), SecondsSince(start));
   const std::vector<JuryProblem> problems = FindJuryProblems(standings);
   std::cout << JuryProblemSummary(standings, problems);
-  std::cout << "Standings: " << files.csv.string() << ", " << files.html.string() << "\n";
+  std::cout << "Standings: " << written << "\n";
   return ExitCodeOf(problems);
 }
 

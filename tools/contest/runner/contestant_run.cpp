@@ -7,6 +7,7 @@
 
 #include "testlib/file_names.h"
 #include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/runner/run_record.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/process/process.h"
 
@@ -33,6 +34,7 @@ struct Test {
 // The record's status and ticks for how the program ended.
 TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_too_large) {
   TestRun run;
+  run.sandbox = outcome;
   run.ticks = TicksOfMicroseconds(outcome.cpu_microseconds);
   const std::int32_t over = TicksOverLimit(test.task);
   if (outcome.end == SandboxOutcome::End::kFailed) {
@@ -58,11 +60,12 @@ TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_to
 bool RemoveTestFiles(const TaskEntry& task, const std::string& work_dir, int number,
                      std::string& why) {
   return RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".ki", number)), why) &&
-         RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".st", number)), why);
+         RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".st", number)), why) &&
+         RemoveIfPresent(InDirectory(work_dir, RunRecordName(task, number)), why);
 }
 
 TestRun SandboxFailure(int number, std::string problem) {
-  return TestRun{number, 0, kStatusSandboxFailure, std::move(problem)};
+  return TestRun{number, 0, kStatusSandboxFailure, std::move(problem), {}};
 }
 
 // Beside the box, out of the program's sight: the copy of the test input on its standard
@@ -159,7 +162,8 @@ TestRun Recorded(const Test& test, TestRun run) {
   const std::string record_path =
       InDirectory(test.work_dir, TestFileName(test.task, ".st", run.test));
   std::string why;
-  if (!WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), why)) {
+  if (!WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), why) ||
+      !WriteRunRecord(test.work_dir, test.task, run, why)) {
     run.problem = run.problem.empty() ? why : run.problem + "; " + why;
   }
   return run;
@@ -220,7 +224,7 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
   for (int number = 1; number <= task.tests; ++number) {
     std::optional<TestRun> ran;
     if (!not_removed[number - 1].empty()) {
-      ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1]};
+      ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1], {}};
     } else {
       ran = RunTest(test, number);
     }

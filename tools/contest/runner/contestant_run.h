@@ -24,6 +24,7 @@ struct TestRun {
   std::int32_t ticks = 0;
   std::int32_t status = 0;
   std::string problem;  // the runner's own failure, when the status is a sandbox failure
+  std::optional<SandboxOutcome> sandbox;  // how the program ran, when the sandbox ran it
 };
 
 struct ContestantRun {

@@ -278,6 +278,10 @@ SandboxOutcome Outcome(const process::Result& result, bool started,
                        const std::optional<ProgramEnd>& program_end, const BoxGroup* group) {
   SandboxOutcome outcome;
   outcome.cpu_microseconds = group != nullptr ? group->CpuMicroseconds() : result.cpu_microseconds;
+  outcome.wall_microseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(result.wall).count();
+  outcome.peak_memory_kib =
+      group != nullptr ? group->PeakMemoryBytes() / 1024 : result.peak_rss_kib;
   if (group != nullptr) outcome.memory_limit_reached = group->MemoryLimitReached();
   switch (result.end) {
     case process::Result::End::kNotStarted:

@@ -48,9 +48,12 @@ struct SandboxOutcome {
   End end = End::kFailed;
   int exit_code = 0;
   int signal = 0;
-  std::int64_t cpu_microseconds = 0;  // user + system of every process waited for in there
-  bool memory_limit_reached = false;  // known only with a memory cgroup
-  std::string failure;                // what failed, when kFailed
+  std::int64_t cpu_microseconds = 0;   // user + system of every process waited for in there
+  std::int64_t wall_microseconds = 0;  // from the sandbox's start to its end, set-up included
+  std::int64_t peak_memory_kib = 0;    // the whole box at its peak (its control group), else the
+                                       // largest resident set of a process in there
+  bool memory_limit_reached = false;   // known only with a memory cgroup
+  std::string failure;                 // what failed, when kFailed
 };
 
 // One sandbox slot: its own user id (so that the process limit of one run cannot count the

@@ -890,7 +890,8 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
       RunTool({"run", contest_, work_, "--grade", "--output", "results", "--title", "Spring round"},
               root_.Path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"), "contestant,ANSWERS,total\r\nalice,1,1\r\n");
+  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"),
+            "place,contestant,ANSWERS,total,incomplete\r\n1,alice,1,1,no\r\n");
   EXPECT_NE(ReadFile(root_ / "results/standings.html").find("Spring round: standings"),
             std::string::npos);
   EXPECT_FALSE(Exists(root_ / "standings.csv"));
@@ -956,7 +957,7 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.err, SandboxLine());
   const std::string csv = ReadFile(root / "standings.csv");
-  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "contestant,BOXES,total\r\n");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "place,contestant,BOXES,total,incomplete\r\n");
 
   const std::string right = "HELYES";
   const std::string wrong = "HIBA: Nem helyes megold\xA0s!";
