@@ -115,11 +115,12 @@ std::string StandingsCsv(const Standings& standings) {
   const Ranking ranking = Rank(standings);
   for (std::size_t index : ranking.order) {
     const ContestantResults& contestant = standings.contestants[index];
-    csv += Number(ranking.places[index]) + "," + CsvText(contestant.name);
+    csv.append(Number(ranking.places[index])).append(",").append(CsvText(contestant.name));
     for (const TaskResult& result : contestant.results) {
       csv.append(",").append(result.sheet ? Number(result.points) : "not graded");
     }
-    csv += "," + Number(ranking.totals[index]) + (contestant.Complete() ? ",no" : ",yes") + "\r\n";
+    csv.append(",").append(Number(ranking.totals[index]));
+    csv.append(contestant.Complete() ? ",no" : ",yes").append("\r\n");
   }
   return csv;
 }
