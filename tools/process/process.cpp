@@ -16,6 +16,7 @@
 #include <csignal>
 #include <iterator>
 
+#include "tools/process/descriptor.h"
 #include "tools/process/live_groups.h"
 
 extern char** environ;
@@ -46,39 +47,6 @@ static_assert(std::size(kStepNames) == kSteps);
 struct StartFailure {
   int step;
   int error;
-};
-
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Close(); }
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-struct Pipe {
-  Descriptor read;
-  Descriptor write;
-  bool Open() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-    read.Reset(ends[0]);
-    write.Reset(ends[1]);
-    return true;
-  }
 };
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {

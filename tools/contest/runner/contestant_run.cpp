@@ -7,19 +7,15 @@
 #include <csignal>
 
 #include "testlib/file_names.h"
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/process/process.h"
 
 namespace contest {
 
 namespace {
-
-// A program larger than this is no contestant's.
-constexpr std::uint64_t kProgramCap = 512ull << 20;
-
-const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin", "HOME=/box", "TMPDIR=/box",
-                                               "LC_ALL=C"};
 
 struct Test {
   const TaskEntry& task;
@@ -78,9 +74,8 @@ std::optional<TestRun> RunTest(const Test& test, int number) {
 
   const std::string box = test.slot.NewBox(failed.problem);
   if (box.empty()) {
-    std::string why;
-    if (!WriteNewFile(record_path, TimeRecordBytes(0, kStatusSandboxFailure), why)) {
-      failed.problem += "; " + why;
+    if (int error = WriteNewFile(record_path, TimeRecordBytes(0, kStatusSandboxFailure), 0644)) {
+      failed.problem += "; " + ErrorText(record_path, error);
     }
     return failed;
   }
@@ -93,12 +88,14 @@ std::optional<TestRun> RunTest(const Test& test, int number) {
   const std::string given = box + ".in";
   if (!copied.copied) {
     run = failed;
-    run.problem = copied.too_large ? program + " is larger than 512 MiB" : copied.why;
+    run.problem = copied.too_large
+                      ? program + " is larger than " + std::to_string(kProgramCapMiB) + " MiB"
+                      : copied.why;
   } else {
     SandboxRun sandbox_run;
     sandbox_run.box = box;
     sandbox_run.command = {std::string(kBoxPath) + "/" + program};
-    sandbox_run.environment = kEnvironment;
+    sandbox_run.environment = BoxEnvironment();
     sandbox_run.cpu = test.cpu;
     sandbox_run.limits = TaskSandboxLimits(task, test.limits);
     std::string from;
@@ -145,8 +142,8 @@ std::optional<TestRun> RunTest(const Test& test, int number) {
   ::unlink(given.c_str());
   test.slot.RemoveBox(box);
   run.test = number;
-  std::string why;
-  if (!WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), why)) {
+  if (int error = WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), 0644)) {
+    const std::string why = ErrorText(record_path, error);
     run.problem = run.problem.empty() ? why : run.problem + "; " + why;
   }
   return run;

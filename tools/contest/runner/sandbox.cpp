@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_read.h"
+#include "tools/contest/files/lock_file.h"
+#include "tools/process/descriptor.h"
 #include "tools/process/process.h"
 
 namespace contest {
@@ -32,13 +36,6 @@ constexpr std::size_t kErrorsKept = 4096;
 
 std::atomic<unsigned> cgroups_made{0};
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 bool WriteSmallFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -46,13 +43,15 @@ bool WriteSmallFile(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-// The value after "oom_kill " in a cgroup's event list, 0 when absent.
-long OomKills(const std::string& events) {
-  std::istringstream lines(events);
-  std::string key;
-  long value = 0;
-  while (lines >> key >> value) {
-    if (key == "oom_kill") return value;
+// The value on the line "oom_kill N" of a cgroup's event list, 0 when absent.
+std::uint64_t OomKills(std::string_view events) {
+  constexpr std::string_view kKey = "oom_kill ";
+  for (std::size_t at = 0; at < events.size();) {
+    const std::size_t end = std::min(events.find('\n', at), events.size());
+    const std::string_view line = events.substr(at, end - at);
+    if (line.substr(0, kKey.size()) == kKey)
+      return ParseDecimal(line.substr(kKey.size())).value_or(0);
+    at = end + 1;
   }
   return 0;
 }
@@ -71,8 +70,9 @@ class MemoryGroup {
         group->Limit("memory.memsw.limit_in_bytes", limit);  // absent without swap accounting
         return group;
       }
-    } else if (ReadSmallFile("/sys/fs/cgroup/cgroup.subtree_control").find("memory") !=
-               std::string::npos) {
+    } else if (ReadTrustedFile("/sys/fs/cgroup/cgroup.subtree_control")
+                   .value_or("")
+                   .find("memory") != std::string::npos) {
       auto group = std::make_unique<MemoryGroup>("/sys/fs/cgroup/" + name, 2);
       if (group->Limit("memory.max", limit) && group->Limit("memory.swap.max", 0)) return group;
     }
@@ -88,8 +88,9 @@ class MemoryGroup {
 
   const std::string& path() const { return path_; }
   bool LimitReached() const {
-    return OomKills(ReadSmallFile(path_ +
-                                  (version_ == 1 ? "/memory.oom_control" : "/memory.events"))) > 0;
+    return OomKills(
+               ReadTrustedFile(path_ + (version_ == 1 ? "/memory.oom_control" : "/memory.events"))
+                   .value_or("")) > 0;
   }
 
  private:
@@ -142,17 +143,19 @@ std::optional<long> ChildPid(const std::string& status) {
   if (at == std::string::npos) return std::nullopt;
   at += kKey.size();
   while (at < status.size() && status[at] == ' ') ++at;
-  long pid = 0;
-  std::size_t digits = 0;
-  for (; at < status.size() && status[at] >= '0' && status[at] <= '9' && digits < 9; ++at) {
-    pid = pid * 10 + (status[at] - '0');
-    ++digits;
-  }
-  if (digits == 0 || pid <= 1) return std::nullopt;
-  return pid;
+  const std::string_view window = std::string_view(status).substr(at, 9);  // at most 9 digits
+  const std::optional<std::uint64_t> pid =
+      ParseDecimal(window.substr(0, window.find_first_not_of("0123456789")));
+  if (!pid || *pid <= 1) return std::nullopt;
+  return static_cast<long>(*pid);
 }
 
 }  // namespace
+
+std::vector<std::string> BoxEnvironment() {
+  const std::string box = kBoxPath;
+  return {"PATH=/usr/bin:/bin", "HOME=" + box, "TMPDIR=" + box, "LC_ALL=C"};
+}
 
 const char* MemoryLimitKind() {
   return CgroupsUsable() ? "cgroup" : "address space";
@@ -167,19 +170,12 @@ SandboxSlot::SandboxSlot(std::string root, int index)
   ::mkdir(kUserLocks, 0755);
   for (unsigned id = 0; id < kUsers; ++id) {
     const std::string lock = std::string(kUserLocks) + "/" + std::to_string(kUserBase + id);
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    user_lock_ = TryLock(lock);
+    if (user_lock_.is_open()) {
       user_ = kUserBase + id;
-      user_lock_ = fd;
       return;
     }
-    ::close(fd);
   }
-}
-
-SandboxSlot::~SandboxSlot() {
-  if (user_lock_ >= 0) ::close(user_lock_);
 }
 
 std::string SandboxSlot::NewBox(std::string& why) {
@@ -203,8 +199,8 @@ void SandboxSlot::RemoveBox(const std::string& box) {
 
 SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   SandboxOutcome outcome;
-  int status_pipe[2];
-  if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+  process::Pipe status_pipe;
+  if (!status_pipe.Open()) {
     outcome.failure = std::string("pipe: ") + std::strerror(errno);
     return outcome;
   }
@@ -216,7 +212,7 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   AddSystemDirectories(arguments);
   arguments.insert(arguments.end(),
                    {"--proc", "/proc", "--dev", "/dev", "--bind", run.box, kBoxPath, "--chdir",
-                    kBoxPath, "--json-status-fd", std::to_string(status_pipe[1]), "--"});
+                    kBoxPath, "--json-status-fd", std::to_string(status_pipe.write.get()), "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
 
   process::Launch launch;
@@ -230,8 +226,8 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   launch.capture_limit = kErrorsKept;
   launch.timeout = run.limits.wall;
   std::string status;  // what bubblewrap reports on the status descriptor
-  ::fcntl(status_pipe[0], F_SETFL, O_NONBLOCK);
-  auto read_status = [&status, fd = status_pipe[0]] {
+  ::fcntl(status_pipe.read.get(), F_SETFL, O_NONBLOCK);
+  auto read_status = [&status, fd = status_pipe.read.get()] {
     char chunk[4096];
     for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) {
       status.append(chunk, static_cast<std::size_t>(got));
@@ -250,7 +246,7 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   }
   launch.cpu = run.cpu;
   if (::geteuid() == 0) launch.user = user_;
-  launch.inherited_descriptors = {status_pipe[1]};
+  launch.inherited_descriptors = {status_pipe.write.get()};
   const SandboxLimits& limits = run.limits;
   launch.limits = {{RLIMIT_CPU, static_cast<rlim_t>(limits.cpu_seconds)},
                    {RLIMIT_FSIZE, static_cast<rlim_t>(limits.file_bytes)},
@@ -266,9 +262,8 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   }
 
   process::Result result = process::RunProcess(launch);
-  ::close(status_pipe[1]);
+  status_pipe.write.Close();
   read_status();
-  ::close(status_pipe[0]);
 
   outcome.cpu_microseconds = result.cpu_microseconds;
   if (memory) outcome.memory_limit_reached = memory->LimitReached();
@@ -322,7 +317,7 @@ bool SandboxWorks(std::string& why) {
       SandboxRun run;
       run.box = box;
       run.command = {"/bin/sh", "-c", "exit 0"};
-      run.environment = {"PATH=/usr/bin:/bin"};
+      run.environment = BoxEnvironment();
       SandboxOutcome outcome = slot.Run(run);
       works = outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0;
       if (!works) {

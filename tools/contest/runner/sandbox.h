@@ -17,10 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "tools/process/descriptor.h"
+
 namespace contest {
 
 // The directory a program sees as its own, its current directory.
 inline constexpr const char* kBoxPath = "/box";
+
+// A program larger than this is no contestant's: it is neither kept from a build nor run.
+inline constexpr std::uint64_t kProgramCapMiB = 512;
+inline constexpr std::uint64_t kProgramCap = kProgramCapMiB << 20;
+
+// What a program in a box starts with: the system's tools, the box as its home and for
+// temporary files, and the C locale.
+std::vector<std::string> BoxEnvironment();
 
 struct SandboxLimits {
   std::int64_t cpu_seconds = 1;
@@ -66,7 +76,6 @@ class SandboxSlot {
   SandboxSlot(std::string root, int index);
   SandboxSlot(const SandboxSlot&) = delete;
   SandboxSlot& operator=(const SandboxSlot&) = delete;
-  ~SandboxSlot();
 
   // A fresh, empty box that the slot's user owns; empty after a failure (then `why` says it).
   std::string NewBox(std::string& why);
@@ -81,7 +90,7 @@ class SandboxSlot {
   std::string root_;
   int index_;
   unsigned user_;
-  int user_lock_ = -1;
+  process::Descriptor user_lock_;
   int boxes_ = 0;
 };
 
