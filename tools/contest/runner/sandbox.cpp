@@ -49,8 +49,7 @@ std::uint64_t OomKills(std::string_view events) {
   for (std::size_t at = 0; at < events.size();) {
     const std::size_t end = std::min(events.find('\n', at), events.size());
     const std::string_view line = events.substr(at, end - at);
-    if (line.substr(0, kKey.size()) == kKey)
-      return ParseDecimal(line.substr(kKey.size())).value_or(0);
+    if (line.starts_with(kKey)) return ParseDecimal(line.substr(kKey.size())).value_or(0);
     at = end + 1;
   }
   return 0;
