@@ -32,7 +32,7 @@ struct JuryFixture {
   std::vector<VerdictForm> forms;  // the verdicts must match one of them
 };
 
-// Defined once per checker, beside its fuzz target: the checker's CheckTest and its fixtures.
+// Defined once per checker, in checkers/NAME/fuzz.cpp: the checker's CheckTest and its fixtures.
 extern const testlib::CheckFunction kCheckerUnderTest;
 std::vector<JuryFixture> CheckerFixtures();
 

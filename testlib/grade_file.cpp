@@ -1,8 +1,9 @@
 #include "testlib/grade_file.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
+#include "testlib/grade_file_layout.h"
 #include "testlib/host.h"
 #include "testlib/io_error.h"
 #include "testlib/results.h"
@@ -31,15 +32,6 @@ class GradeWriter {
     }
   }
 
-  // An integer in a field of `width`, right-aligned with blanks; a longer number is not cut.
-  void PutField(int value, int width) {
-    char text[16];
-    int length = std::snprintf(text, sizeof text, "%*d", width, value);
-    Put(std::string_view(text, static_cast<std::size_t>(length)));
-  }
-
-  void PutLineEnd() { Put("\r\n"); }
-
   void Commit() {
     Flush();
     if (std::uint16_t error = file_.Commit()) RunTimeError(error, "close " + name_);
@@ -63,36 +55,40 @@ class GradeWriter {
   std::size_t used_ = 0;
 };
 
+// One line of the layout, without its line end.
+void PutLine(GradeWriter& grade, const GradeLine& line, int tests) {
+  switch (line.kind) {
+    case GradeLine::Kind::kPoints:
+      for (int t = 1; t <= tests; ++t) {
+        grade.Put(IntegerField(Task.Points[line.question][t], kPointsWidth).View());
+      }
+      break;
+    case GradeLine::Kind::kMessage:
+      grade.Put(MessageLineStart(line.test, line.question).View());
+      grade.Put(Task.Messages[line.question][line.test].View());
+      break;
+    case GradeLine::Kind::kTimes:
+      for (int t = 1; t <= tests; ++t) {
+        TimeText text = RealText23(Task.RunTimes[t]);
+        grade.Put(std::string_view(text.data(), text.size()));
+        grade.Put(kTimeSeparator);
+      }
+      break;
+  }
+}
+
 }  // namespace
 
 void WriteGradeFile() {
-  GradeWriter grade(std::string(TaskName.View()) + ".grd");
-  const int questions = Task.QuestionCount;
+  GradeWriter grade(std::string(TaskName.View()) + std::string(kGradeFileSuffix));
   const int tests = Task.TestCount;
   // More than 20 tests reach this point only when the contestant's program is missing (the
   // test loop stops at test 21 otherwise): the tables end there, and so does the run.
   if (tests > kMaxTests) grade.Fail(kErrorRange, "write");
-
-  for (int q = 1; q <= questions; ++q) {
-    for (int t = 1; t <= tests; ++t) grade.PutField(Task.Points[q][t], 3);
-    grade.PutLineEnd();
+  for (GradeLine line : GradeLines(tests, Task.QuestionCount)) {
+    PutLine(grade, line, tests);
+    grade.Put(kGradeLineEnd);
   }
-  for (int t = 1; t <= tests; ++t) {
-    for (int q = 1; q <= questions; ++q) {
-      grade.PutField(t, 2);
-      grade.Put(".");
-      grade.PutField(q, 1);
-      grade.Put(" ");
-      grade.Put(Task.Messages[q][t].View());
-      grade.PutLineEnd();
-    }
-  }
-  for (int t = 1; t <= tests; ++t) {
-    TimeText text = RealText23(Task.RunTimes[t]);
-    grade.Put(std::string_view(text.data(), text.size()));
-    grade.Put(" ");
-  }
-  grade.PutLineEnd();
   grade.Commit();
 }
 

@@ -7,6 +7,7 @@
 #include "testlib/file_names.h"
 #include "testlib/host.h"
 #include "testlib/io_error.h"
+#include "testlib/messages.h"
 #include "testlib/results.h"
 #include "testlib/run_state.h"
 #include "testlib/runtime_error.h"
@@ -61,7 +62,7 @@ void CheckContestantProgram() {
   std::string program = std::string(TaskName.View()) + ".exe";
   host::Opened opened = host::OpenForReadWrite(program, host::Trust::kJury);
   if (opened.error != 0) {
-    Task.Messages[1][1] = "HIBA: nincs EXE \xE1llom\xE1ny!";
+    Task.Messages[1][1] = kMissingProgramMessage;
     FinishRun();
   }
   if (std::uint16_t error = host::CloseHandle(opened.handle))

@@ -6,6 +6,7 @@
 #include "testlib/file_names.h"
 #include "testlib/host.h"
 #include "testlib/io_error.h"
+#include "testlib/messages.h"
 #include "testlib/real6.h"
 #include "testlib/results.h"
 #include "testlib/run_state.h"
@@ -48,7 +49,7 @@ bool ReadTimeRecord(int handle, std::int32_t& ticks, std::int32_t& status) {
 
 bool TimeRecordMissing(std::int16_t test) {
   ConsoleLine("Testlib error: Time file not found");
-  Task.Messages[1][test] = "TEST ERROR: Time file not found";
+  Task.Messages[1][test] = kNoTimeRecordMessage;
   return false;
 }
 
@@ -76,24 +77,24 @@ bool PrepareTest() {
   Task.RunTimes[test] = status < 0 ? IntegerToReal6(status) : RunTimeOfTicks(ticks);
 
   if (ExceedsLimit(Task.RunTimes[test], Task.TimeLimit)) {
-    Task.Messages[1][test] = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
+    Task.Messages[1][test] = kTimeLimitMessage;
     return false;
   }
   OpenRead(ContestantOutput, output_name, host::Trust::kContestant);
   if (TakeIoResult() != 0) {
-    Task.Messages[1][test] = "HIBA: Nincs output \xE1llom\xE1ny";
+    Task.Messages[1][test] = kNoOutputMessage;
     return false;
   }
   OpenRead(TestInput, input_name);
   if (TakeIoResult() != 0) {
     ConsoleLine("Testlib error:Test input not found");
-    Task.Messages[1][test] = "TEST ERROR: Test input not found";
+    Task.Messages[1][test] = kNoTestInputMessage;
     return false;
   }
   OpenRead(TestAnswer, answer_name);
   if (TakeIoResult() != 0) {
     ConsoleLine("Testlib error:Test outpout not found");
-    Task.Messages[1][test] = "TEST ERROR: Test output not found";
+    Task.Messages[1][test] = kNoTestOutputMessage;
     return false;
   }
   return true;

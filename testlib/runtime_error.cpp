@@ -5,6 +5,7 @@
 
 #include "testlib/host.h"
 #include "testlib/io_error.h"
+#include "testlib/messages.h"
 #include "testlib/text_reader.h"
 
 namespace testlib {
@@ -12,7 +13,7 @@ namespace testlib {
 void RunTimeError(int code, std::string_view location) {
   char number[16];
   std::snprintf(number, sizeof number, "%03d", code);
-  std::string line = "Runtime error ";
+  std::string line(kRunTimeErrorStart);
   line.append(number).append(" at ").append(location).append(".\r\n");
   host::WriteStandardOutput(line);  // nothing is left to report a failure to
   host::ExitNow(code);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "testlib/messages.h"
+
 namespace checkers {
 
 using namespace testlib;

@@ -10,7 +10,6 @@
 
 namespace checkers {
 
-inline constexpr std::string_view kCorrectMessage = "HELYES";
 inline constexpr std::string_view kFormatMessage = "HIBA: Output form\xE1tum hiba";
 inline constexpr std::string_view kInvalidCityPrefix =
     "HIBA: \x90rv\x82nytelen v\xA0ros sorsz\xA0m: ";

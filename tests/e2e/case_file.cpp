@@ -209,7 +209,7 @@ void ApplyDirective(Cursor& cursor, Case& c, const std::string& keyword) {
 
 }  // namespace
 
-std::vector<Case> ParseCaseFile(const std::string& path) {
+std::vector<Case> ParseCaseFile(const std::string& path, const std::string& group) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   // Logical lines: a line that begins with a quote goes on the string of the line before.
@@ -259,8 +259,6 @@ std::vector<Case> ParseCaseFile(const std::string& path) {
     }
   };
 
-  std::string stem = path.substr(path.find_last_of('/') + 1);
-  stem = stem.substr(0, stem.find('.'));
   std::vector<Case> result;
   for (const auto& [title, which] : cases) {
     Cursor cursor(path, *title);
@@ -270,8 +268,8 @@ std::vector<Case> ParseCaseFile(const std::string& path) {
     c.name = heading.substr(0, heading.find(':'));
     if (c.name.empty()) cursor.Fail("a case needs a name");
     c.source = path + ":" + std::to_string(title->number);
-    c.group = stem;
-    c.checker = stem;
+    c.group = group;
+    c.checker = group;
     apply(c, defaults, apply);
     apply(c, which, apply);
     if (c.install_name.empty()) c.install_name = testlib::UpperCased(c.checker).View();

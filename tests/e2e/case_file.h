@@ -1,12 +1,14 @@
 // The end-to-end case files: a compact, diff-friendly description of a contest directory, a
-// working directory, how the checker is started, and the exact bytes it must leave.
+// working directory, how the checker is started, and the exact bytes it must leave. A file
+// belongs to a group, which names its cases: a checker's file (checkers/NAME/e2e.cases) is in
+// the group NAME, the harness's (tests/e2e/harness.cases) in the group harness.
 //
 //   # comment
 //   fixture NAME            lines shared by the cases that say "use NAME", up to the next
 //                           "fixture" or "case"
 //   case NAME: what it shows
 //   use NAME
-//   checker answers         the built program to install (default: the file's stem)
+//   checker answers         the built program to install (default: the file's group)
 //   install TASK.EXE        the name it is installed under in the contest directory
 //   contest-path a/b        where the contest directory lies below the case's root
 //   start path|bare         argv[0]: the absolute path (default), or the bare name found in PATH
@@ -41,7 +43,7 @@ struct FileEntry {
 };
 
 struct Case {
-  std::string group;  // the case file's stem
+  std::string group;  // the case file's group
   std::string name;
   std::string source;  // file:line, for failure messages
   std::string checker;
@@ -57,8 +59,9 @@ struct Case {
   std::vector<std::string> absent_files;
 };
 
-// Parses one case file; a malformed file throws std::runtime_error naming the line.
-std::vector<Case> ParseCaseFile(const std::string& path);
+// Parses one case file of the given group; a malformed file throws std::runtime_error naming
+// the line.
+std::vector<Case> ParseCaseFile(const std::string& path, const std::string& group);
 
 // Replaces every {contest} in `text`.
 std::string Substitute(std::string text, const std::string& contest_dir);

@@ -15,9 +15,9 @@ class Descriptor {
  public:
   Descriptor() = default;
   explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
   Descriptor& operator=(Descriptor&& other) noexcept {
-    Reset(std::exchange(other.fd_, -1));
+    if (this != &other) Reset(other.Release());
     return *this;
   }
   Descriptor(const Descriptor&) = delete;
@@ -32,10 +32,13 @@ class Descriptor {
     fd_ = fd;
   }
 
+  // Gives the descriptor up: the caller owns it now.
+  int Release() noexcept { return std::exchange(fd_, -1); }
+
   // Closes it now: 0, or the errno of a close that failed (the last bytes written may be lost).
   int Close() noexcept {
     if (fd_ < 0) return 0;
-    const int result = ::close(std::exchange(fd_, -1));
+    const int result = ::close(Release());
     return result == 0 ? 0 : errno;
   }
 
@@ -43,11 +46,13 @@ class Descriptor {
   int fd_ = -1;
 };
 
-// Both ends of a pipe, closed on exec.
+// Both ends close-on-exec: a program gets an end only by its being made one of its standard
+// files.
 struct Pipe {
   Descriptor read;
   Descriptor write;
 
+  // False, with errno set, when the kernel gives no pipe.
   bool Open() noexcept {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return false;

@@ -50,13 +50,22 @@ struct Launch {
   // How the program is stopped at the timeout, given its group id; empty: SIGKILL to the
   // group. The run then waits for the program to end as before.
   std::function<void(pid_t)> stop_at_timeout;
-  // Called with the program's process id once it runs its own image, before the run is
-  // supervised: for acting on a running program (a signal, a look at its files). Captured
-  // output is not read meanwhile, so a program that writes much should write to files.
+  // Called with the program's process id once its exec has succeeded, before the run is
+  // supervised: for acting on a running program (a signal, a look at its files). The kernel
+  // may still be laying out the program's memory then (its command line in /proc, say).
+  // Captured output is not read meanwhile, so a program that writes much should write to files.
   std::function<void(pid_t)> on_started;
   std::optional<int> cpu;     // pinned to this core
   std::optional<uid_t> user;  // run as this user and group id, without groups
-  std::string cgroup;         // a cgroup directory the program joins before exec; empty: none
+  // Control group directories the program joins before exec, one per hierarchy; empty: none.
+  std::vector<std::string> cgroups;
+  // Asked every `watch_every` while the program runs; true stops it as the timeout does
+  // (through stop_at_timeout), and the run ends kOverLimit. For a limit the supervisor keeps
+  // on something the kernel counts, such as the CPU time of a control group.
+  std::function<bool()> over_limit;
+  std::chrono::milliseconds watch_every{10};
+  // The program starts in a new, empty session keyring of its own, never the caller's.
+  bool new_session_keyring = false;
   // Descriptors of this process that the program keeps, at the same numbers (all others are
   // close-on-exec).
   std::vector<int> inherited_descriptors;
@@ -72,8 +81,9 @@ struct Result {
   enum class End {
     kExited,
     kSignalled,
-    kTimedOut,  // stopped at the timeout (signal is SIGKILL)
-    kStopped,   // killed by StopAllProcesses
+    kTimedOut,   // stopped at the timeout (signal is SIGKILL)
+    kOverLimit,  // stopped because over_limit said so
+    kStopped,    // killed by StopAllProcesses
     kNotStarted,
   };
   End end = End::kNotStarted;
@@ -84,8 +94,14 @@ struct Result {
   std::string output;                 // when captured
   std::string errors;                 // when captured apart
   std::int64_t cpu_microseconds = 0;  // user + system of the program and its waited-for children
-  std::int64_t peak_rss_kib = 0;      // the largest of the program and its waited-for children
+  // The largest of the program and its waited-for children. The kernel counts the memory that
+  // the program starts in, this process's, at its peak: no figure reads below that.
+  std::int64_t peak_rss_kib = 0;
   std::chrono::nanoseconds wall{0};
+  // errno of a failed wait for the program's events: supervision could not go on, so the
+  // program's group was killed (it then ends kSignalled with SIGKILL, unless it had ended
+  // before) and the captured streams may be cut short. 0 in every other run.
+  int supervision_error = 0;
 
   bool Succeeded() const { return end == End::kExited && exit_code == 0; }
   // As a shell reports it: the exit code, or 128 + the signal (SIGKILL after a timeout or a
@@ -94,8 +110,9 @@ struct Result {
 };
 
 // Starts the program, waits for it and returns how it ended. Safe to call from several
-// threads at once: every descriptor it opens is close-on-exec, and the child runs only
-// async-signal-safe calls between fork and exec.
+// threads at once: every descriptor it opens is close-on-exec, and the child, which shares
+// this process's memory rather than copying it, runs only async-signal-safe calls between its
+// start and its exec.
 Result RunProcess(const Launch& launch);
 
 // Kills the process group of every program that RunProcess is supervising now, and of every one it

@@ -1,5 +1,6 @@
 #include "tools/process/process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -7,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include "tests/support/child_end.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_directory.h"
+#include "tools/process/supervise.h"
 
 namespace process {
 namespace {
@@ -150,6 +154,42 @@ TEST(Run, TellsHowTheProgramEnded) {
   EXPECT_EQ(RunProcess(on_path).exit_code, 4);
 }
 
+TEST(Run, LooksTheProgramUpAlongThePathAsExecDoes) {
+  Scratch dir;
+  const std::string& d = dir.Path();
+  fs::create_directories(d + "/empty");
+  WriteFile(d + "/denied/tool", "#!/bin/sh\necho denied\n");  // no execute bit
+  for (const std::string place : {"found", "work"}) {
+    WriteFile(d + "/" + place + "/tool", "#!/bin/sh\necho " + place + "\n");
+    fs::permissions(d + "/" + place + "/tool", fs::perms(0755));
+  }
+  struct Case {
+    std::string path;
+    const char* output;  // when it runs
+    int error;           // of the exec, when it does not
+  };
+  const Case cases[] = {
+      {d + "/empty:" + d + "/denied:" + d + "/found", "found\n", 0},
+      {d + "/empty:" + d + "/denied", "", EACCES},
+      {d + "/empty", "", ENOENT},
+      {d + "/denied::" + d + "/found", "work\n", 0},  // the empty one: the working directory
+  };
+  const char* own = std::getenv("PATH");
+  const std::string saved = own != nullptr ? own : "";
+  for (const Case& c : cases) {
+    Launch launch;
+    launch.argv = {"tool"};
+    launch.search_path = true;
+    launch.work_dir = d + "/work";
+    ::setenv("PATH", c.path.c_str(), 1);
+    Result result = RunProcess(launch);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(result.output, c.output) << c.path;
+    EXPECT_EQ(result.end, c.error == 0 ? Result::End::kExited : Result::End::kNotStarted);
+    EXPECT_EQ(result.start_error, c.error) << c.path;
+  }
+}
+
 TEST(Run, SetsTheResourceLimitsInTheChild) {
   Scratch dir;
   Launch file_size = Shell("exec head -c 5000 /dev/zero > big");
@@ -185,18 +225,34 @@ TEST(Run, StartsTheProgramWithDefaultSignalsAndAnEmptyMask) {
   EXPECT_EQ(masked.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
+// Read by a program that leaves its mask as it found it: a shell would unblock signals itself.
+TEST(Run, StartsTheProgramWithAnEmptyMaskWhateverTheRunnersMask) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigaddset(&blocked, SIGTERM);
+  sigset_t mask_before;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &mask_before), 0);
+  Launch launch;
+  launch.argv = {PROCESS_TEST_HELPER, "mask"};
+  Result masked = RunProcess(launch);
+  ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+  EXPECT_TRUE(masked.Succeeded());
+  EXPECT_EQ(masked.output, "blocked: \n");
+}
+
 TEST(Run, HandsTheRunningProgramToItsStartHook) {
   Launch launch;
   launch.argv = {"/bin/sleep", "1000"};
-  std::string seen;
+  fs::path seen;
+  // The exec has succeeded: the process is the program's, though the kernel may still be
+  // laying out its memory (its command line, for one, may not be there yet).
   launch.on_started = [&](pid_t pid) {
-    seen = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    seen = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe");
     ::kill(pid, SIGTERM);
   };
   Result result = RunProcess(launch);
-  EXPECT_EQ(seen, std::string("/bin/sleep\0"
-                              "1000\0",
-                              16));
+  EXPECT_EQ(seen, fs::canonical("/bin/sleep"));
   EXPECT_EQ(result.end, Result::End::kSignalled);
   EXPECT_EQ(result.signal, SIGTERM);
 }
@@ -219,6 +275,55 @@ TEST(Run, RunsAsTheUserItIsGiven) {
     EXPECT_EQ(result.end, Result::End::kNotStarted);
     EXPECT_EQ(result.start_step, "setuid");
   }
+}
+
+// A limit the supervisor watches: asked while the program runs, and the end is told apart.
+TEST(Run, StopsTheProgramWhenTheWatchSaysItIsOverItsLimit) {
+  Launch launch = Shell("sleep 30");
+  int asked = 0;
+  launch.over_limit = [&asked] { return ++asked >= 5; };
+  launch.watch_every = std::chrono::milliseconds(5);
+  const Result result = RunProcess(launch);
+  EXPECT_EQ(result.end, Result::End::kOverLimit);
+  EXPECT_EQ(result.signal, SIGKILL);
+  EXPECT_GE(asked, 5);
+  EXPECT_LT(result.wall, std::chrono::seconds(10));
+
+  Launch quick = Shell("exit 0");
+  quick.over_limit = [] { return false; };
+  EXPECT_TRUE(RunProcess(quick).Succeeded());
+}
+
+TEST(Run, StartsTheProgramInASessionKeyringOfItsOwn) {
+  Launch launch;
+  launch.argv = {PROCESS_TEST_HELPER, "keyring"};
+  const std::string inherited = RunProcess(launch).output;
+  launch.new_session_keyring = true;
+  const std::string own = RunProcess(launch).output;
+  const std::string again = RunProcess(launch).output;
+  ASSERT_FALSE(own.empty());
+  EXPECT_NE(own, inherited);
+  EXPECT_NE(own, again) << "each program gets a new one";
+}
+
+TEST(Run, JoinsEveryControlGroupItIsGiven) {
+  Scratch dir;
+  // Not a real control group: the child writes "0" into each procs file as it would there.
+  const fs::path a = fs::path(dir.Path()) / "a";
+  const fs::path b = fs::path(dir.Path()) / "b";
+  for (const fs::path& group : {a, b}) {
+    fs::create_directory(group);
+    WriteFile(group / "cgroup.procs", "");
+  }
+  Launch launch = Shell("exit 0");
+  launch.cgroups = {a.string(), b.string()};
+  EXPECT_TRUE(RunProcess(launch).Succeeded());
+  EXPECT_EQ(ReadFile(a / "cgroup.procs"), "0\n");
+  EXPECT_EQ(ReadFile(b / "cgroup.procs"), "0\n");
+  launch.cgroups.push_back(dir / "missing");
+  const Result missing = RunProcess(launch);
+  EXPECT_EQ(missing.end, Result::End::kNotStarted);
+  EXPECT_EQ(missing.start_step, "cgroup");
 }
 
 TEST(Run, CountsTheResourcesOfTheProgramAndItsWaitedForChildren) {
@@ -266,6 +371,93 @@ TEST_F(Orphans, EndsWhatTheProgramLeftRunningUnlessAskedNotTo) {
   const pid_t server = std::stoi(left.output);
   EXPECT_EQ(::kill(server, SIGTERM), 0);
   EXPECT_EQ(EndingSignal(server), SIGTERM);
+}
+
+// The first line that a program writes to `path`, waited for within a bound: empty when none
+// came.
+std::string FirstLine(const fs::path& path) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string text;
+  while (std::chrono::steady_clock::now() < bound) {
+    if (fs::exists(path)) text = ReadFile(path);
+    if (text.find('\n') != std::string::npos) return text.substr(0, text.find('\n'));
+    ::usleep(1000);
+  }
+  return "";
+}
+
+TEST_F(Orphans, EndsWithTheProcessThatStartedItAsAnyUser) {
+  std::vector<std::optional<uid_t>> users = {std::nullopt};
+  if (::geteuid() == 0) users.push_back(65534);
+  for (const std::optional<uid_t>& user : users) {
+    Scratch dir;
+    // The process between: it starts the program and dies as soon as the program runs.
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      Launch launch;
+      launch.argv = {"/bin/sleep", "1000"};
+      launch.user = user;
+      launch.die_with_parent = true;
+      launch.on_started = [&](pid_t program) {
+        WriteFile(dir / "program", std::to_string(program) + "\n");
+        ::_exit(0);
+      };
+      RunProcess(launch);
+      ::_exit(1);
+    }
+    EXPECT_EQ(EndingSignal(starter), 0);
+    const std::string program = FirstLine(dir / "program");
+    ASSERT_FALSE(program.empty()) << "the program did not start";
+    EXPECT_EQ(EndingSignal(std::stoi(program)), SIGKILL) << (user ? "as another user" : "");
+  }
+}
+
+TEST_F(Orphans, KillsTheGroupAndReapsTheProgramWhenTheRunIsLeftByAnException) {
+  Scratch dir;
+  Launch launch = Shell("sleep 1000 & echo $! > background; wait");
+  launch.work_dir = dir.Path();
+  pid_t program = 0;
+  std::string background;
+  launch.on_started = [&](pid_t pid) {
+    program = pid;
+    background = FirstLine(dir / "background");
+    throw std::runtime_error("the hook failed");
+  };
+  EXPECT_THROW(RunProcess(launch), std::runtime_error);
+  ASSERT_FALSE(background.empty()) << "the background process did not start in time";
+  EXPECT_EQ(::waitpid(program, nullptr, WNOHANG), -1) << "the program was left unreaped";
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_EQ(EndingSignal(std::stoi(background)), SIGKILL);
+}
+
+TEST_F(Orphans, KillsTheGroupAndEndsTheRunWhenPollFails) {
+  // Without a kill the reaping would wait for the program for ever, timeout or none.
+  for (const std::chrono::milliseconds timeout :
+       {std::chrono::milliseconds(0), std::chrono::milliseconds(600000)}) {
+    Scratch dir;
+    Launch launch = Shell("sleep 1000 & echo $! > background; wait");
+    launch.work_dir = dir.Path();
+    launch.timeout = timeout;
+    const fs::path background = dir / "background";
+    int failed = 0;
+    // Works until the background process has started, then fails as when the kernel has no
+    // memory for the poll; it waits a little at a time meanwhile, to look at the file.
+    auto poll = [&](pollfd* watched, nfds_t count, int wait_ms) {
+      if (ReadFile(background).find('\n') == std::string::npos) {
+        return ::poll(watched, count, wait_ms < 0 ? 10 : std::min(wait_ms, 10));
+      }
+      ++failed;
+      errno = ENOMEM;
+      return -1;
+    };
+    Result result = RunProcess(launch, poll);
+    EXPECT_EQ(failed, 1) << timeout.count();
+    EXPECT_EQ(result.supervision_error, ENOMEM);
+    EXPECT_EQ(result.end, Result::End::kSignalled);
+    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_EQ(EndingSignal(std::stoi(FirstLine(background))), SIGKILL);
+  }
 }
 
 // StopAllProcesses marks the whole process as stopping, so it runs in a process of its own.

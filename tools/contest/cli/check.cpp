@@ -22,6 +22,7 @@
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/grading/job.h"
 #include "tools/contest/grading/scoring.h"
+#include "tools/contest/runner/sandbox.h"
 #include "tools/contest/standings/code_page.h"
 
 namespace contest {
@@ -121,9 +122,9 @@ bool Runnable(const TaskEntry& task, const InstalledProgram& program) {
          task.tests <= testlib::kMaxTests;
 }
 
-std::vector<std::string> EntryProblems(const ContestDescription& description, const TaskEntry& task,
-                                       const InstalledProgram& program) {
-  std::vector<std::string> problems;
+// How verseny.dat names the task: a blank a checker's name never has, and entries a checker
+// applies in turn or never.
+void NameProblems(const TaskEntry& task, std::vector<std::string>& problems) {
   const std::string name = ShownName(task.name);
   if (!task.name.empty() && task.name.back() == ' ') {
     const std::string trimmed = task.name.substr(0, task.name.find_last_not_of(' ') + 1);
@@ -141,6 +142,12 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
                        " never applied: once an entry spells the name with small letters, a "
                        "checker looks for that spelling exactly");
   }
+}
+
+// The program installed for the task: missing, or not a checker of this build.
+void ProgramProblems(const TaskEntry& task, const InstalledProgram& program,
+                     std::vector<std::string>& problems) {
+  const std::string name = ShownName(task.name);
   if (program.state != InstalledProgram::State::kFound) {
     problems.push_back(name + ": " + DescribeProgram(program) + " (looked for " + name + " and " +
                        ShownName(task.name + ".exe") + " in any letter case)");
@@ -153,6 +160,12 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
                        ": a checker of another version than this tool's " GRADING_VERSION
                        "; install the checkers of one build");
   }
+}
+
+// The entry's numbers: tests and questions a checker can grade, a time limit a run can meet,
+// and maximum points a correct answer earns.
+void CountProblems(const TaskEntry& task, std::vector<std::string>& problems) {
+  const std::string name = ShownName(task.name);
   if (task.tests < 1) problems.push_back(name + ": no tests");
   if (task.tests > testlib::kMaxTests) {
     problems.push_back(name + ": " + std::to_string(task.tests) +
@@ -171,6 +184,12 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
                          (max == 0 ? "earns nothing" : "loses points"));
     }
   }
+}
+
+// Each test's input and expected output, opened as a checker opens them.
+void JuryFileProblems(const ContestDescription& description, const TaskEntry& task,
+                      std::vector<std::string>& problems) {
+  const std::string name = ShownName(task.name);
   for (int t = 1; t <= std::min(task.tests, testlib::kMaxTests); ++t) {
     for (const char* stem : {".be", ".ki"}) {
       std::string file = TestFileName(task, stem, t);
@@ -192,6 +211,15 @@ std::vector<std::string> EntryProblems(const ContestDescription& description, co
       }
     }
   }
+}
+
+std::vector<std::string> EntryProblems(const ContestDescription& description, const TaskEntry& task,
+                                       const InstalledProgram& program) {
+  std::vector<std::string> problems;
+  NameProblems(task, problems);
+  ProgramProblems(task, program, problems);
+  CountProblems(task, problems);
+  JuryFileProblems(description, task, problems);
   return problems;
 }
 
@@ -251,6 +279,105 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
+// A row per task: its name, time limit, tests, questions, maximum and program; empty when
+// verseny.dat has no entries.
+std::string TaskTable(const ContestDescription& description,
+                      const std::vector<InstalledProgram>& programs) {
+  if (description.tasks.empty()) return {};
+  std::size_t name_width = 4;
+  for (const TaskEntry& task : description.tasks) {
+    name_width = std::max(name_width, ShownName(task.name).size());
+  }
+  std::ostringstream table;
+  table << "\n" << Padded("Task", name_width) << "  Limit   Tests  Questions  Max  Checker\n";
+  for (std::size_t i = 0; i < description.tasks.size(); ++i) {
+    const TaskEntry& task = description.tasks[i];
+    table << Padded(ShownName(task.name), name_width) << "  " << Padded(TimeLimitText(task), 6)
+          << "  " << Padded(std::to_string(task.tests), 5) << "  "
+          << Padded(std::to_string(task.questions), 9) << "  "
+          << Padded(std::to_string(task.MaxTotal()), 3) << "  " << DescribeProgram(programs[i])
+          << "\n";
+  }
+  return table.str();
+}
+
+// verseny.dat itself: unreadable, or without entries.
+std::vector<std::string> DescriptionProblems(const ContestDescription& description) {
+  if (description.error) {
+    const bool missing = description.error->kind == testlib::DescriptionFailure::Kind::kOpen &&
+                         description.error->code == 2;
+    return {DescribeDescriptionError(*description.error) + ", so no dry run was made" +
+            (missing ? OtherCaseHint(description.directory, "verseny.dat") : std::string())};
+  }
+  if (description.tasks.empty()) return {"verseny.dat: no entries"};
+  return {};
+}
+
+void Append(std::vector<std::string>& problems, const std::vector<std::string>& found) {
+  problems.insert(problems.end(), found.begin(), found.end());
+}
+
+// A dry run of every test of every task whose checker can run, `workers` at a time.
+std::vector<std::string> DryRunProblems(const ContestDescription& description,
+                                        const std::vector<InstalledProgram>& programs,
+                                        int workers) {
+  struct DryRunJob {
+    std::size_t task;
+    int test;
+    std::optional<std::string> failure;
+  };
+  std::vector<DryRunJob> dry_runs;
+  for (std::size_t i = 0; i < description.tasks.size(); ++i) {
+    if (!Runnable(description.tasks[i], programs[i])) continue;
+    for (int t = 1; t <= description.tasks[i].tests; ++t) dry_runs.push_back({i, t, {}});
+  }
+  RunParallel(
+      dry_runs.size(), workers,
+      [&](std::size_t j) {
+        DryRunJob& job = dry_runs[j];
+        job.failure =
+            DryRun(description, description.tasks[job.task], programs[job.task], job.test);
+      },
+      "dry runs");
+  std::vector<std::string> problems;
+  for (const DryRunJob& job : dry_runs) {
+    if (!job.failure) continue;
+    problems.push_back(ShownName(description.tasks[job.task].name) + " test " +
+                       std::to_string(job.test) + ": dry run: " + *job.failure);
+  }
+  return problems;
+}
+
+// The reference outputs graded, task by task, `workers` at a time.
+std::vector<std::string> ReferenceProblems(const ContestDescription& description,
+                                           const std::vector<InstalledProgram>& programs,
+                                           const std::string& reference_dir, int workers) {
+  std::vector<std::vector<std::string>> reference(description.tasks.size());
+  RunParallel(
+      description.tasks.size(), workers,
+      [&](std::size_t i) {
+        if (!Runnable(description.tasks[i], programs[i])) return;
+        reference[i] = ReferenceRun(description, description.tasks[i], programs[i], reference_dir);
+      },
+      "reference");
+  std::vector<std::string> problems;
+  for (const std::vector<std::string>& found : reference) Append(problems, found);
+  return problems;
+}
+
+// The report's end: clean, or every problem on a line of its own.
+std::string Verdict(const std::vector<std::string>& problems, bool with_reference) {
+  if (problems.empty()) {
+    const std::string runs = with_reference ? "dry run and reference output" : "dry run";
+    return "Clean: every task has its checker, every jury file is present and every " + runs +
+           " passed.\n";
+  }
+  std::string verdict =
+      std::to_string(problems.size()) + (problems.size() == 1 ? " problem:\n" : " problems:\n");
+  for (const std::string& problem : problems) verdict += "  " + problem + "\n";
+  return verdict;
+}
+
 // A directory named wrongly would otherwise be reported as a contest without verseny.dat, or
 // as reference outputs that are all missing: a typo, not a problem of the contest.
 bool NamesDirectories(const CheckOptions& options) {
@@ -273,90 +400,25 @@ int RunCheck(const CheckOptions& options) {
   if (!NamesDirectories(options)) return 2;
   const ContestDescription description =
       ReadContestDescription(fs::absolute(options.contest_dir).string());
-  std::ostringstream report;
-  report << "Contest " << description.directory << "\n";
-  std::vector<std::string> problems;
-  if (description.error) {
-    const bool missing = description.error->kind == testlib::DescriptionFailure::Kind::kOpen &&
-                         description.error->code == 2;
-    problems.push_back(
-        DescribeDescriptionError(*description.error) + ", so no dry run was made" +
-        (missing ? OtherCaseHint(description.directory, "verseny.dat") : std::string()));
-  }
-
   std::vector<InstalledProgram> programs;
-  std::size_t name_width = 4;
   for (const TaskEntry& task : description.tasks) {
     programs.push_back(FindProgram(description, task));
-    name_width = std::max(name_width, ShownName(task.name).size());
   }
-  if (!description.tasks.empty()) {
-    report << "\n" << Padded("Task", name_width) << "  Limit   Tests  Questions  Max  Checker\n";
-  }
+  std::vector<std::string> problems = DescriptionProblems(description);
   for (std::size_t i = 0; i < description.tasks.size(); ++i) {
-    const TaskEntry& task = description.tasks[i];
-    report << Padded(ShownName(task.name), name_width) << "  " << Padded(TimeLimitText(task), 6)
-           << "  " << Padded(std::to_string(task.tests), 5) << "  "
-           << Padded(std::to_string(task.questions), 9) << "  "
-           << Padded(std::to_string(task.MaxTotal()), 3) << "  " << DescribeProgram(programs[i])
-           << "\n";
-    std::vector<std::string> found = EntryProblems(description, task, programs[i]);
-    problems.insert(problems.end(), found.begin(), found.end());
+    Append(problems, EntryProblems(description, description.tasks[i], programs[i]));
   }
-  if (description.tasks.empty() && !description.error) {
-    problems.push_back("verseny.dat: no entries");
-  }
-
   if (!description.error) {
-    struct DryRunJob {
-      std::size_t task;
-      int test;
-      std::optional<std::string> failure;
-    };
-    std::vector<DryRunJob> dry_runs;
-    for (std::size_t i = 0; i < description.tasks.size(); ++i) {
-      if (!Runnable(description.tasks[i], programs[i])) continue;
-      for (int t = 1; t <= description.tasks[i].tests; ++t) dry_runs.push_back({i, t, {}});
-    }
-    RunParallel(
-        dry_runs.size(), options.workers,
-        [&](std::size_t j) {
-          DryRunJob& job = dry_runs[j];
-          job.failure =
-              DryRun(description, description.tasks[job.task], programs[job.task], job.test);
-        },
-        "dry runs");
-    for (const DryRunJob& job : dry_runs) {
-      if (!job.failure) continue;
-      problems.push_back(ShownName(description.tasks[job.task].name) + " test " +
-                         std::to_string(job.test) + ": dry run: " + *job.failure);
-    }
-
+    Append(problems, DryRunProblems(description, programs, options.workers));
     if (options.reference_dir) {
-      std::vector<std::vector<std::string>> reference(description.tasks.size());
-      RunParallel(
-          description.tasks.size(), options.workers,
-          [&](std::size_t i) {
-            if (!Runnable(description.tasks[i], programs[i])) return;
-            reference[i] = ReferenceRun(description, description.tasks[i], programs[i],
-                                        *options.reference_dir);
-          },
-          "reference");
-      for (const std::vector<std::string>& found : reference) {
-        problems.insert(problems.end(), found.begin(), found.end());
-      }
+      Append(problems,
+             ReferenceProblems(description, programs, *options.reference_dir, options.workers));
     }
   }
-
-  report << "\n";
-  if (problems.empty()) {
-    report << "Clean: every task has its checker, every jury file is present and every dry run"
-           << (options.reference_dir ? " and reference output" : "") << " passed.\n";
-  } else {
-    report << problems.size() << (problems.size() == 1 ? " problem:\n" : " problems:\n");
-    for (const std::string& problem : problems) report << "  " << problem << "\n";
-  }
-  std::cout << report.str() << std::flush;
+  std::cout << "Contest " << description.directory << "\n"
+            << TaskTable(description, programs) << "\n"
+            << "The sandbox: " << SandboxGuarantees() << "\n\n"
+            << Verdict(problems, options.reference_dir.has_value()) << std::flush;
   return problems.empty() ? 0 : 1;
 }
 

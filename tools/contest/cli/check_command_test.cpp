@@ -5,23 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include "testlib/file_names.h"
+#include "tools/contest/runner/sandbox.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CheckerPath;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
+using fixtures::CheckerPath;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 
 // Two tasks: ANSWERS (three tests) and MAXROUTE (two tests, two questions), both clean.
-class CheckCommand : public ::testing::Test {
+class CheckCommand : public testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteAnswersContest(contest_.Path(), 3);
+    fixtures::WriteAnswersContest(contest_.Path(), 3);
     WriteFile(contest_ / "verseny.dat",
               "2\r\n"
               "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
@@ -48,7 +50,7 @@ class CheckCommand : public ::testing::Test {
            CheckerPath("answers") +
            ")\n"
            "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
-           CheckerPath("maxroute") + ")\n\n";
+           CheckerPath("maxroute") + ")\n\nThe sandbox: " + SandboxGuarantees() + "\n\n";
   }
 
   TempDir contest_;
@@ -189,7 +191,7 @@ TEST_F(CheckCommand, ProgramThatIsNoChecker) {
 // A checker copied from another build is named with its version, since it may grade by other
 // rules than this build's.
 TEST_F(CheckCommand, CheckerOfAnotherVersion) {
-  std::string bytes = testing::ReadFile(CheckerPath("maxroute"));
+  std::string bytes = fixtures::ReadFile(CheckerPath("maxroute"));
   const std::string marker = "grading checker identity: maxroute " GRADING_VERSION;
   ASSERT_NE(bytes.find(marker), std::string::npos);
   std::string older = GRADING_VERSION;
@@ -225,6 +227,58 @@ TEST_F(CheckCommand, EntriesThatCannotGrade) {
   EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
 }
 
+// 20 tests, the most a grade file holds, are allowed; a 21st is not.
+TEST_F(CheckCommand, TwentyTestsAndNoMore) {
+  std::string points;
+  for (int t = 1; t <= 20; ++t) {
+    const std::string number(1, testlib::TestCharacter(t));
+    WriteFile(contest_ / ("ANSWERS.be" + number), "two answers\r\n2\r\n");
+    WriteFile(contest_ / ("ANSWERS.ki" + number), "A\r\nB\r\n");
+    points += t == 1 ? "1" : " 1";
+  }
+  const std::string route = "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 1\r\n1 1\r\n";
+  WriteFile(contest_ / "verseny.dat", "2\r\nANSWERS\r\n5\r\n20\r\n1\r\n" + points + "\r\n" + route);
+  ToolRun twenty = Check();
+  EXPECT_EQ(twenty.exit_code, 0) << twenty.out << twenty.err;
+  EXPECT_EQ(
+      twenty.out,
+      "Contest " + contest_.Path() +
+          "/\n"
+          "\n"
+          "Task      Limit   Tests  Questions  Max  Checker\n"
+          "ANSWERS   5 s     20     1          20   answers " GRADING_VERSION " (ANSWERS -> " +
+          CheckerPath("answers") +
+          ")\n"
+          "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
+          CheckerPath("maxroute") + ")\n\nThe sandbox: " + SandboxGuarantees() +
+          "\n\n"
+          "Clean: every task has its checker, every jury file is present and every dry run "
+          "passed.\n");
+
+  // The 20th test is dry-run like the others.
+  WriteFile(contest_ / "ANSWERS.bek", "two answers\r\nx\r\n");
+  ToolRun twentieth = Check();
+  EXPECT_EQ(twentieth.exit_code, 1);
+  const std::string malformed =
+      "\n1 problem:\n"
+      "  ANSWERS test 20: dry run: run-time error 106 in ANSWERS.bek at line 2, column 1: "
+      "malformed number `x`\n";
+  ASSERT_GE(twentieth.out.size(), malformed.size());
+  EXPECT_EQ(twentieth.out.substr(twentieth.out.size() - malformed.size()), malformed)
+      << twentieth.out;
+
+  // Without questions no points line stops the reading at the 21st test.
+  WriteFile(contest_ / "verseny.dat", "2\r\nANSWERS\r\n5\r\n21\r\n0\r\n" + route);
+  ToolRun more = Check();
+  EXPECT_EQ(more.exit_code, 1);
+  const std::string problems =
+      "\n2 problems:\n"
+      "  ANSWERS: 21 tests; a checker stops with run-time error 201 at test 21\n"
+      "  ANSWERS: no questions, so no points\n";
+  ASSERT_GE(more.out.size(), problems.size());
+  EXPECT_EQ(more.out.substr(more.out.size() - problems.size()), problems) << more.out;
+}
+
 TEST_F(CheckCommand, EntriesNoCheckerApplies) {
   WriteFile(contest_ / "verseny.dat",
             "3\r\n"
@@ -250,9 +304,8 @@ TEST_F(CheckCommand, MalformedContestDescription) {
                          "Task     Limit   Tests  Questions  Max  Checker\n"
                          "ANSWERS  5 s     3      1          3    answers " GRADING_VERSION
                          " (ANSWERS -> " +
-                         CheckerPath("answers") +
-                         ")\n"
-                         "\n"
+                         CheckerPath("answers") + ")\n\nThe sandbox: " + SandboxGuarantees() +
+                         "\n\n"
                          "1 problem:\n"
                          "  verseny.dat line 8, column 1: malformed number `5,5` (a real "
                          "uses a point: `5.5`); every checker stops here with run-time error "
@@ -286,7 +339,7 @@ TEST_F(CheckCommand, DirectoriesThatAreNotThereAreRefused) {
 
 TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true, false, true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, false, true});
   WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n2 1\r\n");
   ToolRun run = Check({"--reference", reference.Path()});
@@ -298,9 +351,9 @@ TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
                          "  MAXROUTE test 2 question 2: the reference earns 0 of 1: HIBA: "
                          "\u00c9rv\u00e9nytelen l\u00e9p\u00e9s: 1 1\n");
   // The reference directory is read, never written.
-  EXPECT_FALSE(testing::Exists(reference / "ANSWERS.grd"));
+  EXPECT_FALSE(fixtures::Exists(reference / "ANSWERS.grd"));
 
-  testing::WriteAnswersContestant(reference.Path(), {true, true, true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, true, true});
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
   ToolRun clean = Check({"--reference", reference.Path()});
   EXPECT_EQ(clean.exit_code, 0) << clean.out;
@@ -317,7 +370,7 @@ TEST_F(CheckCommand, MaximaAreWhatAReferenceEarns) {
             "ANSWERS\r\n5\r\n3\r\n1\r\n2 0 3\r\n"
             "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 -1\r\n4 1\r\n");
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true, true, false});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, true, false});
   WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
   ToolRun run = Check({"--reference", reference.Path()});

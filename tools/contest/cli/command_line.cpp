@@ -179,6 +179,10 @@ int Invocation::Refuse(std::string_view complaint) const {
   return kUsageExit;
 }
 
+std::string Paragraph(std::string_view text) {
+  return Wrapped(text, 0, 0) + "\n";
+}
+
 std::string ToolHelp(const Tool& tool) {
   const std::string name(tool.name);
   std::string help = "Usage: " + name + " COMMAND [OPTION]... [OPERAND]...\n";

@@ -85,6 +85,10 @@ struct Tool {
   std::vector<std::pair<std::string, std::string>> files;
 };
 
+// `text` as a paragraph of a description: lines of at most 79 characters, each ended by a line
+// break.
+std::string Paragraph(std::string_view text);
+
 // The tool's help: usage, description, the commands, the global options, where each command's
 // help is found.
 std::string ToolHelp(const Tool& tool);

@@ -12,9 +12,9 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
 
 // The names in the "Commands:" section of `contest --help`.
 std::vector<std::string> CommandsInHelp(const std::string& help) {
@@ -99,7 +99,7 @@ TEST(CommandLine, ComplaintsSayWhatToFix) {
        "contest grade: option --output is given twice\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
     const ToolRun run = RunTool(c.arguments);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.out, "");
@@ -117,9 +117,9 @@ TEST(CommandLine, OptionSpellingsAndTheEndOfOptions) {
   TempDir cwd;
   const std::string contest = cwd / "-j1";
   fs::create_directory(contest);
-  testing::WriteAnswersContest(contest, 1);
+  fixtures::WriteAnswersContest(contest, 1);
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true});
 
   const ToolRun spaced =
       RunTool({"check", "--reference", reference.Path(), "--", "-j1"}, cwd.Path());
@@ -132,7 +132,7 @@ TEST(CommandLine, OptionSpellingsAndTheEndOfOptions) {
         std::vector<std::string>{"check", "-j1", "--reference", reference.Path(), "./-j1"},
         std::vector<std::string>{"check", "-j", "1", "--", "-j1",
                                  "--reference=" + reference.Path()}}) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
+    SCOPED_TRACE(testing::PrintToString(arguments));
     const ToolRun run = RunTool(arguments, cwd.Path());
     if (arguments.back() == "--reference=" + reference.Path()) {
       // After "--" even this is an operand: one too many.

@@ -1,8 +1,10 @@
 #include "tools/contest/cli/commands.h"
 
+#include <string>
 #include <vector>
 
 #include "tools/contest/cli/entries.h"
+#include "tools/contest/runner/run_config.h"
 
 namespace contest {
 
@@ -48,6 +50,17 @@ std::vector<ExitCode> GradeExits() {
                    "stopped by Ctrl-C (143: by SIGTERM): no standings written, the jobs "
                    "that did not finish listed on standard error"});
   return exits;
+}
+
+// The build's description names the sources of every language of the compile map.
+const std::string& BuildDescription() {
+  static const std::string description = Paragraph(
+      "Compiles every " + LanguageList("TASK.", "and") +
+      " in each working directory into TASK.exe beside it, in the same sandbox as the runs: "
+      "the compiler sees nothing of the contest directory. A source that does not compile "
+      "leaves no TASK.exe and the compiler's messages in TASK.compile.log. The commands are "
+      "those of docs/running.md unless the contest's run.conf changes them.");
+  return description;
 }
 
 std::vector<ExitCode> RunExits() {
@@ -141,12 +154,7 @@ const Tool& ContestTool() {
           .min_operands = 1,
           .max_operands = Command::kAnyNumber,
           .summary = "compile the contestants' sources into TASK.exe, in the sandbox",
-          .description =
-              "Compiles every TASK.c, TASK.cpp, TASK.pas and TASK.py in each working directory\n"
-              "into TASK.exe beside it, in the same sandbox as the runs: the compiler sees\n"
-              "nothing of the contest directory. A source that does not compile leaves no\n"
-              "TASK.exe and the compiler's messages in TASK.compile.log. The commands are\n"
-              "those of docs/running.md unless the contest's run.conf changes them.\n",
+          .description = BuildDescription(),
           .options = {kRunJobsOption,
                       {"contest", 0, "CONTEST_DIR",
                        "take the compile commands from CONTEST_DIR/run.conf"}},

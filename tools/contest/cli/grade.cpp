@@ -15,6 +15,7 @@
 #include "tools/contest/files/error_words.h"
 #include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
+#include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/grading/earlier_runs.h"
@@ -23,6 +24,7 @@
 #include "tools/contest/grading/job.h"
 #include "tools/contest/runner/build.h"
 #include "tools/contest/standings/jury_problems.h"
+#include "tools/contest/standings/run_details.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
 
@@ -81,19 +83,19 @@ int Interrupted(int signal, const GradeOptions& options, const std::vector<TaskE
   for (const TaskResult& result : results) unfinished += result.unfinished ? 1 : 0;
   std::cerr << "contest: interrupted (signal " << signal << "): no standings written; "
             << unfinished << (unfinished == 1 ? " job" : " jobs") << " did not finish:\n";
+  const JobGrid grid(options.work_dirs.size(), tasks.size());
   for (std::size_t job = 0; job < results.size(); ++job) {
     if (!results[job].unfinished) continue;
-    std::cerr << "  " << options.work_dirs[job / tasks.size()] << " "
-              << tasks[job % tasks.size()].name << "\n";
+    const JobCell cell = grid.At(job);
+    std::cerr << "  " << options.work_dirs[cell.work_dir] << " " << tasks[cell.task].name << "\n";
   }
   return 128 + signal;
 }
 
-// The compiler's messages that `contest build` left for a program that did not compile, as a
-// link from the standings' directory; empty when there are none. Only a regular file is
-// linked: the working directory is the contestant's.
-// The log as the working directory was named, and a link to it from the standings' directory;
-// both empty when there is no log.
+// The compiler's messages that `contest build` left for a program that did not compile: the log
+// as the working directory was named, and a link to it from the standings' directory; both
+// empty when there is no log. Only a regular file is linked: the working directory is the
+// contestant's.
 void FindCompileLog(const std::string& work_dir, const TaskEntry& task,
                     const std::string& output_dir, TaskResult& result) {
   const fs::path log = fs::path(work_dir) / (task.name + kCompileLogSuffix);
@@ -108,99 +110,115 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-}  // namespace
-
-int RunGrade(const GradeOptions& options) {
-  std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
-  if (!description || !CheckWorkDirs(options.command, options.work_dirs) ||
-      !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs)) {
-    return 2;
+// The tasks to grade: every task of verseny.dat, or the one `task` names. False after saying
+// that verseny.dat has no such task.
+bool SelectTask(ContestDescription& description, const std::optional<std::string>& task) {
+  if (!task) return true;
+  const TaskEntry* only = description.Find(*task);
+  if (only == nullptr) {
+    std::cerr << "contest: verseny.dat has no task " << *task << "\n";
+    return false;
   }
-  if (options.task) {
-    const TaskEntry* only = description->Find(*options.task);
-    if (only == nullptr) {
-      std::cerr << "contest: verseny.dat has no task " << *options.task << "\n";
-      return 2;
-    }
-    description->tasks = {TaskEntry(*only)};
-  }
-  const std::vector<TaskEntry>& tasks = description->tasks;
-  const std::size_t task_count = tasks.size();
-  const auto start = std::chrono::steady_clock::now();
+  description.tasks = {TaskEntry(*only)};
+  return true;
+}
 
-  // Job j grades working directory j / task_count in task j % task_count.
-  std::vector<TaskResult> job_results(options.work_dirs.size() * task_count);
-  std::error_code error;
-  fs::create_directories(options.output_dir, error);
-  if (options.run_jobs) {
-    std::vector<InstalledProgram> programs;
-    for (const TaskEntry& task : tasks) programs.push_back(FindProgram(*description, task));
-    InterruptStop interrupt;
-    RunParallel(
-        job_results.size(), options.workers,
-        [&](std::size_t job) {
-          std::size_t task = job % task_count;
-          job_results[job] =
-              RunJob(tasks[task], programs[task], options.work_dirs[job / task_count]);
-        },
-        "grading");
-    const bool recorded = WriteOutput(fs::path(options.output_dir) / kRunManifestName,
-                                      ManifestOfRun(*description, options.work_dirs, job_results));
-    if (interrupt.Signal() != 0)
-      return Interrupted(interrupt.Signal(), options, tasks, job_results);
-    if (!recorded) return 2;
-  } else {
-    for (std::size_t job = 0; job < job_results.size(); ++job) {
-      job_results[job] =
-          CollectResult(tasks[job % task_count], options.work_dirs[job / task_count]);
-    }
-    MarkEarlierRuns(*description, options.work_dirs, options.output_dir, job_results);
-  }
+// Every job run, `options.workers` at a time, and the run manifest left beside the standings,
+// also after an interruption. The exit code when grading ends here: interrupted, or the
+// manifest not written.
+std::optional<int> GradeJobs(const ContestDescription& description, const GradeOptions& options,
+                             std::vector<TaskResult>& results) {
+  const std::vector<TaskEntry>& tasks = description.tasks;
+  const JobGrid grid(options.work_dirs.size(), tasks.size());
+  std::vector<InstalledProgram> programs;
+  for (const TaskEntry& task : tasks) programs.push_back(FindProgram(description, task));
+  results.resize(grid.Jobs());
+  InterruptStop interrupt;
+  RunParallel(
+      grid.Jobs(), options.workers,
+      [&](std::size_t job) {
+        const JobCell cell = grid.At(job);
+        results[job] =
+            RunJob(tasks[cell.task], programs[cell.task], options.work_dirs[cell.work_dir]);
+      },
+      "grading");
+  const bool recorded = WriteOutput(fs::path(options.output_dir) / kRunManifestName,
+                                    ManifestOfRun(description, options.work_dirs, results));
+  if (interrupt.Signal() != 0) return Interrupted(interrupt.Signal(), options, tasks, results);
+  if (!recorded) return 2;
+  return std::nullopt;
+}
 
+// Every job's result as the jobs left it (`contest job` on other hosts), those from an earlier
+// run marked so.
+std::vector<TaskResult> CollectJobs(const ContestDescription& description,
+                                    const GradeOptions& options) {
+  const JobGrid grid(options.work_dirs.size(), description.tasks.size());
+  std::vector<TaskResult> results;
+  for (std::size_t job = 0; job < grid.Jobs(); ++job) {
+    const JobCell cell = grid.At(job);
+    results.push_back(
+        CollectResult(description.tasks[cell.task], options.work_dirs[cell.work_dir]));
+  }
+  MarkEarlierRuns(description, options.work_dirs, options.output_dir, results);
+  return results;
+}
+
+// What the jury is told of one result: a missing program gets the link to its compile log, and
+// a result not graded is said on standard error.
+void NoteResult(const std::string& work_dir, const TaskEntry& task, const std::string& output_dir,
+                TaskResult& result) {
+  if (result.sheet && result.sheet->tests >= 1 && result.sheet->questions >= 1 &&
+      IsMissingProgram(result.sheet->messages[1][1])) {
+    FindCompileLog(work_dir, task, output_dir, result);
+  }
+  if (!result.sheet) {
+    std::cerr << "not graded: " << work_dir << " " << task.name << ": " << result.not_graded
+              << "\n";
+  }
+}
+
+// The standings of the jobs' results, contestant by contestant in the order named.
+Standings MakeStandings(const ContestDescription& description, const GradeOptions& options,
+                        std::vector<TaskResult> results) {
   Standings standings;
   standings.title = options.title;
   standings.made = NowText();
-  standings.contest_dir = description->directory;
+  standings.contest_dir = description.directory;
   standings.shown_contest_dir = ShownPath(options.contest_dir);
-  standings.tasks = tasks;
-  std::vector<std::string> names = ContestantNames(options.work_dirs);
+  standings.tasks = description.tasks;
+  const JobGrid grid(options.work_dirs.size(), description.tasks.size());
+  const std::vector<std::string> names = ContestantNames(options.work_dirs);
   for (std::size_t dir = 0; dir < options.work_dirs.size(); ++dir) {
     ContestantResults& contestant = standings.contestants.emplace_back();
     contestant.name = names[dir];
-    for (std::size_t task = 0; task < task_count; ++task) {
-      TaskResult& result = job_results[dir * task_count + task];
-      if (result.sheet && result.sheet->tests >= 1 && result.sheet->questions >= 1 &&
-          IsMissingProgram(result.sheet->messages[1][1])) {
-        FindCompileLog(options.work_dirs[dir], tasks[task], options.output_dir, result);
-      }
-      if (!result.sheet) {
-        std::cerr << "not graded: " << options.work_dirs[dir] << " " << tasks[task].name << ": "
-                  << result.not_graded << "\n";
-      }
+    for (std::size_t task = 0; task < description.tasks.size(); ++task) {
+      TaskResult& result = results[grid.JobOf({dir, task})];
+      NoteResult(options.work_dirs[dir], description.tasks[task], options.output_dir, result);
       contestant.results.push_back(std::move(result));
     }
   }
+  return standings;
+}
 
-  const fs::path csv = fs::path(options.output_dir) / "standings.csv";
-  const fs::path html = fs::path(options.output_dir) / "standings.html";
-  if (!WriteOutput(csv, StandingsCsv(standings)) || !WriteOutput(html, StandingsHtml(standings))) {
-    return 2;
-  }
-
+// "Graded 3 working directories, 8 tasks in 0.02 s (15 jobs at a time)."
+void PrintTiming(const GradeOptions& options, std::size_t task_count, double seconds) {
   char timing[160];
   const std::size_t dir_count = options.work_dirs.size();
   std::snprintf(timing, sizeof timing, "%s %zu working director%s, %zu task%s in %.2f s",
                 options.run_jobs ? "Graded" : "Collected", dir_count, dir_count == 1 ? "y" : "ies",
-                task_count, task_count == 1 ? "" : "s", SecondsSince(start));
+                task_count, task_count == 1 ? "" : "s", seconds);
   std::cout << timing;
   if (options.run_jobs) {
     std::cout << " (" << options.workers << (options.workers == 1 ? " job" : " jobs")
               << " at a time)";
   }
   std::cout << ".\n";
-  const std::vector<JuryProblem> problems = FindJuryProblems(standings);
-  std::cout << JuryProblemSummary(standings, problems);
-  std::cout << "Standings: " << csv.string() << ", " << html.string() << "\n";
+}
+
+// 1 when a task was not graded; else kTestErrorExit when a test met a "TEST ERROR" or the
+// runner could not run a program; else 0.
+int ExitCodeOf(const std::vector<JuryProblem>& problems) {
   auto any = [&](JuryProblem::Kind kind) {
     return std::any_of(problems.begin(), problems.end(),
                        [&](const JuryProblem& problem) { return problem.kind == kind; });
@@ -209,6 +227,40 @@ int RunGrade(const GradeOptions& options) {
   return any(JuryProblem::Kind::kTestError) || any(JuryProblem::Kind::kRunnerFailure)
              ? kTestErrorExit
              : 0;
+}
+
+}  // namespace
+
+int RunGrade(const GradeOptions& options) {
+  std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
+  if (!description || !CheckWorkDirs(options.command, options.work_dirs) ||
+      !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs) ||
+      !SelectTask(*description, options.task)) {
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::error_code error;
+  fs::create_directories(options.output_dir, error);
+  std::vector<TaskResult> results;
+  if (!options.run_jobs) {
+    results = CollectJobs(*description, options);
+  } else if (std::optional<int> stop = GradeJobs(*description, options, results)) {
+    return *stop;
+  }
+
+  Standings standings = MakeStandings(*description, options, std::move(results));
+  CollectRunDetails(standings, options.work_dirs);
+  std::string written;
+  for (const StandingsFile& file : StandingsFiles(standings)) {
+    const fs::path path = fs::path(options.output_dir) / file.name;
+    if (!WriteOutput(path, file.bytes)) return 2;
+    written += (written.empty() ? "" : ", ") + path.string();
+  }
+  PrintTiming(options, standings.tasks.size(), SecondsSince(start));
+  const std::vector<JuryProblem> problems = FindJuryProblems(standings);
+  std::cout << JuryProblemSummary(standings, problems);
+  std::cout << "Standings: " << written << "\n";
+  return ExitCodeOf(problems);
 }
 
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,

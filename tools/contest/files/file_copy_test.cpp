@@ -15,10 +15,10 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 TEST(CopyUntrustedFile, CopiesWithTheModeAskedWhateverTheUmask) {
   TempDir dir;

@@ -13,13 +13,32 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
+UntrustedFile Open(const std::string& path, int flags) {
+  UntrustedFile file;
+  file.fd.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
+  if (!file.fd.is_open() || ::fstat(file.fd.get(), &file.info) != 0) file.error = errno;
+  return file;
+}
+
 }  // namespace
 
 UntrustedFile OpenUntrusted(const std::string& path) {
-  UntrustedFile file;
-  file.fd.Reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file.fd.is_open() || ::fstat(file.fd.get(), &file.info) != 0) file.error = errno;
-  return file;
+  return Open(path, O_NOFOLLOW);
+}
+
+UntrustedFile OpenJuryFile(const std::string& path) {
+  return Open(path, 0);
+}
+
+std::size_t ReadSome(const UntrustedFile& file, char* into, std::size_t size, int& error) {
+  for (;;) {
+    const ssize_t got = ::read(file.fd.get(), into, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      error = errno;
+      return 0;
+    }
+  }
 }
 
 ReadEnd ReadUntrusted(const UntrustedFile& file, std::uint64_t cap,
@@ -33,15 +52,16 @@ ReadEnd ReadUntrusted(const UntrustedFile& file, std::uint64_t cap,
   if (size > cap) return ReadEnd::kTooLarge;
   char chunk[kChunkBytes];
   for (std::uint64_t left = size; left > 0;) {
-    const ssize_t got = ::read(file.fd.get(), chunk, left < sizeof chunk ? left : sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
+    int failed = 0;
+    const std::size_t got =
+        ReadSome(file, chunk, left < sizeof chunk ? left : sizeof chunk, failed);
+    if (failed != 0) {
+      error = failed;
       return ReadEnd::kFailed;
     }
     if (got == 0) break;  // it shrank since the open
-    if (!take(std::string_view(chunk, static_cast<std::size_t>(got)))) return ReadEnd::kStopped;
-    left -= static_cast<std::uint64_t>(got);
+    if (!take(std::string_view(chunk, got))) return ReadEnd::kStopped;
+    left -= got;
   }
   return ReadEnd::kRead;
 }

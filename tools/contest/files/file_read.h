@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,13 @@ struct UntrustedFile {
 };
 
 UntrustedFile OpenUntrusted(const std::string& path);
+
+// The same for a file of the jury's, which may be a link and is followed.
+UntrustedFile OpenJuryFile(const std::string& path);
+
+// Up to `size` more bytes of an open `file` into `into`: 0 at its end, or after a failed read,
+// whose errno is then in `error`.
+std::size_t ReadSome(const UntrustedFile& file, char* into, std::size_t size, int& error);
 
 enum class ReadEnd {
   kRead,      // every byte up to the size at the open was handed over

@@ -15,8 +15,8 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 struct Read {
   ReadEnd end;

@@ -47,6 +47,14 @@ int WriteNewFile(const std::string& path, std::string_view bytes, unsigned mode)
   return error;
 }
 
+int WriteExistingFile(const std::string& path, std::string_view bytes) {
+  process::Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.is_open()) return errno;
+  const int error = WriteAll(fd.get(), bytes);
+  const int closed = fd.Close();
+  return error != 0 ? error : closed;
+}
+
 std::uint16_t ReplaceFile(const std::string& path, std::string_view bytes) {
   testlib::host::ReplacingFile file;
   std::uint16_t error = file.Create(path);

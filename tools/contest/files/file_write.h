@@ -40,6 +40,10 @@ class NewFile {
 // file of this write is left.
 int WriteNewFile(const std::string& path, std::string_view bytes, unsigned mode);
 
+// Writes `bytes` into the file that is at `path` already, not following a link, as a file of
+// the kernel's (a control group's) is written: 0, or the errno of the step that failed.
+int WriteExistingFile(const std::string& path, std::string_view bytes);
+
 // Puts a file holding `bytes` at `path`, as the harness puts a grade file: written under a
 // temporary name beside it and renamed onto `path` once whole, so that a reader never sees half
 // a file and a failed write leaves what was there. 0, or the harness's error number.

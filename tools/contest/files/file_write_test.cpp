@@ -27,11 +27,11 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 using test_support::FileSizeLimit;
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -125,6 +125,20 @@ TEST(WriteNewFile, RefusesAFileOrALinkAlreadyThere) {
   EXPECT_TRUE(fs::is_symlink(dir / "ROUTE.st2"));
   EXPECT_TRUE(fs::is_symlink(dir / "ROUTE.st3"));
   EXPECT_FALSE(Exists(dir / "missing"));
+}
+
+// A control file is written in place; no file is made where there is none, and no link is
+// written through.
+TEST(WriteExistingFile, WritesAFileInPlaceAndNeitherMakesOneNorFollowsALink) {
+  TempDir dir;
+  WriteFile(dir / "pids.max", "");
+  EXPECT_EQ(WriteExistingFile(dir / "pids.max", "32"), 0);
+  EXPECT_EQ(ReadFile(dir / "pids.max"), "32");
+  EXPECT_EQ(WriteExistingFile(dir / "memory.max", "1"), ENOENT);
+  EXPECT_FALSE(Exists(dir / "memory.max"));
+  fs::create_symlink(dir / "pids.max", dir / "link");
+  EXPECT_EQ(WriteExistingFile(dir / "link", "64"), ELOOP);
+  EXPECT_EQ(ReadFile(dir / "pids.max"), "32");
 }
 
 TEST(ReplaceFile, ReplacesAFileAndALinkInsteadOfWritingThroughIt) {

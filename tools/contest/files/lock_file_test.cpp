@@ -7,7 +7,7 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
+using fixtures::TempDir;
 
 // Each open of a lock file locks on its own, so one process shows what two runners see.
 TEST(LockFile, HeldUntilItsDescriptorCloses) {
@@ -27,7 +27,7 @@ TEST(LockFile, NotThroughALinkNorWhereNoneCanBeMade) {
   TempDir dir;
   std::filesystem::create_symlink(dir / "elsewhere", dir / "link");
   EXPECT_FALSE(TryLock(dir / "link").is_open());
-  EXPECT_FALSE(testing::Exists(dir / "elsewhere"));
+  EXPECT_FALSE(fixtures::Exists(dir / "elsewhere"));
   EXPECT_FALSE(TryLock(dir / "no-such-directory/3").is_open());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "testlib/messages.h"
 #include "tools/contest/files/file_place.h"
 #include "tools/process/process.h"
 
@@ -24,9 +25,8 @@ std::string_view Trimmed(std::string_view text) {
 
 std::optional<RuntimeErrorLine> ParseRuntimeErrorLine(std::string_view line) {
   const std::string_view whole = line;
-  constexpr std::string_view kPrefix = "Runtime error ";
-  if (line.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  line.remove_prefix(kPrefix.size());
+  if (!line.starts_with(testlib::kRunTimeErrorStart)) return std::nullopt;
+  line.remove_prefix(testlib::kRunTimeErrorStart.size());
   std::size_t at = line.find(" at ");
   long code = 0;
   if (at == std::string_view::npos || !ParseCount(line.substr(0, at), code)) return std::nullopt;
@@ -64,6 +64,7 @@ CheckerRun RunCheckerProgram(const std::string& program, const std::string& work
       break;
     case process::Result::End::kSignalled:
     case process::Result::End::kStopped:
+    case process::Result::End::kOverLimit:  // no limit is watched for a checker
       run.end = CheckerRun::End::kSignalled;
       run.signal = result.signal;
       break;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tools/contest/files/file_read.h"
+#include "tools/contest/files/job_grid.h"
 #include "tools/contest/grading/grade_manifest.h"
 #include "tools/contest/grading/installation.h"
 
@@ -17,8 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string GradeFilePath(const std::string& work_dir, const TaskEntry& task) {
-  return (fs::absolute(work_dir) / GradeFileName(task)).lexically_normal().string();
+// The grade file of `job`, absolute, as the manifest names it.
+std::string GradeFilePath(const ContestDescription& description,
+                          const std::vector<std::string>& work_dirs, std::size_t job) {
+  const JobCell cell = JobGrid(work_dirs.size(), description.tasks.size()).At(job);
+  const fs::path grade_file =
+      fs::absolute(work_dirs[cell.work_dir]) / GradeFileName(description.tasks[cell.task]);
+  return grade_file.lexically_normal().string();
 }
 
 std::uint64_t ModifiedNs(const std::string& path) {
@@ -58,11 +64,9 @@ std::optional<GradeManifest> ReadManifest(const std::string& output_dir) {
 std::string ManifestOfRun(const ContestDescription& description,
                           const std::vector<std::string>& work_dirs,
                           const std::vector<TaskResult>& results) {
-  const std::size_t task_count = description.tasks.size();
   GradeManifest manifest;
   for (std::size_t job = 0; job < results.size(); ++job) {
-    const std::string path =
-        GradeFilePath(work_dirs[job / task_count], description.tasks[job % task_count]);
+    const std::string path = GradeFilePath(description, work_dirs, job);
     if (results[job].sheet) {
       manifest.Graded(path, results[job].grade_file);
     } else if (results[job].unfinished) {
@@ -75,7 +79,6 @@ std::string ManifestOfRun(const ContestDescription& description,
 void MarkEarlierRuns(const ContestDescription& description,
                      const std::vector<std::string>& work_dirs, const std::string& output_dir,
                      std::vector<TaskResult>& results) {
-  const std::size_t task_count = description.tasks.size();
   const std::optional<GradeManifest> manifest = ReadManifest(output_dir);
   const std::uint64_t changed = manifest ? 0 : ContestChanged(description);
   for (std::size_t job = 0; job < results.size(); ++job) {
@@ -83,9 +86,7 @@ void MarkEarlierRuns(const ContestDescription& description,
     if (!result.sheet) continue;
     std::optional<std::string> why;
     if (manifest) {
-      why = manifest->EarlierRun(
-          GradeFilePath(work_dirs[job / task_count], description.tasks[job % task_count]),
-          result.grade_file);
+      why = manifest->EarlierRun(GradeFilePath(description, work_dirs, job), result.grade_file);
     } else if (result.grade_file.mtime_ns < changed) {
       why = "grade file from an earlier run: older than the contest's files";
     }

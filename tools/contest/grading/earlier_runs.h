@@ -13,7 +13,7 @@
 
 namespace contest {
 
-// `results` holds job j for working directory j / tasks and task j % tasks.
+// `results` holds a result per job of the JobGrid of `work_dirs` and the description's tasks.
 std::string ManifestOfRun(const ContestDescription& description,
                           const std::vector<std::string>& work_dirs,
                           const std::vector<TaskResult>& results);

@@ -4,57 +4,115 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "testlib/grade_file_layout.h"
 #include "tools/contest/files/file_read.h"
 
 namespace contest {
 
 namespace {
 
-constexpr std::size_t kPointsWidth = 3;
-constexpr std::size_t kTimeTextWidth = 23;
+using testlib::GradeLine;
+
 // Far above the largest grade file (3 questions by 20 tests, messages of 255 bytes).
 constexpr std::uint64_t kGradeFileLimit = 1 << 20;
+constexpr std::size_t kTimeField = testlib::kTimeTextWidth + testlib::kTimeSeparator.size();
 
-// Takes the next line, which must end with CR LF.
-bool NextLine(std::string_view& bytes, std::string_view& line) {
-  std::size_t end = bytes.find("\r\n");
-  if (end == std::string_view::npos) return false;
-  line = bytes.substr(0, end);
-  bytes.remove_prefix(end + 2);
-  return true;
+// Takes the next line, which must end with the line end; empty when none does.
+std::optional<std::string_view> NextLine(std::string_view& bytes) {
+  std::size_t end = bytes.find(testlib::kGradeLineEnd);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string_view line = bytes.substr(0, end);
+  bytes.remove_prefix(end + testlib::kGradeLineEnd.size());
+  return line;
 }
 
-// A checker records 1 point for a correct question and 0 otherwise, right-aligned in a field
-// of three: "  1" and "  0" are the only fields it writes.
+// A checker records 1 point for a correct question and 0 otherwise: the fields of those two
+// values are the only ones it writes.
 bool ParsePointsField(std::string_view field, int& value) {
-  if (field != "  0" && field != "  1") return false;
-  value = field[2] - '0';
+  static const testlib::ShortText<32> zero = testlib::IntegerField(0, testlib::kPointsWidth);
+  static const testlib::ShortText<32> one = testlib::IntegerField(1, testlib::kPointsWidth);
+  if (field != zero.View() && field != one.View()) return false;
+  value = field == one.View() ? 1 : 0;
   return true;
 }
 
 bool IsTimeText(std::string_view text) {
   auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-  if (text.size() != kTimeTextWidth || (text[0] != ' ' && text[0] != '-') || !digit(1) ||
+  if (text.size() != testlib::kTimeTextWidth || (text[0] != ' ' && text[0] != '-') || !digit(1) ||
       text[2] != '.' || text[17] != 'E' || (text[18] != '+' && text[18] != '-')) {
     return false;
   }
   for (std::size_t i = 3; i < 17; ++i) {
     if (!digit(i)) return false;
   }
-  for (std::size_t i = 19; i < kTimeTextWidth; ++i) {
+  for (std::size_t i = 19; i < testlib::kTimeTextWidth; ++i) {
     if (!digit(i)) return false;
   }
   return true;
 }
 
-std::string MessagePrefix(int test, int question) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "%2d.%1d ", test, question);
-  return prefix;
+bool TakePointsLine(std::optional<std::string_view> line, int q, GradeSheet& sheet,
+                    std::string& error) {
+  const std::size_t width = testlib::kPointsWidth;
+  if (!line || line->size() != width * sheet.tests) {
+    error = "points line of question " + std::to_string(q) + " is not " +
+            std::to_string(sheet.tests) + " fields of " + std::to_string(width) + " bytes";
+    return false;
+  }
+  for (int t = 1; t <= sheet.tests; ++t) {
+    std::string_view field = line->substr(width * (t - 1), width);
+    if (!ParsePointsField(field, sheet.points[q][t])) {
+      error = "points of test " + std::to_string(t) + ", question " + std::to_string(q) +
+              " are \"" + std::string(field) + "\", not 0 or 1";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TakeMessageLine(std::optional<std::string_view> line, int t, int q, GradeSheet& sheet,
+                     std::string& error) {
+  const testlib::ShortText<32> start = testlib::MessageLineStart(t, q);
+  if (!line || !line->starts_with(start.View())) {
+    error = "no message line for test " + std::to_string(t) + ", question " + std::to_string(q);
+    return false;
+  }
+  sheet.messages[q][t] = std::string(line->substr(start.Length()));
+  return true;
+}
+
+bool TakeTimesLine(std::optional<std::string_view> line, GradeSheet& sheet, std::string& error) {
+  if (!line || line->size() != kTimeField * sheet.tests) {
+    error = "run times line is not " + std::to_string(sheet.tests) + " times";
+    return false;
+  }
+  for (int t = 1; t <= sheet.tests; ++t) {
+    std::string_view field = line->substr(kTimeField * (t - 1), kTimeField);
+    std::string_view text = field.substr(0, testlib::kTimeTextWidth);
+    if (!IsTimeText(text) || field.substr(text.size()) != testlib::kTimeSeparator) {
+      error = "run time of test " + std::to_string(t) + " is not a time text";
+      return false;
+    }
+    sheet.times[t] = std::string(text);
+  }
+  return true;
+}
+
+// Takes `line` as the line of the layout that `shape` says, or says in `error` why not.
+bool TakeLine(const GradeLine& shape, std::optional<std::string_view> line, GradeSheet& sheet,
+              std::string& error) {
+  switch (shape.kind) {
+    case GradeLine::Kind::kPoints:
+      return TakePointsLine(line, shape.question, sheet, error);
+    case GradeLine::Kind::kMessage:
+      return TakeMessageLine(line, shape.test, shape.question, sheet, error);
+    case GradeLine::Kind::kTimes:
+      return TakeTimesLine(line, sheet, error);
+  }
+  return false;
 }
 
 }  // namespace
@@ -68,44 +126,8 @@ std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int
   GradeSheet sheet;
   sheet.tests = std::max(tests, 0);
   sheet.questions = std::max(questions, 0);
-  std::string_view line;
-
-  for (int q = 1; q <= sheet.questions; ++q) {
-    if (!NextLine(bytes, line) || line.size() != kPointsWidth * sheet.tests) {
-      error = "points line of question " + std::to_string(q) + " is not " +
-              std::to_string(sheet.tests) + " fields of 3 bytes";
-      return std::nullopt;
-    }
-    for (int t = 1; t <= sheet.tests; ++t) {
-      std::string_view field = line.substr(kPointsWidth * (t - 1), kPointsWidth);
-      if (!ParsePointsField(field, sheet.points[q][t])) {
-        error = "points of test " + std::to_string(t) + ", question " + std::to_string(q) +
-                " are \"" + std::string(field) + "\", not 0 or 1";
-        return std::nullopt;
-      }
-    }
-  }
-  for (int t = 1; t <= sheet.tests; ++t) {
-    for (int q = 1; q <= sheet.questions; ++q) {
-      std::string prefix = MessagePrefix(t, q);
-      if (!NextLine(bytes, line) || line.substr(0, prefix.size()) != prefix) {
-        error = "no message line for test " + std::to_string(t) + ", question " + std::to_string(q);
-        return std::nullopt;
-      }
-      sheet.messages[q][t] = std::string(line.substr(prefix.size()));
-    }
-  }
-  if (!NextLine(bytes, line) || line.size() != (kTimeTextWidth + 1) * sheet.tests) {
-    error = "run times line is not " + std::to_string(sheet.tests) + " times";
-    return std::nullopt;
-  }
-  for (int t = 1; t <= sheet.tests; ++t) {
-    std::string_view field = line.substr((kTimeTextWidth + 1) * (t - 1), kTimeTextWidth + 1);
-    if (!IsTimeText(field.substr(0, kTimeTextWidth)) || field.back() != ' ') {
-      error = "run time of test " + std::to_string(t) + " is not a time text";
-      return std::nullopt;
-    }
-    sheet.times[t] = std::string(field.substr(0, kTimeTextWidth));
+  for (GradeLine shape : testlib::GradeLines(sheet.tests, sheet.questions)) {
+    if (!TakeLine(shape, NextLine(bytes), sheet, error)) return std::nullopt;
   }
   if (!bytes.empty()) {
     error = "bytes after the run times line";

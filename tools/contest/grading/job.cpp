@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "testlib/grade_file_layout.h"
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_read.h"
 #include "tools/contest/files/file_write.h"
@@ -31,7 +32,7 @@ bool RemoveEarlier(const std::string& path, std::string& reason) {
 // A checker killed part way leaves its grade file under a temporary name (the name, ".tmp-"
 // and six random characters), or, killed just after the rename, a grade file nobody read.
 void RemoveHalfDone(const std::string& work_dir, const std::string& grade_file_name) {
-  ::unlink(InDirectory(work_dir, grade_file_name).c_str());
+  RemoveIfPresent(InDirectory(work_dir, grade_file_name));
   const std::string prefix = grade_file_name + ".tmp-";
   DIR* listing = ::opendir(work_dir.c_str());
   if (listing == nullptr) return;
@@ -58,10 +59,10 @@ void WriteFailureRecord(const std::string& path, std::string& reason) {
 }  // namespace
 
 std::string GradeFileName(const TaskEntry& task) {
-  return task.name + ".grd";
+  return task.name + std::string(testlib::kGradeFileSuffix);
 }
 std::string FailureRecordName(const TaskEntry& task) {
-  return task.name + ".grd.failed";
+  return GradeFileName(task) + ".failed";
 }
 
 TaskResult RunJob(const TaskEntry& task, const InstalledProgram& program,

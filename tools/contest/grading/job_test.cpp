@@ -12,10 +12,10 @@
 namespace contest {
 namespace {
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 TaskEntry RouteTask() {
   TaskEntry task;

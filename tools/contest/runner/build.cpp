@@ -1,6 +1,7 @@
 #include "tools/contest/runner/build.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -23,18 +24,6 @@ namespace {
 constexpr std::uint64_t kSourceCap = 16ull << 20;
 constexpr std::uint64_t kLogCap = 1ull << 20;
 
-// A compiler is trusted no more than a program, but needs more room.
-SandboxLimits CompileLimits() {
-  SandboxLimits limits;
-  limits.cpu_seconds = 60;
-  limits.wall = std::chrono::seconds(120);
-  limits.memory_bytes = 2ull << 30;
-  limits.file_bytes = kProgramCap;
-  limits.processes = 64;
-  limits.open_files = 256;
-  return limits;
-}
-
 struct Source {
   std::string work_dir;
   std::string task;      // the file name without its extension
@@ -47,7 +36,33 @@ struct Built {
   bool interrupted = false;  // stopped by Ctrl-C or SIGTERM: nothing kept, nothing to say
 };
 
-// The sources in `work_dir`, or a complaint for a task with two of them.
+// A file name as a console line may show it: every control byte as \xHH, so that a name cannot
+// end the line or forge the next one.
+std::string Shown(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const unsigned char byte : name) {
+    if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
+bool HasControlBytes(const std::string& name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; });
+}
+
+// A name as a compile command's operand: one that begins with '-' would be read as an option.
+std::string AsOperand(const std::string& name) {
+  return name.front() == '-' ? "./" + name : name;
+}
+
+// The sources in `work_dir`, or a complaint for a task with two of them or for a name that
+// cannot be shown on a line.
 std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
                                 std::vector<std::string>& complaints) {
   std::map<std::string, std::vector<std::string>> by_task;
@@ -58,6 +73,11 @@ std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& co
       if (dot == std::string::npos || dot == 0) continue;
       const std::string language = name.substr(dot + 1);
       if (config.compile.count(language) == 0) continue;
+      if (HasControlBytes(name)) {
+        complaints.push_back(work_dir + ": " + Shown(name) +
+                             ": a name with control characters, not built; rename it");
+        continue;
+      }
       by_task[name.substr(0, dot)].push_back(language);
     }
     ::closedir(dir);
@@ -78,7 +98,7 @@ std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& co
   return sources;
 }
 
-Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease lease) {
+Built Compile(const Source& source, const RunConfig& config, const SandboxPool::Lease& lease) {
   const std::string source_name = source.task + "." + source.language;
   const std::string program_name = source.task + ".exe";
   const std::string where = source.work_dir + ": " + source_name + ": ";
@@ -90,7 +110,7 @@ Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease 
     built.line = where + why;
     return built;
   }
-  const std::string box = lease.slot.NewBox(why);
+  const std::string box = lease.slot().NewBox(CompilerLimits()[Limit::kDisk], why);
   if (box.empty()) {
     built.line = where + why;
     return built;
@@ -105,14 +125,14 @@ Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease 
     run.box = box;
     run.command = {"/bin/sh", "-c", config.compile.at(source.language)};
     run.environment = BoxEnvironment();
-    run.environment.insert(
-        run.environment.end(),
-        {"SOURCE=" + source_name, "PROGRAM=" + program_name, "TASK=" + source.task});
+    run.environment.insert(run.environment.end(),
+                           {"SOURCE=" + AsOperand(source_name),
+                            "PROGRAM=" + AsOperand(program_name), "TASK=" + source.task});
     run.output_file = messages;
     run.errors_to_output = true;
-    run.cpu = lease.cpu;
-    run.limits = CompileLimits();
-    SandboxOutcome outcome = lease.slot.Run(run);
+    run.cpu = lease.cpu();
+    run.limits = CompilerLimits();
+    SandboxOutcome outcome = lease.slot().Run(run);
     const std::string made = InDirectory(box, program_name);
     if (process::StopRequested()) {
       built.interrupted = true;
@@ -136,12 +156,28 @@ Built Compile(const Source& source, const RunConfig& config, SandboxPool::Lease 
       built.line = where + "does not compile, see " + log;
     }
   }
-  ::unlink(messages.c_str());
-  lease.slot.RemoveBox(box);
+  RemoveIfPresent(messages);
+  if (!lease.slot().RemoveBox(box, why)) {
+    built.line += "; the box was not removed: " + why;
+    built.ok = false;
+  }
   return built;
 }
 
 }  // namespace
+
+int CompilesAtOnce(int asked, std::uint64_t machine_memory) {
+  const std::uint64_t fit = machine_memory / CompilerLimits()[Limit::kMemory];
+  return static_cast<int>(std::clamp<std::uint64_t>(fit, 1, static_cast<std::uint64_t>(asked)));
+}
+
+std::uint64_t MachineMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page_size > 0
+             ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
+             : UINT64_MAX;
+}
 
 int RunBuild(const BuildOptions& options) {
   RunConfigError config_error;
@@ -167,7 +203,7 @@ int RunBuild(const BuildOptions& options) {
     std::vector<Source> found = FindSources(work_dir, *config, complaints);
     sources.insert(sources.end(), found.begin(), found.end());
   }
-  SandboxPool pool(options.workers);
+  SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
   if (!pool.ok()) {
     std::cerr << "contest build: " << pool.failure() << "\n";
     return 2;
@@ -181,9 +217,8 @@ int RunBuild(const BuildOptions& options) {
           results[i].interrupted = true;
           return;
         }
-        SandboxPool::Lease lease = pool.Acquire();
+        const SandboxPool::Lease lease = pool.Acquire();
         results[i] = Compile(sources[i], *config, lease);
-        pool.Release(lease);
       },
       "building");
   bool all = complaints.empty();

@@ -6,6 +6,7 @@
 #include "tools/contest/files/error_words.h"
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/interrupt.h"
+#include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/runner/sandbox_pool.h"
@@ -64,32 +65,16 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
   return prepared;
 }
 
-// Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
-// 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
-int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
-             int workers, const char* command) {
-  SandboxPool pool(workers);
-  if (!pool.ok()) {
-    std::cerr << "contest " << command << ": " << pool.failure() << "\n";
-    return 1;
-  }
-  const std::size_t task_count = prepared.tasks.size();
-  std::vector<ContestantRun> runs(work_dirs.size() * task_count);
-  InterruptStop interrupt;
-  RunParallel(
-      runs.size(), pool.size(),
-      [&](std::size_t job) {
-        SandboxPool::Lease lease = pool.Acquire();
-        runs[job] =
-            RunContestant(*prepared.tasks[job % task_count], prepared.description.directory,
-                          prepared.config, io, work_dirs[job / task_count], lease.slot, lease.cpu);
-        pool.Release(lease);
-      },
-      "running");
+// Each pair's test lines on standard output and the runner's problems on standard error; false
+// when the runner could not run some test.
+bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_dirs,
+                const std::vector<ContestantRun>& runs, const char* command) {
+  const JobGrid grid(work_dirs.size(), prepared.tasks.size());
   bool all = true;
   for (std::size_t job = 0; job < runs.size(); ++job) {
-    const TaskEntry& task = *prepared.tasks[job % task_count];
-    const std::string& work_dir = work_dirs[job / task_count];
+    const JobCell cell = grid.At(job);
+    const TaskEntry& task = *prepared.tasks[cell.task];
+    const std::string& work_dir = work_dirs[cell.work_dir];
     const ContestantRun& run = runs[job];
     if (!run.not_run.empty()) {
       std::cout << work_dir << ": " << task.name << ": " << run.not_run << ", not run\n";
@@ -101,15 +86,50 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
     }
   }
   std::cout.flush();
-  if (interrupt.Signal() == 0) return all ? 0 : 1;
-  std::cerr << "contest " << command << ": interrupted (signal " << interrupt.Signal()
+  return all;
+}
+
+// After Ctrl-C or SIGTERM: the pairs that did not run every test, and 128 + the signal.
+int ReportInterrupted(int signal, const Prepared& prepared,
+                      const std::vector<std::string>& work_dirs,
+                      const std::vector<ContestantRun>& runs, const char* command) {
+  const JobGrid grid(work_dirs.size(), prepared.tasks.size());
+  std::cerr << "contest " << command << ": interrupted (signal " << signal
             << "); these did not run every test, run them again before grading:\n";
   for (std::size_t job = 0; job < runs.size(); ++job) {
     if (!runs[job].interrupted) continue;
-    std::cerr << "  " << work_dirs[job / task_count] << " "
-              << prepared.tasks[job % task_count]->name << "\n";
+    const JobCell cell = grid.At(job);
+    std::cerr << "  " << work_dirs[cell.work_dir] << " " << prepared.tasks[cell.task]->name << "\n";
   }
-  return 128 + interrupt.Signal();
+  return 128 + signal;
+}
+
+// Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
+// 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
+int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
+             int workers, const char* command) {
+  SandboxPool pool(workers);
+  if (!pool.ok()) {
+    std::cerr << "contest " << command << ": " << pool.failure() << "\n";
+    return 1;
+  }
+  const JobGrid grid(work_dirs.size(), prepared.tasks.size());
+  std::vector<ContestantRun> runs(grid.Jobs());
+  InterruptStop interrupt;
+  RunParallel(
+      runs.size(), pool.size(),
+      [&](std::size_t job) {
+        const SandboxPool::Lease lease = pool.Acquire();
+        runs[job] = RunContestant(*prepared.tasks[grid.At(job).task],
+                                  prepared.description.directory, prepared.config, io,
+                                  work_dirs[grid.At(job).work_dir], lease.slot(), lease.cpu());
+      },
+      "running");
+  const bool all = ReportRuns(prepared, work_dirs, runs, command);
+  if (interrupt.Signal() != 0) {
+    return ReportInterrupted(interrupt.Signal(), prepared, work_dirs, runs, command);
+  }
+  return all ? 0 : 1;
 }
 
 }  // namespace
@@ -119,6 +139,7 @@ int RunContest(const RunOptions& options) {
       Prepare(options.contest_dir, options.work_dirs, options.task, "run");
   if (!prepared) return 2;
   if (options.before_runs && !options.before_runs(prepared->description)) return 2;
+  std::cerr << "contest run: the sandbox: " << SandboxGuarantees() << "\n";
   return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
 }
 

@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
 
 #include "testlib/file_names.h"
 #include "tools/contest/files/file_copy.h"
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_write.h"
+#include "tools/contest/runner/run_record.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/process/process.h"
 
@@ -30,6 +30,7 @@ struct Test {
 // The record's status and ticks for how the program ended.
 TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_too_large) {
   TestRun run;
+  run.sandbox = outcome;
   run.ticks = TicksOfMicroseconds(outcome.cpu_microseconds);
   const std::int32_t over = TicksOverLimit(test.task);
   if (outcome.end == SandboxOutcome::End::kFailed) {
@@ -55,114 +56,151 @@ TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_to
 bool RemoveTestFiles(const TaskEntry& task, const std::string& work_dir, int number,
                      std::string& why) {
   return RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".ki", number)), why) &&
-         RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".st", number)), why);
+         RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".st", number)), why) &&
+         RemoveIfPresent(InDirectory(work_dir, RunRecordName(task, number)), why);
 }
 
-// The test's run; nothing when the runner was told to stop meanwhile, which leaves no record.
-std::optional<TestRun> RunTest(const Test& test, int number) {
-  const TaskEntry& task = test.task;
-  const std::string output_path = InDirectory(test.work_dir, TestFileName(task, ".ki", number));
-  const std::string record_path = InDirectory(test.work_dir, TestFileName(task, ".st", number));
-  TestRun failed;
-  failed.test = number;
-  failed.status = kStatusSandboxFailure;
-  const std::string input_path = test.contest_dir + TestFileName(task, ".be", number);
-  if (!IsPlainFile(input_path)) {
-    failed.problem = "no test input " + input_path + ", so the test was not run";
-    return failed;  // no record either: the checker reports the jury's missing file
-  }
+TestRun SandboxFailure(int number, std::string problem) {
+  return TestRun{number, 0, kStatusSandboxFailure, std::move(problem), {}};
+}
 
-  const std::string box = test.slot.NewBox(failed.problem);
-  if (box.empty()) {
-    if (int error = WriteNewFile(record_path, TimeRecordBytes(0, kStatusSandboxFailure), 0644)) {
-      failed.problem += "; " + ErrorText(record_path, error);
-    }
-    return failed;
+// Beside the box, out of the program's sight: the copy of the test input on its standard
+// input, and what it wrote on its standard output.
+std::string GivenInput(const std::string& box) {
+  return box + ".in";
+}
+std::string CapturedOutput(const std::string& box) {
+  return box + ".out";
+}
+
+// Empty when the box and its files are gone; else what is left, for the jury.
+std::string RemoveBoxFiles(const Test& test, const std::string& box) {
+  RemoveIfPresent(CapturedOutput(box));
+  RemoveIfPresent(GivenInput(box));
+  std::string why;
+  return test.slot.RemoveBox(box, why) ? std::string() : "the box was not removed: " + why;
+}
+
+// The program's run in `box`, without its input yet.
+SandboxRun ProgramRun(const Test& test, const std::string& box, const std::string& program) {
+  SandboxRun run;
+  run.box = box;
+  run.command = {std::string(kBoxPath) + "/" + program};
+  run.environment = BoxEnvironment();
+  run.cpu = test.cpu;
+  run.limits = ProgramLimits(test.limits, test.task.TimeLimitSeconds());
+  return run;
+}
+
+// Gives the run its input as the mode says, and returns where the program's output will be;
+// `why` says what failed.
+std::string GiveInput(const Test& test, const std::string& input_path, SandboxRun& run,
+                      std::string& why) {
+  if (test.io == IoMode::kStandard) {
+    // A copy, read-only: a program can reopen its standard input by /proc/self/fd/0, and
+    // must not reach the jury's file for writing that way, whichever user it runs as.
+    CopyResult input = CopyUntrustedFile(input_path, GivenInput(run.box), UINT64_MAX, 0444);
+    if (!input.copied) why = input.why;
+    run.input_file = GivenInput(run.box);
+    run.output_file = CapturedOutput(run.box);
+    return CapturedOutput(run.box);
   }
-  const std::string program = task.name + ".exe";
+  CopyResult input =
+      CopyUntrustedFile(input_path, InDirectory(run.box, test.task.name + ".be"), UINT64_MAX, 0644);
+  if (!input.copied) why = input.why;
+  return InDirectory(run.box, test.task.name + ".ki");
+}
+
+// The record of a run that ended as `outcome`; its output, at `from`, copied out after a
+// normal end.
+TestRun Judged(const Test& test, int number, const SandboxOutcome& outcome,
+               const std::string& from) {
+  const std::uint64_t output_cap = test.limits[Limit::kOutput];
+  struct stat info;
+  const bool output_too_large =
+      ::lstat(from.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > output_cap;
+  TestRun run = Classify(test, outcome, output_too_large);
+  run.test = number;
+  const bool normal = run.status == kStatusNormal && run.ticks < TicksOverLimit(test.task);
+  if (normal && IsPlainFile(from)) {
+    const std::string output_path =
+        InDirectory(test.work_dir, TestFileName(test.task, ".ki", number));
+    CopyResult output = CopyUntrustedFile(from, output_path, output_cap, 0644);
+    if (output.too_large) run.status = kStatusOutputLimit;
+    // A file the program made unreadable or replaced by something else is no output.
+  }
+  return run;
+}
+
+// The program and its input copied into `box`, run there and judged; nothing when the runner
+// was told to stop meanwhile.
+std::optional<TestRun> RunInBox(const Test& test, int number, const std::string& input_path,
+                                const std::string& box) {
+  const std::string program = test.task.name + ".exe";
   CopyResult copied = CopyUntrustedFile(InDirectory(test.work_dir, program),
                                         InDirectory(box, program), kProgramCap, 0755);
-  TestRun run;
-  bool output_too_large = false;
-  const std::string captured = box + ".out";  // beside the box, out of the program's sight
-  const std::string given = box + ".in";
   if (!copied.copied) {
-    run = failed;
-    run.problem = copied.too_large
-                      ? program + " is larger than " + std::to_string(kProgramCapMiB) + " MiB"
-                      : copied.why;
-  } else {
-    SandboxRun sandbox_run;
-    sandbox_run.box = box;
-    sandbox_run.command = {std::string(kBoxPath) + "/" + program};
-    sandbox_run.environment = BoxEnvironment();
-    sandbox_run.cpu = test.cpu;
-    sandbox_run.limits = TaskSandboxLimits(task, test.limits);
-    std::string from;
-    std::string why;
-    if (test.io == IoMode::kStandard) {
-      // A copy, read-only: a program can reopen its standard input by /proc/self/fd/0, and
-      // must not reach the jury's file for writing that way, whichever user it runs as.
-      CopyResult input = CopyUntrustedFile(input_path, given, UINT64_MAX, 0444);
-      if (!input.copied) why = input.why;
-      sandbox_run.input_file = given;
-      sandbox_run.output_file = captured;
-      from = captured;
-    } else {
-      CopyResult input =
-          CopyUntrustedFile(input_path, InDirectory(box, task.name + ".be"), UINT64_MAX, 0644);
-      if (!input.copied) why = input.why;
-      from = InDirectory(box, task.name + ".ki");
-    }
-    if (!why.empty()) {
-      run = failed;
-      run.problem = why;
-    } else {
-      SandboxOutcome outcome = test.slot.Run(sandbox_run);
-      if (process::StopRequested()) {
-        ::unlink(captured.c_str());
-        ::unlink(given.c_str());
-        test.slot.RemoveBox(box);
-        return std::nullopt;
-      }
-      struct stat info;
-      output_too_large = ::lstat(from.c_str(), &info) == 0 &&
-                         static_cast<std::uint64_t>(info.st_size) > test.limits.output_bytes;
-      run = Classify(test, outcome, output_too_large);
-      run.test = number;
-      const bool normal = run.status == kStatusNormal && run.ticks < TicksOverLimit(task);
-      if (normal && IsPlainFile(from)) {
-        CopyResult output = CopyUntrustedFile(from, output_path, test.limits.output_bytes, 0644);
-        if (output.too_large) run.status = kStatusOutputLimit;
-        // A file the program made unreadable or replaced by something else is no output.
-      }
-    }
+    return SandboxFailure(number, copied.too_large ? program + " is larger than " +
+                                                         std::to_string(kProgramCapMiB) + " MiB"
+                                                   : copied.why);
   }
-  ::unlink(captured.c_str());
-  ::unlink(given.c_str());
-  test.slot.RemoveBox(box);
-  run.test = number;
+  SandboxRun run = ProgramRun(test, box, program);
+  if (!test.slot.CountsBoxAsOne()) run.children = ChildProcesses::kRefused;
+  std::string why;
+  const std::string from = GiveInput(test, input_path, run, why);
+  if (!why.empty()) return SandboxFailure(number, why);
+  const SandboxOutcome outcome = test.slot.Run(run);
+  if (process::StopRequested()) return std::nullopt;
+  return Judged(test, number, outcome, from);
+}
+
+// The run with its time record written; a record that cannot be written is one more problem.
+TestRun Recorded(const Test& test, TestRun run) {
+  const std::string record_path =
+      InDirectory(test.work_dir, TestFileName(test.task, ".st", run.test));
+  std::string why;
   if (int error = WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), 0644)) {
-    const std::string why = ErrorText(record_path, error);
+    why = ErrorText(record_path, error);
+  } else {
+    WriteRunRecord(test.work_dir, test.task, run, why);
+  }
+  if (!why.empty()) {
     run.problem = run.problem.empty() ? why : run.problem + "; " + why;
   }
   return run;
 }
 
-}  // namespace
-
-SandboxLimits TaskSandboxLimits(const TaskEntry& task, const RunLimits& limits) {
-  SandboxLimits sandbox;
-  const double seconds = task.TimeLimitSeconds() + limits.time_margin_microseconds / 1e6;
-  sandbox.cpu_seconds = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds)));
-  sandbox.wall = std::chrono::milliseconds(
-      static_cast<std::int64_t>(std::ceil(limits.wall_factor * sandbox.cpu_seconds * 1000)));
-  sandbox.memory_bytes = limits.memory_bytes;
-  sandbox.file_bytes = limits.output_bytes + 1;  // one byte more tells "over" from "at" the cap
-  sandbox.processes = limits.processes;
-  sandbox.open_files = limits.open_files;
-  return sandbox;
+// The room a test's box has: the disk limit for what the program writes, and what the runner
+// puts there (the program, and under --io files the test input).
+std::uint64_t BoxBytes(const Test& test, const std::string& input_path) {
+  auto size_of = [](const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  };
+  std::uint64_t bytes =
+      test.limits[Limit::kDisk] + size_of(InDirectory(test.work_dir, test.task.name + ".exe"));
+  if (test.io == IoMode::kFiles) bytes += size_of(input_path);
+  return bytes;
 }
+
+// The test's run; nothing when the runner was told to stop meanwhile, which leaves no record.
+std::optional<TestRun> RunTest(const Test& test, int number) {
+  const std::string input_path = test.contest_dir + TestFileName(test.task, ".be", number);
+  if (!IsPlainFile(input_path)) {
+    // No record either: the checker reports the jury's missing file.
+    return SandboxFailure(number, "no test input " + input_path + ", so the test was not run");
+  }
+  std::string why;
+  const std::string box = test.slot.NewBox(BoxBytes(test, input_path), why);
+  if (box.empty()) return Recorded(test, SandboxFailure(number, why));
+  std::optional<TestRun> run = RunInBox(test, number, input_path, box);
+  const std::string left = RemoveBoxFiles(test, box);
+  if (!run) return std::nullopt;
+  if (!left.empty()) run->problem = run->problem.empty() ? left : run->problem + "; " + left;
+  return Recorded(test, std::move(*run));
+}
+
+}  // namespace
 
 ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_dir,
                             const RunConfig& config, IoMode io, const std::string& work_dir,
@@ -187,7 +225,7 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
   for (int number = 1; number <= task.tests; ++number) {
     std::optional<TestRun> ran;
     if (!not_removed[number - 1].empty()) {
-      ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1]};
+      ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1], {}};
     } else {
       ran = RunTest(test, number);
     }

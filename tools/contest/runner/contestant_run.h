@@ -24,6 +24,7 @@ struct TestRun {
   std::int32_t ticks = 0;
   std::int32_t status = 0;
   std::string problem;  // the runner's own failure, when the status is a sandbox failure
+  std::optional<SandboxOutcome> sandbox;  // how the program ran, when the sandbox ran it
 };
 
 struct ContestantRun {
@@ -32,9 +33,6 @@ struct ContestantRun {
   std::vector<std::string> problems;  // the runner's, one line each
   bool interrupted = false;           // stopped by Ctrl-C or SIGTERM before its last test
 };
-
-// The limits of the task's runs: CPU time = time limit + margin, rounded up to whole seconds.
-SandboxLimits TaskSandboxLimits(const TaskEntry& task, const RunLimits& limits);
 
 // Removes every TASK.ki<c> and TASK.st<c> of the task before the first test runs, so that a
 // run stopped halfway leaves no records of an earlier run beside its own. Once the process

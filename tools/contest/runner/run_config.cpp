@@ -68,27 +68,35 @@ std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
   return static_cast<std::int64_t>(*seconds * 1000000 + *micro);
 }
 
+// What a key takes, as the complaint about a wrong value says.
+std::string_view Takes(Reading reading) {
+  switch (reading) {
+    case Reading::kSize:
+      return "a size such as 256M, 65536 or 1G";
+    case Reading::kCount:
+      return "a whole number from 1 to 100000";
+    case Reading::kSeconds:
+      return "seconds such as 1 or 0.25";
+    case Reading::kFactor:
+      return "a number from 1, such as 3 or 1.5";
+  }
+  return {};
+}
+
+const LimitRow* FindKey(std::string_view key) {
+  for (const LimitRow& row : LimitRows()) {
+    if (!row.key.empty() && row.key == key) return &row;
+  }
+  return nullptr;
+}
+
 // Returns the complaint, or empty when the key was taken.
 std::string SetLimit(RunLimits& limits, std::string_view key, std::string_view value) {
-  if (key == "memory" || key == "output") {
-    std::optional<std::uint64_t> bytes = ParseBytes(value);
-    if (!bytes) return std::string(key) + " takes a size such as 256M, 65536 or 1G";
-    (key == "memory" ? limits.memory_bytes : limits.output_bytes) = *bytes;
-  } else if (key == "processes" || key == "open-files") {
-    std::optional<int> count = ParseCount(value);
-    if (!count) return std::string(key) + " takes a whole number from 1 to 100000";
-    (key == "processes" ? limits.processes : limits.open_files) = *count;
-  } else if (key == "time-margin") {
-    std::optional<std::int64_t> microseconds = ParseMicroseconds(value);
-    if (!microseconds) return "time-margin takes seconds such as 1 or 0.25";
-    limits.time_margin_microseconds = *microseconds;
-  } else if (key == "wall-factor") {
-    std::optional<std::int64_t> factor = ParseMicroseconds(value);
-    if (!factor || *factor < 1000000) return "wall-factor takes a number from 1, such as 3 or 1.5";
-    limits.wall_factor = static_cast<double>(*factor) / 1e6;
-  } else {
-    return "unknown key " + std::string(key);
-  }
+  const LimitRow* row = FindKey(key);
+  if (row == nullptr) return "unknown key " + std::string(key);
+  const std::optional<std::uint64_t> read = ReadLimitValue(row->reading, value);
+  if (!read) return std::string(key) + " takes " + std::string(Takes(row->reading));
+  limits[row->limit] = *read;
   return {};
 }
 
@@ -97,6 +105,30 @@ std::string SetLimit(RunLimits& limits, std::string_view key, std::string_view v
 const RunLimits& RunConfig::LimitsOf(const std::string& task_key) const {
   auto found = task_limits.find(task_key);
   return found == task_limits.end() ? limits : found->second;
+}
+
+std::optional<std::uint64_t> ReadLimitValue(Reading reading, std::string_view text) {
+  switch (reading) {
+    case Reading::kSize:
+      return ParseBytes(text);
+    case Reading::kCount:
+      if (const std::optional<int> count = ParseCount(text)) {
+        return static_cast<std::uint64_t>(*count);
+      }
+      return std::nullopt;
+    case Reading::kSeconds:
+      if (const std::optional<std::int64_t> microseconds = ParseMicroseconds(text)) {
+        return static_cast<std::uint64_t>(*microseconds);
+      }
+      return std::nullopt;
+    case Reading::kFactor:
+      if (const std::optional<std::int64_t> factor = ParseMicroseconds(text);
+          factor && *factor >= 1000000) {
+        return static_cast<std::uint64_t>(*factor);
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 RunConfig DefaultRunConfig() {
@@ -109,10 +141,31 @@ RunConfig DefaultRunConfig() {
       // __main__.py. The source is compiled once first, so that a syntax error is a build
       // error.
       {"py",
-       "mkdir app && cp \"$SOURCE\" app/__main__.py && python3 -m py_compile app/__main__.py && "
-       "rm -rf app/__pycache__ && python3 -m zipapp app -o \"$PROGRAM\" -p /usr/bin/python3"},
+       "mkdir app && cp \"$SOURCE\" app/__main__.py && python3 -I -m py_compile app/__main__.py && "
+       "rm -rf app/__pycache__ && python3 -I -m zipapp app -o \"$PROGRAM\" -p \"/usr/bin/python3 "
+       "-I\""},
   };
   return config;
+}
+
+std::vector<std::string> Languages() {
+  std::vector<std::string> languages;
+  for (const auto& [language, command] : DefaultRunConfig().compile) languages.push_back(language);
+  return languages;
+}
+
+std::string LanguageList(std::string_view prefix, std::string_view conjunction) {
+  const std::vector<std::string> languages = Languages();
+  std::string list;
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    if (i + 1 == languages.size() && i > 0) {
+      list.append(" ").append(conjunction).append(" ");
+    } else if (i > 0) {
+      list += ", ";
+    }
+    list.append(prefix).append(languages[i]);
+  }
+  return list;
 }
 
 std::string RunConfigError::Text() const {
@@ -163,7 +216,7 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
         return std::nullopt;
       }
       if (config.compile.count(language) == 0) {
-        error.what = "no language " + language + " (c, cpp, pas or py)";
+        error.what = "no language " + language + " (" + LanguageList("", "or") + ")";
         return std::nullopt;
       }
       if (value.empty()) {

@@ -15,21 +15,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/contest/runner/run_limits.h"
 
 namespace contest {
 
-struct RunLimits {
-  std::uint64_t memory_bytes = 256ull << 20;
-  std::uint64_t output_bytes = 64ull << 20;
-  int processes = 32;  // of the sandbox's user, bubblewrap's own process included
-  int open_files = 64;
-  std::int64_t time_margin_microseconds = 1000000;  // CPU limit = time limit + this, rounded up
-  double wall_factor = 3;                           // wall-clock limit = this x the CPU limit
-};
-
 struct RunConfig {
-  std::map<std::string, std::string> compile;  // by source extension: "c", "cpp", "pas", "py"
-  RunLimits limits;
+  std::map<std::string, std::string> compile;  // by language, the suffix of its sources
+  RunLimits limits = DefaultRunLimits();
   std::map<std::string, RunLimits> task_limits;  // by upper-cased task name
 
   const RunLimits& LimitsOf(const std::string& task_key) const;
@@ -38,8 +33,18 @@ struct RunConfig {
 inline constexpr const char* kRunConfigName = "run.conf";
 
 // The default commands, run by /bin/sh in the sandbox's directory with SOURCE, PROGRAM and
-// TASK set.
+// TASK set. Their languages are the languages there are: run.conf changes their commands only.
 RunConfig DefaultRunConfig();
+
+// The languages, in order.
+std::vector<std::string> Languages();
+
+// The languages in words, each after `prefix`, the last two joined by `conjunction`:
+// LanguageList("TASK.", "and") reads "TASK.A, TASK.B and TASK.C" for three.
+std::string LanguageList(std::string_view prefix, std::string_view conjunction);
+
+// The value of a run.conf key that reads as `reading`; nothing when the text is not one.
+std::optional<std::uint64_t> ReadLimitValue(Reading reading, std::string_view text);
 
 struct RunConfigError {
   std::string path;

@@ -7,8 +7,8 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 TEST(RunConfig, DefaultsWithoutAFile) {
   TempDir dir;
@@ -17,12 +17,12 @@ TEST(RunConfig, DefaultsWithoutAFile) {
   ASSERT_TRUE(config) << error.Text();
   EXPECT_EQ(config->compile, DefaultRunConfig().compile);
   const RunLimits& limits = config->LimitsOf("ANY");
-  EXPECT_EQ(limits.memory_bytes, 256u << 20);
-  EXPECT_EQ(limits.output_bytes, 64u << 20);
-  EXPECT_EQ(limits.processes, 32);
-  EXPECT_EQ(limits.open_files, 64);
-  EXPECT_EQ(limits.time_margin_microseconds, 1000000);
-  EXPECT_EQ(limits.wall_factor, 3);
+  EXPECT_EQ(limits[Limit::kMemory], 256u << 20);
+  EXPECT_EQ(limits[Limit::kOutput], 64u << 20);
+  EXPECT_EQ(limits[Limit::kProcesses], 32u);
+  EXPECT_EQ(limits[Limit::kOpenFiles], 64u);
+  EXPECT_EQ(limits[Limit::kCpuTime], 1000000u);
+  EXPECT_EQ(limits[Limit::kWallClock], 3000000u);
 }
 
 TEST(RunConfig, KeysForAllTasksThenSectionsPerTask) {
@@ -45,16 +45,16 @@ TEST(RunConfig, KeysForAllTasksThenSectionsPerTask) {
   EXPECT_EQ(config->compile.at("cpp"), "g++ -O1 -o \"$PROGRAM\" \"$SOURCE\"");
   EXPECT_EQ(config->compile.at("c"), DefaultRunConfig().compile.at("c"));
   const RunLimits& all = config->LimitsOf("ROUTE");
-  EXPECT_EQ(all.memory_bytes, 512u << 20);
-  EXPECT_EQ(all.output_bytes, 2048u);
-  EXPECT_EQ(all.time_margin_microseconds, 1000000);
+  EXPECT_EQ(all[Limit::kMemory], 512u << 20);
+  EXPECT_EQ(all[Limit::kOutput], 2048u);
+  EXPECT_EQ(all[Limit::kCpuTime], 1000000u);
   const RunLimits& boxes = config->LimitsOf("BOXES");
-  EXPECT_EQ(boxes.memory_bytes, 1u << 30);
-  EXPECT_EQ(boxes.output_bytes, 2048u);
-  EXPECT_EQ(boxes.time_margin_microseconds, 250000);
-  EXPECT_EQ(boxes.wall_factor, 1.5);
-  EXPECT_EQ(boxes.processes, 4);
-  EXPECT_EQ(boxes.open_files, 10);
+  EXPECT_EQ(boxes[Limit::kMemory], 1u << 30);
+  EXPECT_EQ(boxes[Limit::kOutput], 2048u);
+  EXPECT_EQ(boxes[Limit::kCpuTime], 250000u);
+  EXPECT_EQ(boxes[Limit::kWallClock], 1500000u);
+  EXPECT_EQ(boxes[Limit::kProcesses], 4u);
+  EXPECT_EQ(boxes[Limit::kOpenFiles], 10u);
 }
 
 TEST(RunConfig, SaysWhichLineIsWrongAndWhy) {
@@ -124,10 +124,10 @@ TEST(RunConfig, NumbersAreTakenAsWrittenOrNotAtAll) {
     ASSERT_EQ(config.has_value(), c.value.has_value()) << error.Text();
     if (!config) continue;
     const RunLimits& limits = config->limits;
-    const std::uint64_t taken = c.line[0] == 'm' ? limits.memory_bytes
-                                : c.line[0] == 'p'
-                                    ? static_cast<std::uint64_t>(limits.processes)
-                                    : static_cast<std::uint64_t>(limits.time_margin_microseconds);
+    const Limit limit = c.line[0] == 'm'   ? Limit::kMemory
+                        : c.line[0] == 'p' ? Limit::kProcesses
+                                           : Limit::kCpuTime;
+    const std::uint64_t taken = limits[limit];
     EXPECT_EQ(taken, *c.value);
   }
 }

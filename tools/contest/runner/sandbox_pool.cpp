@@ -13,10 +13,16 @@
 
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/lock_file.h"
+#include "tools/contest/files/tree_removal.h"
+#include "tools/contest/runner/box_disk.h"
+#include "tools/contest/runner/box_group.h"
 
 namespace contest {
 
 SandboxPool::SandboxPool(int workers) {
+  // What a runner that was killed left behind goes first: it would hold memory and names.
+  RemoveStaleBoxGroups();
+  RemoveStaleBoxDisks();
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
@@ -31,6 +37,11 @@ SandboxPool::SandboxPool(int workers) {
   // Traversable, not listable: each slot's user reaches its own box by its name only.
   if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0711) != 0) {
     failure_ = "cannot make a directory for the sandboxes: " + std::string(std::strerror(errno));
+    return;
+  }
+  if (!MakeBoxEtc(pattern, failure_)) {
+    std::string ignored;
+    RemoveTree(pattern, ignored);
     return;
   }
   root_ = pattern;
@@ -71,9 +82,8 @@ SandboxPool::~SandboxPool() {
   // After an interrupt the last sandboxes' processes may still be dying, and writing, for a
   // moment after their supervisor was killed: what they add then is removed on a retry.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-    if (!error && !std::filesystem::exists(root_, error)) return;
+    std::string why;
+    if (RemoveTree(root_, why)) return;
     ::usleep(20000);
   }
 }
@@ -83,15 +93,13 @@ SandboxPool::Lease SandboxPool::Acquire() {
   freed_.wait(lock, [this] { return !free_.empty(); });
   const int index = free_.back();
   free_.pop_back();
-  return {*slots_[index], cpus_[index]};
+  return Lease(*this, index);
 }
 
-void SandboxPool::Release(const Lease& lease) {
+void SandboxPool::Release(int index) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (slots_[i].get() == &lease.slot) free_.push_back(static_cast<int>(i));
-    }
+    free_.push_back(index);
   }
   freed_.notify_one();
 }

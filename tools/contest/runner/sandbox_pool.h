@@ -26,16 +26,29 @@ class SandboxPool {
   const std::string& failure() const { return failure_; }
   int size() const { return static_cast<int>(slots_.size()); }
 
-  struct Lease {
-    SandboxSlot& slot;
-    int cpu;
+  // A slot and its core, given back to the pool when the lease ends, however it ends.
+  class Lease {
+   public:
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { pool_.Release(index_); }
+
+    SandboxSlot& slot() const { return *pool_.slots_[index_]; }
+    int cpu() const { return pool_.cpus_[index_]; }
+
+   private:
+    friend class SandboxPool;
+    Lease(SandboxPool& pool, int index) : pool_(pool), index_(index) {}
+
+    SandboxPool& pool_;
+    int index_;
   };
-  // Waits for a free slot; give it back with Release.
+  // Waits for a free slot.
   Lease Acquire();
-  void Release(const Lease& lease);
 
  private:
   void LockCores(int wanted);
+  void Release(int index);
 
   std::string root_;
   std::string failure_;

@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,13 +33,13 @@
 namespace contest {
 namespace {
 
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 using test_support::Shown;
-using testing::Exists;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
 
 constexpr const char* kRight = "HELYES";
 constexpr const char* kWrongFirst = "HIBA: Az 1-edik v\xA0lasz nem helyes";
@@ -51,6 +54,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   }
   return text;
 }
+
+// What contest run says first on standard error: the sandbox's guarantees on this machine.
+std::string SandboxLine() {
+  return "contest run: the sandbox: " + SandboxGuarantees() + "\n";
+}
+
+// A user id that no person or service has, for a jury without root.
+constexpr uid_t kUnusedUid = 1899999999;
 
 // A marker that no other test's process carries: this test process's id.
 std::string Marker() {
@@ -75,6 +86,24 @@ bool ProcessWith(const std::string& text) {
   }
   if (proc != nullptr) ::closedir(proc);
   return found;
+}
+
+// The boxes under `boxes`, the tool's TMPDIR, at this moment: in each directory the tool made
+// there, the directories of its boxes. What vanishes during the look is not counted.
+std::size_t BoxesIn(const std::string& boxes) {
+  namespace fs = std::filesystem;
+  std::size_t count = 0;
+  std::error_code error;
+  for (fs::directory_iterator run(boxes, error), end; !error && run != end; run.increment(error)) {
+    std::error_code inner;
+    for (fs::directory_iterator box(run->path(), inner); !inner && box != end;
+         box.increment(inner)) {
+      if (box->path().filename().string().rfind("box-", 0) == 0 && box->is_directory(inner)) {
+        ++count;
+      }
+    }
+  }
+  return count;
 }
 
 struct Record {
@@ -111,7 +140,7 @@ std::string GradeFile(int points, const std::string& message, const Record& reco
 // A contest of one task, ANSWERS (the answers checker), with a time limit of 1 s and one test
 // that asks for the answers A and B; a margin of 0.5 s gives a CPU limit of 2 s, and the wall
 // clock stops a run at 3 s.
-class SandboxContest : public ::testing::Test {
+class SandboxContest : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
@@ -125,7 +154,7 @@ class SandboxContest : public ::testing::Test {
     WriteFile(contest_ + "/ANSWERS.be1", "two answers\r\n2\r\n");
     WriteFile(contest_ + "/ANSWERS.ki1", "A\r\nB\r\n");
     WriteFile(contest_ + "/run.conf", "time-margin = 0.5\nwall-factor = 1.5\noutput = 1M\n");
-    std::filesystem::create_symlink(testing::CheckerPath("answers"), contest_ + "/ANSWERS");
+    std::filesystem::create_symlink(fixtures::CheckerPath("answers"), contest_ + "/ANSWERS");
   }
 
   // Builds `source` as `file` in `work`; returns the build's run.
@@ -165,6 +194,30 @@ class SandboxContest : public ::testing::Test {
     return process::RunProcess(launch);
   }
 
+  // Runs the tool with `arguments` as `starter` starts it (a shell, say, with the tool's path
+  // and arguments after its own), in root_ and with its boxes in BoxesDirectory().
+  process::Result RunToolStartedBy(std::vector<std::string> starter,
+                                   const std::vector<std::string>& arguments) {
+    process::Launch launch;
+    launch.argv = std::move(starter);
+    launch.argv.push_back(CONTEST_TOOL);
+    launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+    launch.work_dir = root_.Path();
+    launch.environment =
+        std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+    launch.errors = process::Sink::kCapture;
+    launch.timeout = std::chrono::seconds(120);
+    return process::RunProcess(launch);
+  }
+
+  // The console line of a test that ended normally, with the ticks of its record.
+  std::string NormalRunLine(int test) {
+    const std::string number = std::to_string(test);
+    return work_ + ": ANSWERS test " + number + ": " +
+           std::to_string(ReadRecord(work_ + "/ANSWERS.st" + number).ticks) +
+           " ticks, normal exit\n";
+  }
+
   TempDir root_;
   std::string contest_;
   std::string work_;
@@ -177,7 +230,17 @@ struct ProgramCase {
   const char* io;      // --io value
   int points;
   const char* message;
-  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3 } status;
+  enum class Status {
+    kNormal,
+    kTimeLimit,
+    kMemory,
+    kOutput,
+    kSignal11,
+    kExit3,
+    kExit128,
+    kExit137,
+    kExit153,
+  } status;
   const char* gone;  // after the run no process carries this text (@MARK@ filled in)
 };
 
@@ -189,6 +252,10 @@ const ProgramCase kPrograms[] = {
      "#include <cstdio>\nint main() { std::puts(\"A\"); std::puts(\"C\"); }\n", "stdin", 0,
      kWrongSecond, ProgramCase::Status::kNormal, nullptr},
     {"BusyLoop", "ANSWERS.c", "int main(void) { volatile unsigned long n = 0; for (;;) ++n; }\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"StoppedForTimeAfterItsAnswers", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  puts(\"A\"); puts(\"B\"); fflush(stdout);\n"
+     "  volatile unsigned long n = 0;\n  for (;;) ++n;\n}\n",
      "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
     {"SleepsForever", "ANSWERS.c",
      "#include <unistd.h>\nint main(void) { for (;;) sleep(1000); }\n", "stdin", 0, kTimeLimit,
@@ -203,9 +270,28 @@ const ProgramCase kPrograms[] = {
      "  if (!p) return 3;\n  memset(p, 1, n);\n  puts(\"A\"); puts(\"B\");\n  return p[n / 2] - "
      "1;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kMemory, nullptr},
+    // /dev/shm is memory of no process's own: it holds no more than the disk limit, and the
+    // program's answers say whether a gibibyte went in.
+    {"HoldsAGibibyteInDevShm", "ANSWERS.c",
+     "#include <stdio.h>\n#include <string.h>\n"
+     "int main(void) {\n  static char block[1 << 20];\n  memset(block, 1, sizeof block);\n"
+     "  int held = 0;\n  for (; held < 1024; ++held) {\n    char name[32];\n"
+     "    sprintf(name, \"/dev/shm/held%d\", held);\n    FILE* out = fopen(name, \"w\");\n"
+     "    if (!out || fwrite(block, 1, sizeof block, out) != sizeof block || fclose(out) != 0)\n"
+     "      break;\n  }\n"
+     "  if (held < 1024) { puts(\"A\"); puts(\"B\"); } else puts(\"held\");\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"OneGibibyteOfOutput", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  static char block[1 << 20];\n"
      "  for (int i = 0; i < 1024; ++i) fwrite(block, 1, sizeof block, stdout);\n  return 0;\n}\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    {"OutputOfExactlyTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+     "  for (long n = 4; n < 1 << 20; ++n) putchar('\\n');\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    {"OutputOneByteOverTheLimit", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+     "  for (long n = 4; n < (1 << 20) + 1; ++n) putchar('\\n');\n  return 0;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     {"ReadsTheJurysFileByItsPath", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"@CONTEST@/ANSWERS.ki1\", \"r\");\n"
@@ -218,6 +304,49 @@ const ProgramCase kPrograms[] = {
      "  if (!f) { puts(\"none\"); return 0; }\n"
      "  for (int c; (c = getc(f)) != EOF;) putchar(c);\n  return 0;\n}\n",
      "stdin", 0, kWrongFirst, ProgramCase::Status::kNormal, nullptr},
+    // Three children nobody waits for, each under the limit, 2.7 s of CPU together: the box's
+    // time is theirs, over the 2 s CPU limit.
+    {"WorksInChildrenNobodyWaitsFor", "ANSWERS.c",
+     "#include <signal.h>\n#include <stdio.h>\n#include <sys/prctl.h>\n#include <time.h>\n"
+     "#include <unistd.h>\n"
+     "static double Cpu(void) {\n  struct timespec t;\n"
+     "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
+     "int main(void) {\n  signal(SIGCHLD, SIG_IGN);\n  int done[2];\n  pipe(done);\n"
+     "  for (int i = 0; i < 3; ++i) {\n    if (fork() == 0) {\n"
+     "      prctl(PR_SET_NAME, \"kid@MARK@\");\n      close(done[0]);\n"
+     "      while (Cpu() < 0.9) {\n      }\n      _exit(0);\n    }\n  }\n"
+     "  close(done[1]);\n  char c;\n  read(done[0], &c, 1);\n"
+     "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, "kid@MARK@"},
+    // 200 files of 1 MiB, each at the output limit, more than the box's 128 MiB together: the
+    // writes fail once the box is full, and the program's answers say whether they did.
+    {"FillsTheDiskWithManyFiles", "ANSWERS.c",
+     "#include <stdio.h>\n#include <string.h>\n"
+     "int main(void) {\n  static char block[1 << 20];\n  memset(block, 1, sizeof block);\n"
+     "  long written = 0;\n"
+     "  for (int f = 0; f < 200; ++f) {\n    char name[16];\n    sprintf(name, \"f%d\", f);\n"
+     "    FILE* out = fopen(name, \"w\");\n    if (!out) break;\n"
+     "    written += fwrite(block, 1, sizeof block, out);\n"
+     "    if (fclose(out) != 0) break;\n  }\n"
+     "  if (written < (200L << 20)) { puts(\"A\"); puts(\"B\"); } else puts(\"all\");\n"
+     "  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    // Every call that reaches the kernel's wider surface fails: only then are the answers right.
+    {"TriesTheKernelSurface", "ANSWERS.c",
+     "#define _GNU_SOURCE\n#include <sched.h>\n#include <stdio.h>\n#include <sys/mount.h>\n"
+     "#include <sys/ptrace.h>\n#include <sys/syscall.h>\n#include <unistd.h>\n"
+     "int main(void) {\n  int opened = 0;\n"
+     "  opened += unshare(CLONE_NEWUSER) == 0;\n  opened += unshare(CLONE_NEWNET) == 0;\n"
+     "  opened += mount(\"none\", \"/box\", \"tmpfs\", 0, 0) == 0;\n"
+     "  opened += syscall(SYS_io_uring_setup, 1, (void*)0) >= 0;\n"
+     "  opened += syscall(SYS_keyctl, 0, -3, 0) >= 0;\n"
+     "  opened += syscall(SYS_bpf, 0, (void*)0, 0) >= 0;\n"
+     "  opened += syscall(SYS_perf_event_open, (void*)0, 0, -1, -1, 0) >= 0;\n"
+     "  opened += ptrace(PTRACE_TRACEME, 0, 0, 0) == 0;\n"
+     "  opened += syscall(SYS_init_module, (void*)0, 0, \"\") == 0;\n"
+     "  if (opened) printf(\"%d\\n\", opened); else { puts(\"A\"); puts(\"B\"); }\n"
+     "  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"ConnectsToTheHost", "ANSWERS.c",
      "#include <arpa/inet.h>\n#include <stdio.h>\n#include <sys/socket.h>\n"
      "int main(void) {\n  struct sockaddr_in to = {0};\n  to.sin_family = AF_INET;\n"
@@ -239,6 +368,17 @@ const ProgramCase kPrograms[] = {
     {"ExitCodeThree", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 3; }\n", "stdin", 0,
      kNoOutput, ProgramCase::Status::kExit3, nullptr},
+    {"ExitCode128", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 128; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit128, nullptr},
+    // Exit codes that a shell would read as 128 + a signal are exit codes all the same: not a
+    // kill (9), not a file over the output limit (25).
+    {"ExitCode137", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 137; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit137, nullptr},
+    {"ExitCode153", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 153; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit153, nullptr},
     {"ReadsAndWritesFiles", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
      "  char line[100];\n  int n = 0;\n"
@@ -256,6 +396,11 @@ const ProgramCase kPrograms[] = {
      "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
      "int main(void) { while (Cpu() < 1.1) {} puts(\"A\"); puts(\"B\"); return 0; }\n",
      "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, nullptr},
+    {"CallsPowOnItsInput", "ANSWERS.c",
+     "#include <math.h>\n#include <stdio.h>\nint main(void) {\n  char line[100];\n"
+     "  double n = 0;\n  if (!fgets(line, sizeof line, stdin) || scanf(\"%lf\", &n) != 1) "
+     "return 1;\n  if (pow(n, n) == 4) { puts(\"A\"); puts(\"B\"); }\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"Pascal", "ANSWERS.pas", "program answers;\nbegin\n  writeln('A');\n  writeln('B');\nend.\n",
      "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"Python", "ANSWERS.py", "import sys\nn = 2\nprint('A')\nprint('B')\n", "stdin", 1, kRight,
@@ -267,7 +412,7 @@ void PrintTo(const ProgramCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SandboxPrograms : public SandboxContest, public ::testing::WithParamInterface<ProgramCase> {};
+class SandboxPrograms : public SandboxContest, public testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   const ProgramCase& c = GetParam();
@@ -309,6 +454,7 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
     case Status::kTimeLimit:
       EXPECT_EQ(record.status, kStatusNormal);
       EXPECT_GE(record.ticks, over);
+      EXPECT_FALSE(Exists(work_ + "/ANSWERS.ki1")) << "a run over the time limit left its output";
       break;
     case Status::kMemory:
       // Without a memory cgroup the limit is the address space: the allocation fails.
@@ -324,6 +470,15 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
     case Status::kExit3:
       EXPECT_EQ(record.status, ExitCodeStatus(3));
       break;
+    case Status::kExit128:
+      EXPECT_EQ(record.status, ExitCodeStatus(128));
+      break;
+    case Status::kExit137:
+      EXPECT_EQ(record.status, ExitCodeStatus(137));
+      break;
+    case Status::kExit153:
+      EXPECT_EQ(record.status, ExitCodeStatus(153));
+      break;
   }
   if (record.status != kStatusNormal) {
     EXPECT_FALSE(Exists(work_ + "/ANSWERS.ki1"));
@@ -335,10 +490,30 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The CPU limit is the time limit and the margin rounded up to whole seconds: 1.5 s and 0.25 s
+// make 2 s, so a run of 1.2 s, within the time limit, ends normally and earns its point.
+TEST_F(SandboxContest, FractionalCpuLimitIsRoundedUp) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1.5\r\n1\r\n1\r\n1\r\n");
+  WriteFile(contest_ + "/run.conf", "time-margin = 0.25\nwall-factor = 10\n");
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <stdio.h>\n#include <time.h>\nstatic double Cpu(void) {\n"
+            "  struct timespec t;\n  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n"
+            "  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
+            "int main(void) { while (Cpu() < 1.2) {} puts(\"A\"); puts(\"B\"); return 0; }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun run = RunTool({"run", contest_, work_, "--grade", "-j", "1"}, root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Record record = ReadRecord(work_ + "/ANSWERS.st1");
+  EXPECT_EQ(record.status, kStatusNormal);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")), Shown(GradeFile(1, kRight, record)));
+}
 
 // A jury that left its test input writable for everyone still keeps it: the program's
 // standard input, reopened for writing, is not the jury's file.
@@ -382,6 +557,53 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
 }
 
+// Two sources of one task are refused, and neither is built; another task's source is.
+TEST_F(SandboxContest, TwoSourcesOfOneTaskAreRefusedAndNeitherIsBuilt) {
+  WriteFile(work_ + "/ANSWERS.c", "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/ANSWERS.cpp", "int main() { return 0; }\n");
+  WriteFile(work_ + "/OTHER.c", "int main(void) { return 0; }\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out, work_ + ": OTHER.c: built OTHER.exe\n" + work_ +
+                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+  EXPECT_TRUE(Exists(work_ + "/OTHER.exe"));
+}
+
+// A file name cannot forge console lines, nor reach the compiler as an option.
+TEST_F(SandboxContest, SourceNamesNeitherForgeLinesNorBecomeOptions) {
+  const std::string forged = "X.c\nalice: ANSWERS.c: does not compile\nY.c";
+  WriteFile(work_ + "/" + forged, "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/-v.c", "int main(void) { return 0; }\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out, work_ + ": -v.c: built -v.exe\n" + work_ +
+                           ": X.c\\x0Aalice: ANSWERS.c: does not compile\\x0AY.c: a name with "
+                           "control characters, not built; rename it\n");
+  EXPECT_TRUE(Exists(work_ + "/-v.exe"));
+}
+
+// The build's own Python modules are not taken from the contestant's directory.
+TEST_F(SandboxContest, APythonSourceNamedAfterTheBuildsModuleIsNotImportedByIt) {
+  WriteFile(work_ + "/py_compile.py", "raise SystemExit('the build ran this')\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 0) << built.out << built.err;
+  EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n");
+}
+
+// A compile command that ends with an exit code other than 0 did not build, whatever it left.
+TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft) {
+  WriteFile(contest_ + "/run.conf",
+            "compile.c = gcc -o \"$PROGRAM\" \"$SOURCE\" && echo left a program && exit 3\n");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out,
+            work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+  EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.compile.log"), "left a program\n");
+}
+
 // Stopped by SIGTERM while its first test runs, a run leaves no box behind and none of the
 // task's records: not this run's first, nor an earlier run's later ones, which a grade would
 // otherwise score as this run's.
@@ -407,8 +629,9 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   EXPECT_EQ(run.end, process::Result::End::kExited);
   EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
   EXPECT_EQ(run.errors,
-            "contest run: interrupted (signal 15); these did not run every test, run "
-            "them again before grading:\n  " +
+            SandboxLine() +
+                "contest run: interrupted (signal 15); these did not run every test, run "
+                "them again before grading:\n  " +
                 work_ + " ANSWERS\n");
   EXPECT_TRUE(std::filesystem::is_empty(boxes)) << "the sandboxes' boxes were left behind";
   EXPECT_FALSE(ProcessWith(mark)) << "the program outlived the run";
@@ -440,6 +663,124 @@ TEST_F(SandboxContest, InterruptedBuildLeavesNoBoxesAndNoProgram) {
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
 }
 
+// Each test's box is removed when the test ends, not when the run does: however many tests a
+// run has, it holds one box at a time.
+TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1\r\n3\r\n1\r\n1 1 1\r\n");
+  for (const char* test : {"2", "3"}) {
+    WriteFile(contest_ + "/ANSWERS.be" + test, "two answers\r\n2\r\n");
+    WriteFile(contest_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");
+  }
+  // Each test lasts long enough for the watch below to see its box.
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <unistd.h>\n"
+                        "int main(void) { usleep(300000); puts(\"A\"); puts(\"B\"); return 0; }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  std::atomic<bool> ended{false};
+  std::size_t most = 0;
+  std::thread watch([&] {
+    for (; !ended; ::usleep(5000)) most = std::max(most, BoxesIn(boxes));
+  });
+  process::Result run = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"});
+  ended = true;
+  watch.join();
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output, NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3));
+  EXPECT_EQ(most, 1u) << "boxes held at once";
+  EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
+// A program nests directories deeper than the runner may open files at once: its box is still
+// removed when its test ends.
+TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  for (int i = 0; i < 1100; ++i) {\n"
+                        "    if (mkdir(\"d\", 0700) != 0 || chdir(\"d\") != 0) break;\n  }\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  process::Result run = RunToolStartedBy({"/bin/sh", "-c", "ulimit -n 256 && exec \"$@\"", "sh"},
+                                         {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output, NormalRunLine(1));
+  EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
+// The control groups of a runner killed outright (SIGKILL: nothing of it runs to clean up) are
+// removed by the next runner that starts.
+TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
+  if (std::string(MemoryLimitKind()) != "cgroup") GTEST_SKIP() << "no control groups here";
+  const std::string mark = "killed" + Marker();
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) { prctl(PR_SET_NAME, \"" +
+                            mark + "\"); for (;;) sleep(1); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(60);
+  pid_t killed = 0;
+  launch.on_started = [&](pid_t tool) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+    killed = tool;
+    ::kill(tool, SIGKILL);
+  };
+  process::RunProcess(launch);
+  ASSERT_GT(killed, 0);
+  const std::string groups = "/sys/fs/cgroup/memory/";
+  auto left = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(groups)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("contest-box-" + std::to_string(killed) + "-", 0) == 0) ++count;
+    }
+    return count;
+  };
+  ASSERT_GE(left(), 1u) << "the killed runner left no group: nothing to show";
+  process::Result next = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(next.Succeeded()) << next.errors;
+  EXPECT_EQ(left(), 0u);
+  EXPECT_FALSE(ProcessWith(mark));
+}
+
+// A jury without root: the box holds no file of /etc but those programs need, whatever groups
+// the jury has (here the shadow group); without a control group a program gets no child
+// processes, so that its own time is all the time it uses; and /dev/shm holds no more than
+// the disk limit, 128 MiB.
+TEST_F(SandboxContest, AJuryWithoutRootKeepsEtcAndChildProcessesOutOfTheBox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  FILE* shadow = fopen(\"/etc/shadow\", \"r\");\n"
+                        "  pid_t child = fork();\n  if (child == 0) _exit(0);\n"
+                        "  static char block[1 << 20];\n  int held = 0;\n"
+                        "  for (; held < 200; ++held) {\n    char name[32];\n"
+                        "    sprintf(name, \"/dev/shm/held%d\", held);\n"
+                        "    FILE* out = fopen(name, \"w\");\n"
+                        "    if (!out || fwrite(block, 1, sizeof block, out) != sizeof block ||\n"
+                        "        fclose(out) != 0) break;\n  }\n"
+                        "  if (shadow || child > 0 || held == 200) { puts(\"leak\"); return 0; }\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  const std::string jury = std::to_string(kUnusedUid);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+    ::lchown(entry.path().c_str(), kUnusedUid, kUnusedUid);
+  }
+  ::chown(root_.Path().c_str(), kUnusedUid, kUnusedUid);
+  process::Result run = RunToolStartedBy(
+      {"/usr/bin/setpriv", "--reuid=" + jury, "--regid=" + jury, "--groups=42", "--"},
+      {"run", contest_, work_, "-j", "1"});
+  ASSERT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.ki1"), "A\nB\n");
+  EXPECT_NE(run.errors.find("each process counted on its own"), std::string::npos) << run.errors;
+}
+
 // A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
 // on to the program, which would write through it.
 TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
@@ -464,6 +805,58 @@ TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
                             std::to_string(ReadRecord(work_ + "/ANSWERS.st1").ticks) +
                             " ticks, normal exit\n");
   EXPECT_EQ(ReadFile(log), "");
+}
+
+// The same at descriptor 3, where a shell's `3>>jury.log` puts it: the program starts with its
+// standard files alone.
+TEST_F(SandboxContest, ProgramGetsNoDescriptor3OfTheRunner) {
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <fcntl.h>\n#include <stdio.h>\n"
+            "int main(void) {\n  int open = 0;\n"
+            "  for (int fd = 3; fd < 1024; ++fd) {\n"
+            "    if (fcntl(fd, F_GETFD) != -1) { printf(\"fd %d\\n\", fd); open = 1; }\n"
+            "  }\n  if (!open) { puts(\"A\"); puts(\"B\"); }\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" 3>>jury.log", "sh"};
+  process::Launch probe;
+  probe.argv = shell;
+  probe.argv.insert(probe.argv.end(), {"/usr/bin/test", "-e", "/proc/self/fd/3"});
+  probe.work_dir = root_.Path();
+  ASSERT_TRUE(process::RunProcess(probe).Succeeded()) << "the shell gave no descriptor 3";
+
+  process::Result run = RunToolStartedBy(shell, {"run", contest_, work_, "--grade", "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
+  EXPECT_EQ(ReadFile(root_ / "jury.log"), "");
+}
+
+// A signal the runner has blocked, as its own parent may leave it, is not blocked for the
+// program: it starts with an empty signal mask, which it reads without changing it.
+TEST_F(SandboxContest, ProgramStartsWithAnEmptySignalMask) {
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <signal.h>\n#include <stdio.h>\n"
+            "int main(void) {\n  sigset_t mask;\n  int blocked = 0;\n"
+            "  if (sigprocmask(SIG_SETMASK, NULL, &mask) != 0) return 1;\n"
+            "  for (int s = 1; s < NSIG; ++s) {\n"
+            "    if (sigismember(&mask, s) == 1) { printf(\"%d\\n\", s); blocked = 1; }\n"
+            "  }\n  if (!blocked) { puts(\"A\"); puts(\"B\"); }\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::string> blocking = {"/usr/bin/env", "--block-signal=USR1"};
+  process::Launch probe;
+  probe.argv = blocking;
+  probe.argv.insert(probe.argv.end(), {"/bin/grep", "SigBlk", "/proc/self/status"});
+  ASSERT_EQ(process::RunProcess(probe).output, "SigBlk:\t0000000000000200\n")
+      << "env did not block SIGUSR1";
+
+  process::Result run = RunToolStartedBy(blocking, {"run", contest_, work_, "--grade", "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
 }
 
 // With --grade the standings go where --output names, with --title on the page; an output
@@ -497,7 +890,8 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
       RunTool({"run", contest_, work_, "--grade", "--output", "results", "--title", "Spring round"},
               root_.Path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"), "contestant,ANSWERS,total\r\nalice,1,1\r\n");
+  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"),
+            "place,contestant,ANSWERS,total,incomplete\r\n1,alice,1,1,no\r\n");
   EXPECT_NE(ReadFile(root_ / "results/standings.html").find("Spring round: standings"),
             std::string::npos);
   EXPECT_FALSE(Exists(root_ / "standings.csv"));
@@ -542,7 +936,7 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   const std::string examples = CONTEST_EXAMPLES_DIR;
   fs::copy(examples + "/contest", root / "contest", fs::copy_options::recursive);
   fs::copy(examples + "/programs", root / "programs", fs::copy_options::recursive);
-  fs::create_symlink(testing::CheckerPath("boxes"), root / "contest/BOXES");
+  fs::create_symlink(fixtures::CheckerPath("boxes"), root / "contest/BOXES");
   const std::vector<std::string> names = {"dora", "erik", "fay", "gil"};
   std::vector<std::string> dirs;
   for (const std::string& name : names) dirs.push_back("programs/" + name);
@@ -561,9 +955,9 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   ToolRun ran = RunTool(run, root.Path());
   // Only BOXES is graded: the tasks with no checker installed here are not reported.
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.err, SandboxLine());
   const std::string csv = ReadFile(root / "standings.csv");
-  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "contestant,BOXES,total\r\n");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "place,contestant,BOXES,total,incomplete\r\n");
 
   const std::string right = "HELYES";
   const std::string wrong = "HIBA: Nem helyes megold\xA0s!";

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "testlib/messages.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/standings/code_page.h"
 #include "tools/contest/standings/test_outcome.h"
@@ -28,7 +29,7 @@ bool TestKind(JuryProblem::Kind kind) {
 std::string JuryProblemHeading(JuryProblem::Kind kind) {
   switch (kind) {
     case JuryProblem::Kind::kTestError:
-      return "TEST ERROR";
+      return std::string(testlib::kTestErrorPrefix);
     case JuryProblem::Kind::kRunnerFailure:
       return "the runner could not run the program (sandbox failure)";
     case JuryProblem::Kind::kNotGraded:

@@ -1,6 +1,0 @@
-#include "checkers/answers/check.h"
-#include "testlib/driver.h"
-
-int main(int, char** argv) {
-  testlib::RunChecker(argv[0], answers::CheckTest);
-}

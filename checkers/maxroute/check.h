@@ -1,9 +1,0 @@
-// The maxroute checker's judgement of one test, handed to testlib::RunChecker by its main.
-#pragma once
-
-namespace maxroute {
-
-// A testlib::CheckFunction: judges the current test and records its verdicts.
-void CheckTest();
-
-}  // namespace maxroute
