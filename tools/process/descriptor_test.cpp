@@ -23,6 +23,7 @@ TEST(Descriptor, ClosesWhatItOwnsOnceAndPassesItOnWhenMoved) {
       fd = opened.get();
       ASSERT_TRUE(IsOpen(fd));
       outer = std::move(opened);
+      // NOLINTNEXTLINE(bugprone-use-after-move): what a move leaves behind is the point here
       EXPECT_FALSE(opened.is_open());
     }
     EXPECT_TRUE(IsOpen(fd));  // the moved-from one closed nothing
