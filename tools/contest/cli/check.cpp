@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <system_error>
@@ -15,6 +14,8 @@
 #include "testlib/host.h"
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/grading/checker_run.h"
 #include "tools/contest/grading/grade_sheet.h"
@@ -48,9 +49,7 @@ class ScratchDirectory {
   const std::string& Path() const { return path_; }
 
   bool Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream file(path_ + "/" + name, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    return WriteNewFile(InDirectory(path_, name), bytes, 0666) == 0;
   }
 
  private:

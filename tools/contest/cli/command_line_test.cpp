@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/cli/command_line.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
@@ -149,6 +150,27 @@ TEST(CommandLine, OptionSpellingsAndTheEndOfOptions) {
       expected.replace(expected.find(contest), contest.size(), cwd.Path() + "/./-j1");
     }
     EXPECT_EQ(out, expected);
+  }
+}
+
+// Plain digits, one to four of them, of a count from 1.
+TEST(CommandLine, JobCountsAreOneToFourDigits) {
+  const std::pair<std::string_view, std::optional<int>> cases[] = {
+      {"1", 1},
+      {"9999", 9999},
+      {"0001", 1},
+      {"10000", std::nullopt},
+      {"00001", std::nullopt},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"+4", std::nullopt},
+      {"-1", std::nullopt},
+      {" 4", std::nullopt},
+      {"4 ", std::nullopt},
+      {"4x", std::nullopt},
+  };
+  for (const auto& [text, count] : cases) {
+    EXPECT_EQ(ParseJobCount(text), count) << "\"" << text << "\"";
   }
 }
 

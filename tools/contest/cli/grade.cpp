@@ -1,14 +1,8 @@
 #include "tools/contest/cli/grade.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +13,7 @@
 
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
@@ -49,46 +44,14 @@ std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir)
   return description;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// Under a temporary name first, so a reader never sees half a file. The name is random and
-// created anew (mkostemp opens with O_CREAT | O_EXCL), so a file or link planted in the output
-// directory is never written through; the rename then replaces whatever held the final name.
+// Replaced whole, so a reader never sees half a file, and never written through a file or
+// link planted in the output directory.
 bool WriteOutput(const fs::path& path, const std::string& bytes) {
-  std::string temporary = path.string() + ".tmp-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(errno) << "\n";
-    return false;
+  const std::uint16_t error = ReplaceFile(path.string(), bytes);
+  if (error != 0) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << ErrorWords(error) << "\n";
   }
-  // mkostemp gives the owner alone access; the standings are for anyone a plain create allows.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
-  bool written = WriteAll(fd, bytes);
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(error) << "\n";
-    ::unlink(temporary.c_str());
-  }
-  return written;
+  return error == 0;
 }
 
 // When the standings were made, in the host's local time with its zone.

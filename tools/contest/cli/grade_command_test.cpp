@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/contest/cli/grade.h"
+#include "tools/contest/grading/grade_manifest.h"
 #include "tools/contest/test_support.h"
 #include "tools/process/process.h"
 
@@ -450,6 +451,23 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
   // The page records when it was made, so only the CSV compares byte for byte.
   EXPECT_EQ(ReadFile(out_ / "second/standings.csv"), ReadFile(out_ / "first/standings.csv"));
   EXPECT_EQ(ReadFile(out_ / "second/standings.html").substr(0, 15), "<!DOCTYPE html>");
+}
+
+// Standings that cannot be put in place are no standings: the command says which file and why,
+// and leaves nothing half-written beside it.
+TEST_F(GradeCommand, StandingsThatCannotBeWrittenSayWhy) {
+  std::vector<std::string> dirs = WriteBatch(1);
+  fs::create_directories(out_ / "standings.csv");
+  ToolRun run = Grade(dirs, out_.Path());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "contest: cannot write " + (out_ / "standings.csv") +
+                         ": access denied (no permission, read-only, or a directory)\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out_.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kRunManifestName, "standings.csv"}));
 }
 
 // Working directories named like options, graded from a glob: after "--" they are operands.

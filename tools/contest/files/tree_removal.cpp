@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "tools/contest/files/file_write.h"
+#include "tools/process/descriptor.h"
 
 namespace contest {
 
@@ -30,13 +34,11 @@ std::string Failure(const std::string& what, const std::string& path) {
 
 // The name of one entry of the directory, "." and ".." left out; empty when there is none.
 std::optional<std::string> AnyEntry(int directory) {
-  const int listed = ::dup(directory);
-  if (listed < 0) return std::nullopt;
-  DIR* listing = ::fdopendir(listed);
-  if (listing == nullptr) {
-    ::close(listed);
-    return std::nullopt;
-  }
+  process::Descriptor listed(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
+  if (!listed.is_open()) return std::nullopt;
+  DIR* listing = ::fdopendir(listed.get());
+  if (listing == nullptr) return std::nullopt;
+  listed.Release();  // the listing's now, closed with it
   ::rewinddir(listing);
   std::optional<std::string> found;
   while (const dirent* entry = ::readdir(listing)) {
@@ -52,71 +54,66 @@ std::optional<std::string> AnyEntry(int directory) {
 }  // namespace
 
 bool RemoveTree(const std::string& path, std::string& why) {
-  int current = ::open(path.c_str(), kDirectoryFlags);
-  if (current < 0) {
+  process::Descriptor current(::open(path.c_str(), kDirectoryFlags));
+  if (!current.is_open()) {
     if (errno == ENOENT) return true;
     if (errno != ENOTDIR && errno != ELOOP) {
       why = Failure("cannot open", path);
       return false;
     }
-    if (::unlink(path.c_str()) == 0) return true;
-    why = Failure("cannot remove", path);
-    return false;
+    return RemoveIfPresent(path, why);
   }
   std::vector<Level> down;
   std::string shown = path;  // where the walk is, for the jury
   for (;;) {
-    std::optional<std::string> entry = AnyEntry(current);
+    std::optional<std::string> entry = AnyEntry(current.get());
     if (entry) {
       struct stat info;
-      if (::fstatat(current, entry->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      if (::fstatat(current.get(), entry->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISDIR(info.st_mode)) {
         struct stat here;
-        ::fstat(current, &here);
-        ::fchmodat(current, entry->c_str(), 0700, 0);  // a program may have left it unreadable
-        const int below = ::openat(current, entry->c_str(), kDirectoryFlags);
+        ::fstat(current.get(), &here);
+        // A program may have left it unreadable.
+        ::fchmodat(current.get(), entry->c_str(), 0700, 0);
+        const int below = ::openat(current.get(), entry->c_str(), kDirectoryFlags);
         if (below < 0) {
           why = Failure("cannot open", shown + "/" + *entry);
           break;
         }
-        ::close(current);
-        current = below;
+        current.Reset(below);
         down.push_back({*entry, here.st_dev, here.st_ino});
         shown += "/" + *entry;
         continue;
       }
-      if (::unlinkat(current, entry->c_str(), 0) != 0) {
+      if (::unlinkat(current.get(), entry->c_str(), 0) != 0) {
         why = Failure("cannot remove", shown + "/" + *entry);
         break;
       }
       continue;
     }
     if (down.empty()) {
-      ::close(current);
+      current.Close();
       if (::rmdir(path.c_str()) == 0) return true;
       why = Failure("cannot remove", path);
       return false;
     }
     const Level level = down.back();
     down.pop_back();
-    const int above = ::openat(current, "..", kDirectoryFlags);
+    process::Descriptor above(::openat(current.get(), "..", kDirectoryFlags));
     struct stat info;
-    if (above < 0 || ::fstat(above, &info) != 0 || info.st_dev != level.parent_device ||
-        info.st_ino != level.parent_inode) {
-      errno = above < 0 ? errno : ESTALE;
+    if (!above.is_open() || ::fstat(above.get(), &info) != 0 ||
+        info.st_dev != level.parent_device || info.st_ino != level.parent_inode) {
+      errno = !above.is_open() ? errno : ESTALE;
       why = Failure("the tree moved while it was removed, at", shown);
-      if (above >= 0) ::close(above);
       break;
     }
-    ::close(current);
-    current = above;
+    current = std::move(above);
     shown.resize(shown.size() - level.name.size() - 1);
-    if (::unlinkat(current, level.name.c_str(), AT_REMOVEDIR) != 0) {
+    if (::unlinkat(current.get(), level.name.c_str(), AT_REMOVEDIR) != 0) {
       why = Failure("cannot remove", shown + "/" + level.name);
       break;
     }
   }
-  ::close(current);
   return false;
 }
 

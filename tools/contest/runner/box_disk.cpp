@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "tools/contest/files/file_read.h"
 #include "tools/contest/runner/box_group.h"
 
 namespace contest {
@@ -42,7 +42,7 @@ struct Mount {
 
 std::vector<Mount> Mounts() {
   std::vector<Mount> mounts;
-  std::ifstream info("/proc/self/mountinfo");
+  std::istringstream info(ReadTrustedFile("/proc/self/mountinfo").value_or(std::string()));
   for (std::string line; std::getline(info, line);) {
     std::istringstream fields(line);
     std::vector<std::string> before;  // up to the "-" that ends the optional fields

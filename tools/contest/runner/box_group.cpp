@@ -1,21 +1,25 @@
 #include "tools/contest/runner/box_group.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
+#include <string_view>
 #include <thread>
+
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_read.h"
+#include "tools/contest/files/file_write.h"
+#include "tools/process/descriptor.h"
 
 namespace contest {
 
@@ -29,40 +33,48 @@ constexpr const char* kLegacyPrefix = "contest-run-";
 constexpr const char* kV1Controllers[] = {"cpuacct", "memory", "pids", "cpuset"};
 constexpr const char* kV2Controllers = "+cpu +memory +pids";
 
+// A file of the kernel's (a control group's, a process's); empty when it cannot be read.
 std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return ReadTrustedFile(path).value_or(std::string());
 }
 
-bool WriteSmallFile(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return ::close(fd) == 0 && written;
+bool WriteSmallFile(const std::string& path, std::string_view text) {
+  return WriteExistingFile(path, text) == 0;
+}
+
+// The lines of `text`, each without its line end.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 bool Exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }
 
-// The value after KEY in a file of "key value" lines; 0 when absent.
+std::int64_t ValueOf(std::string_view digits) {
+  return static_cast<std::int64_t>(ParseDecimal(digits).value_or(0));
+}
+
+// The value on the line "KEY VALUE" of a file of such lines; 0 when absent.
 std::int64_t KeyedValue(const std::string& text, std::string_view key) {
-  std::istringstream lines(text);
-  std::string name;
-  std::int64_t value = 0;
-  while (lines >> name >> value) {
-    if (name == key) return value;
+  for (std::string_view line : Lines(text)) {
+    if (line.starts_with(key) && line.substr(key.size()).starts_with(' ')) {
+      return ValueOf(line.substr(key.size() + 1));
+    }
   }
   return 0;
 }
 
+// The number on the first line of the file at `path`; 0 when there is none.
 std::int64_t NumberIn(const std::string& path) {
-  std::istringstream in(ReadSmallFile(path));
-  std::int64_t value = 0;
-  in >> value;
-  return value;
+  const std::vector<std::string_view> lines = Lines(ReadSmallFile(path));
+  return lines.empty() ? 0 : ValueOf(lines.front());
 }
 
 // This process's start time in clock ticks since boot (field 22 of /proc/PID/stat): with the
@@ -81,8 +93,10 @@ std::string StartTime(long pid) {
 
 std::vector<long> ProcessesIn(const std::string& directory) {
   std::vector<long> pids;
-  std::istringstream in(ReadSmallFile(directory + "/cgroup.procs"));
-  for (long pid = 0; in >> pid;) pids.push_back(pid);
+  const std::string listed = ReadSmallFile(directory + "/cgroup.procs");
+  for (std::string_view line : Lines(listed)) {
+    if (const std::int64_t pid = ValueOf(line); pid > 0) pids.push_back(static_cast<long>(pid));
+  }
   return pids;
 }
 
@@ -90,12 +104,11 @@ std::vector<long> ProcessesIn(const std::string& directory) {
 // the process was still in the group.
 void KillMembers(const std::string& directory, const std::string& name) {
   for (long pid : ProcessesIn(directory)) {
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0) continue;
+    const process::Descriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!pidfd.is_open()) continue;
     if (ReadSmallFile("/proc/" + std::to_string(pid) + "/cgroup").find(name) != std::string::npos) {
-      ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+      ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0);
     }
-    ::close(pidfd);
   }
 }
 
@@ -135,6 +148,13 @@ std::optional<std::string> V2Parent() {
   std::string dir = std::string(kRoot) + own.substr(path + 3);
   while (!dir.empty() && dir.back() == '\n') dir.pop_back();
   return dir;
+}
+
+// Whether the runner a legacy group name carries ("contest-run-PID-N") has ended.
+bool LegacyRunnerGone(const std::string& name) {
+  const std::string_view rest = std::string_view(name).substr(std::strlen(kLegacyPrefix));
+  const std::int64_t pid = ValueOf(rest.substr(0, rest.find('-')));
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -277,10 +297,10 @@ std::string RunnerName() {
 bool RunnerAlive(const std::string& runner) {
   const std::size_t dash = runner.find('-');
   if (dash == std::string::npos) return false;
-  const long pid = std::strtol(runner.c_str(), nullptr, 10);
+  const std::int64_t pid = ValueOf(std::string_view(runner).substr(0, dash));
   const std::size_t second = runner.find('-', dash + 1);
   const std::string start = runner.substr(dash + 1, second - dash - 1);
-  return pid > 0 && StartTime(pid) == start;
+  return pid > 0 && StartTime(static_cast<long>(pid)) == start;
 }
 
 int RemoveStaleBoxGroups() {
@@ -300,9 +320,7 @@ int RemoveStaleBoxGroups() {
       const std::string name = entry->d_name;
       if (name.rfind(kPrefix, 0) == 0 && !RunnerAlive(name.substr(std::strlen(kPrefix)))) {
         stale.push_back(name);
-      } else if (name.rfind(kLegacyPrefix, 0) == 0 &&
-                 ::kill(std::atoi(name.c_str() + std::strlen(kLegacyPrefix)), 0) != 0 &&
-                 errno == ESRCH) {
+      } else if (name.rfind(kLegacyPrefix, 0) == 0 && LegacyRunnerGone(name)) {
         stale.push_back(name);
       }
     }

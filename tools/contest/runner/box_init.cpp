@@ -1,6 +1,8 @@
 #include "tools/contest/runner/box_init.h"
 
-#include <charconv>
+#include <climits>
+
+#include "tools/contest/files/decimal.h"
 
 namespace contest {
 
@@ -17,9 +19,9 @@ std::optional<ProgramEnd> ParseProgramEnd(std::string_view report) {
   }
   if (!number.ends_with('\n')) return std::nullopt;
   number.remove_suffix(1);
-  const auto [rest, error] =
-      std::from_chars(number.data(), number.data() + number.size(), end.value);
-  if (error != std::errc() || rest != number.data() + number.size()) return std::nullopt;
+  const std::optional<std::uint64_t> value = ParseDecimal(number);
+  if (!value || *value > INT_MAX) return std::nullopt;
+  end.value = static_cast<int>(*value);
   return end;
 }
 

@@ -7,9 +7,11 @@
 #include <iostream>
 #include <map>
 
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/parallel.h"
-#include "tools/contest/files/untrusted_files.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/sandbox_pool.h"
@@ -20,7 +22,6 @@ namespace contest {
 namespace {
 
 constexpr std::uint64_t kSourceCap = 16ull << 20;
-constexpr std::uint64_t kProgramCap = 512ull << 20;
 constexpr std::uint64_t kLogCap = 1ull << 20;
 
 struct Source {
@@ -123,13 +124,10 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
     SandboxRun run;
     run.box = box;
     run.command = {"/bin/sh", "-c", config.compile.at(source.language)};
-    run.environment = {"PATH=/usr/bin:/bin",
-                       "HOME=/box",
-                       "TMPDIR=/box",
-                       "LC_ALL=C",
-                       "SOURCE=" + AsOperand(source_name),
-                       "PROGRAM=" + AsOperand(program_name),
-                       "TASK=" + source.task};
+    run.environment = BoxEnvironment();
+    run.environment.insert(run.environment.end(),
+                           {"SOURCE=" + AsOperand(source_name),
+                            "PROGRAM=" + AsOperand(program_name), "TASK=" + source.task});
     run.output_file = messages;
     run.errors_to_output = true;
     run.cpu = lease.cpu();
@@ -144,20 +142,21 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
                IsPlainFile(made)) {
       CopyResult result = CopyUntrustedFile(made, program, kProgramCap, 0755);
       built.ok = result.copied;
+      const std::string too_large =
+          program_name + " larger than " + std::to_string(kProgramCapMiB) + " MiB, not kept";
       built.line = where + (result.copied      ? "built " + program_name
-                            : result.too_large ? program_name + " larger than 512 MiB, not kept"
+                            : result.too_large ? too_large
                                                : result.why);
     } else {
       CopyResult result = CopyUntrustedFile(messages, log, kLogCap, 0644);
       if (result.too_large) {
         // The first MiB tells the story; the rest is the same error again.
-        std::string ignored;
-        WriteNewFile(log, "(the compiler's messages were longer than 1 MiB)\n", ignored);
+        WriteNewFile(log, "(the compiler's messages were longer than 1 MiB)\n", 0644);
       }
       built.line = where + "does not compile, see " + log;
     }
   }
-  ::unlink(messages.c_str());
+  RemoveIfPresent(messages);
   if (!lease.slot().RemoveBox(box, why)) {
     built.line += "; the box was not removed: " + why;
     built.ok = false;

@@ -4,10 +4,10 @@
 #include <iostream>
 
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
-#include "tools/contest/files/untrusted_files.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/runner/sandbox_pool.h"
 

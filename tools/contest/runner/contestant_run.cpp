@@ -6,7 +6,9 @@
 #include <csignal>
 
 #include "testlib/file_names.h"
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/runner/run_record.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/process/process.h"
@@ -14,12 +16,6 @@
 namespace contest {
 
 namespace {
-
-// A program larger than this is no contestant's.
-constexpr std::uint64_t kProgramCap = 512ull << 20;
-
-const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin", "HOME=/box", "TMPDIR=/box",
-                                               "LC_ALL=C"};
 
 struct Test {
   const TaskEntry& task;
@@ -79,8 +75,8 @@ std::string CapturedOutput(const std::string& box) {
 
 // Empty when the box and its files are gone; else what is left, for the jury.
 std::string RemoveBoxFiles(const Test& test, const std::string& box) {
-  ::unlink(CapturedOutput(box).c_str());
-  ::unlink(GivenInput(box).c_str());
+  RemoveIfPresent(CapturedOutput(box));
+  RemoveIfPresent(GivenInput(box));
   std::string why;
   return test.slot.RemoveBox(box, why) ? std::string() : "the box was not removed: " + why;
 }
@@ -90,7 +86,7 @@ SandboxRun ProgramRun(const Test& test, const std::string& box, const std::strin
   SandboxRun run;
   run.box = box;
   run.command = {std::string(kBoxPath) + "/" + program};
-  run.environment = kEnvironment;
+  run.environment = BoxEnvironment();
   run.cpu = test.cpu;
   run.limits = ProgramLimits(test.limits, test.task.TimeLimitSeconds());
   return run;
@@ -144,8 +140,9 @@ std::optional<TestRun> RunInBox(const Test& test, int number, const std::string&
   CopyResult copied = CopyUntrustedFile(InDirectory(test.work_dir, program),
                                         InDirectory(box, program), kProgramCap, 0755);
   if (!copied.copied) {
-    return SandboxFailure(number,
-                          copied.too_large ? program + " is larger than 512 MiB" : copied.why);
+    return SandboxFailure(number, copied.too_large ? program + " is larger than " +
+                                                         std::to_string(kProgramCapMiB) + " MiB"
+                                                   : copied.why);
   }
   SandboxRun run = ProgramRun(test, box, program);
   if (!test.slot.CountsBoxAsOne()) run.children = ChildProcesses::kRefused;
@@ -162,8 +159,12 @@ TestRun Recorded(const Test& test, TestRun run) {
   const std::string record_path =
       InDirectory(test.work_dir, TestFileName(test.task, ".st", run.test));
   std::string why;
-  if (!WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), why) ||
-      !WriteRunRecord(test.work_dir, test.task, run, why)) {
+  if (int error = WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), 0644)) {
+    why = ErrorText(record_path, error);
+  } else {
+    WriteRunRecord(test.work_dir, test.task, run, why);
+  }
+  if (!why.empty()) {
     run.problem = run.problem.empty() ? why : run.problem + "; " + why;
   }
   return run;

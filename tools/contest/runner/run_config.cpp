@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "testlib/file_names.h"
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_paths.h"
 
 namespace contest {
 
@@ -39,14 +41,9 @@ std::optional<std::uint64_t> ParseBytes(std::string_view text) {
     }
     if (unit != 1) text.remove_suffix(1);
   }
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value == 0) return std::nullopt;
-  return value * unit;
+  const std::optional<std::uint64_t> value = text.size() <= 12 ? ParseDecimal(text) : std::nullopt;
+  if (!value || *value == 0) return std::nullopt;
+  return *value * unit;
 }
 
 std::optional<int> ParseCount(std::string_view text) {
@@ -63,19 +60,12 @@ std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
   if ((whole.empty() && fraction.empty()) || whole.size() > 6 || fraction.size() > 6) {
     return std::nullopt;
   }
-  std::int64_t value = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  std::int64_t micro = 0;
-  std::int64_t scale = 100000;
-  for (char c : fraction) {
-    if (c < '0' || c > '9') return std::nullopt;
-    micro += (c - '0') * scale;
-    scale /= 10;
-  }
-  return value * 1000000 + micro;
+  const auto zero = std::optional<std::uint64_t>(0);
+  const std::optional<std::uint64_t> seconds = whole.empty() ? zero : ParseDecimal(whole);
+  std::optional<std::uint64_t> micro = fraction.empty() ? zero : ParseDecimal(fraction);
+  if (!seconds || !micro) return std::nullopt;
+  for (std::size_t places = fraction.size(); places < 6; ++places) *micro *= 10;
+  return static_cast<std::int64_t>(*seconds * 1000000 + *micro);
 }
 
 // What a key takes, as the complaint about a wrong value says.
@@ -184,9 +174,7 @@ std::string RunConfigError::Text() const {
 
 std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfigError& error) {
   RunConfig config = DefaultRunConfig();
-  error.path = contest_dir.empty() || contest_dir.back() == '/'
-                   ? contest_dir + kRunConfigName
-                   : contest_dir + "/" + kRunConfigName;
+  error.path = InDirectory(contest_dir, kRunConfigName);
   std::ifstream in(error.path, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return config;

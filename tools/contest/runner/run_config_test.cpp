@@ -86,5 +86,51 @@ TEST(RunConfig, SaysWhichLineIsWrongAndWhy) {
   }
 }
 
+// Sizes are one to twelve digits and a unit, counts plain digits, seconds at most six digits on
+// either side of the point: no sign, no blank inside, no other unit.
+TEST(RunConfig, NumbersAreTakenAsWrittenOrNotAtAll) {
+  struct Case {
+    std::string line;
+    std::optional<std::uint64_t> value;  // of the key, in bytes, a count or microseconds
+  };
+  const Case cases[] = {
+      {"memory = 1K", 1024},
+      {"memory = 000000000001", 1},
+      {"memory = 0000000000001", std::nullopt},
+      {"memory = 999999999999", 999999999999},
+      {"memory = +5M", std::nullopt},
+      {"memory = 5m", std::nullopt},
+      {"memory = 5 M", std::nullopt},
+      {"memory = K", std::nullopt},
+      {"processes = 100000", 100000},
+      {"processes = 100001", std::nullopt},
+      {"processes = 0", std::nullopt},
+      {"processes = -3", std::nullopt},
+      {"time-margin = .5", 500000},
+      {"time-margin = 5.", 5000000},
+      {"time-margin = 0.000001", 1},
+      {"time-margin = 999999.999999", 999999999999},
+      {"time-margin = 1234567", std::nullopt},
+      {"time-margin = .", std::nullopt},
+      {"time-margin = -1", std::nullopt},
+      {"time-margin = 1.+5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    WriteFile(dir / "run.conf", c.line + "\n");
+    RunConfigError error;
+    std::optional<RunConfig> config = ReadRunConfig(dir.Path(), error);
+    ASSERT_EQ(config.has_value(), c.value.has_value()) << error.Text();
+    if (!config) continue;
+    const RunLimits& limits = config->limits;
+    const Limit limit = c.line[0] == 'm'   ? Limit::kMemory
+                        : c.line[0] == 'p' ? Limit::kProcesses
+                                           : Limit::kCpuTime;
+    const std::uint64_t taken = limits[limit];
+    EXPECT_EQ(taken, *c.value);
+  }
+}
+
 }  // namespace
 }  // namespace contest

@@ -1,10 +1,12 @@
 #include "tools/contest/runner/run_record.h"
 
-#include <charconv>
 #include <csignal>
+#include <limits>
 
-#include "tools/contest/files/file_reader.h"
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_read.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/runner/contestant_run.h"
 #include "tools/contest/runner/time_record.h"
 
@@ -27,10 +29,15 @@ std::int64_t MillisecondsUp(std::int64_t microseconds) {
   return microseconds <= 0 ? 0 : (microseconds + 999) / 1000;
 }
 
+// A number as the record writes one: no leading zero.
 bool ReadNumber(std::string_view text, std::int64_t& value) {
-  if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value >= 0;
+  if (text.size() > 1 && text[0] == '0') return false;
+  const std::optional<std::uint64_t> number = ParseDecimal(text);
+  if (!number || *number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return false;
+  }
+  value = static_cast<std::int64_t>(*number);
+  return true;
 }
 
 bool ReadSmall(std::string_view text, int& value, int low, int high) {
@@ -146,16 +153,21 @@ bool WriteRunRecord(const std::string& work_dir, const TaskEntry& task, const Te
   if (!run.sandbox) return true;
   const std::optional<RunRecord> record = RecordOfRun(*run.sandbox, task, run.ticks, run.status);
   if (!record) return true;
-  return WriteNewFile(InDirectory(work_dir, RunRecordName(task, run.test)), RunRecordText(*record),
-                      why);
+  const std::string path = InDirectory(work_dir, RunRecordName(task, run.test));
+  const int error = WriteNewFile(path, RunRecordText(*record), 0644);
+  if (error != 0) why = ErrorText(path, error);
+  return error == 0;
 }
 
 std::optional<RunRecord> ReadRunRecord(const std::string& work_dir, const TaskEntry& task,
                                        int test) {
-  const std::optional<std::string> text =
-      ReadSmallFile(InDirectory(work_dir, RunRecordName(task, test)), Links::kRefused, kRecordCap);
-  if (!text) return std::nullopt;
-  return ParseRunRecord(*text);
+  std::string text;
+  int error = 0;
+  if (ReadUntrustedFile(InDirectory(work_dir, RunRecordName(task, test)), kRecordCap, text,
+                        error) != ReadEnd::kRead) {
+    return std::nullopt;
+  }
+  return ParseRunRecord(text);
 }
 
 }  // namespace contest

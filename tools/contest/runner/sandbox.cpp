@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_write.h"
+#include "tools/contest/files/lock_file.h"
 #include "tools/contest/files/tree_removal.h"
 #include "tools/contest/runner/box_disk.h"
 #include "tools/contest/runner/box_group.h"
@@ -115,14 +116,11 @@ std::optional<long> ChildPid(const std::string& status) {
   if (at == std::string::npos) return std::nullopt;
   at += kKey.size();
   while (at < status.size() && status[at] == ' ') ++at;
-  long pid = 0;
-  std::size_t digits = 0;
-  for (; at < status.size() && status[at] >= '0' && status[at] <= '9' && digits < 9; ++at) {
-    pid = pid * 10 + (status[at] - '0');
-    ++digits;
-  }
-  if (digits == 0 || pid <= 1) return std::nullopt;
-  return pid;
+  const std::string_view window = std::string_view(status).substr(at, 9);  // at most 9 digits
+  const std::optional<std::uint64_t> pid =
+      ParseDecimal(window.substr(0, window.find_first_not_of("0123456789")));
+  if (!pid || *pid <= 1) return std::nullopt;
+  return static_cast<long>(*pid);
 }
 
 // bubblewrap's command line for `run`: the box's first process starts the program under the
@@ -326,33 +324,33 @@ CompiledFilter Compile(ChildProcesses children) {
 
 // A descriptor from which bubblewrap reads the compiled system call filter: a pipe that holds
 // the whole program, its writing end closed. Each mode's filter is compiled once.
-int FilterDescriptor(ChildProcesses children, std::string& why) {
+process::Descriptor FilterDescriptor(ChildProcesses children, std::string& why) {
   static const CompiledFilter filters[] = {Compile(ChildProcesses::kAllowed),
                                            Compile(ChildProcesses::kRefused)};
   const CompiledFilter& filter = filters[children == ChildProcesses::kRefused ? 1 : 0];
   if (!filter.program) {
     why = filter.why;
-    return -1;
+    return {};
   }
-  const std::string& program = *filter.program;
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
+  process::Pipe pipe;
+  if (!pipe.Open()) {
     why = std::string("pipe: ") + std::strerror(errno);
-    return -1;
+    return {};
   }
   // A filter is a few hundred bytes, far below what a pipe holds, so the write never blocks.
-  const bool written =
-      ::write(ends[1], program.data(), program.size()) == static_cast<ssize_t>(program.size());
-  ::close(ends[1]);
-  if (!written) {
-    why = std::string("cannot hand the system call filter over: ") + std::strerror(errno);
-    ::close(ends[0]);
-    return -1;
+  if (const int error = WriteAll(pipe.write.get(), *filter.program)) {
+    why = std::string("cannot hand the system call filter over: ") + std::strerror(error);
+    return {};
   }
-  return ends[0];
+  return std::move(pipe.read);
 }
 
 }  // namespace
+
+std::vector<std::string> BoxEnvironment() {
+  const std::string box = kBoxPath;
+  return {"PATH=/usr/bin:/bin", "HOME=" + box, "TMPDIR=" + box, "LC_ALL=C"};
+}
 
 bool MakeBoxEtc(const std::string& root, std::string& why) {
   const fs::path etc = fs::path(root) / "etc";
@@ -414,19 +412,12 @@ SandboxSlot::SandboxSlot(std::string root, int index)
   ::mkdir(kUserLocks, 0755);
   for (unsigned id = 0; id < kUsers; ++id) {
     const std::string lock = std::string(kUserLocks) + "/" + std::to_string(kUserBase + id);
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    user_lock_ = TryLock(lock);
+    if (user_lock_.is_open()) {
       user_ = kUserBase + id;
-      user_lock_ = fd;
       return;
     }
-    ::close(fd);
   }
-}
-
-SandboxSlot::~SandboxSlot() {
-  if (user_lock_ >= 0) ::close(user_lock_);
 }
 
 std::string SandboxSlot::NewBox(std::uint64_t disk_bytes, std::string& why) {
@@ -460,30 +451,28 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
                       "installed beside the contest tool";
     return outcome;
   }
-  const int filter = FilterDescriptor(run.children, outcome.failure);
-  if (filter < 0) return outcome;
-  int status_pipe[2];
-  int end_pipe[2];
-  if (::pipe2(status_pipe, O_CLOEXEC) != 0 || ::pipe2(end_pipe, O_CLOEXEC) != 0) {
-    ::close(filter);
+  process::Descriptor filter = FilterDescriptor(run.children, outcome.failure);
+  if (!filter.is_open()) return outcome;
+  process::Pipe status_pipe;
+  process::Pipe end_pipe;
+  if (!status_pipe.Open() || !end_pipe.Open()) {
     outcome.failure = std::string("pipe: ") + std::strerror(errno);
     return outcome;
   }
-  BwrapStatus status(status_pipe[0]);
-  process::Launch launch = BwrapLaunch(run, root_ + "/etc", {status_pipe[1], filter, end_pipe[1]});
+  BwrapStatus status(status_pipe.read.get());
+  process::Launch launch = BwrapLaunch(
+      run, root_ + "/etc", {status_pipe.write.get(), filter.get(), end_pipe.write.get()});
   launch.new_session_keyring = true;
   if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
   process::Result result;
   if (HoldToLimits(run.limits, group_.get(), run.cpu, launch, outcome.failure)) {
     result = process::RunProcess(launch);
   }
-  ::close(filter);
-  ::close(status_pipe[1]);
-  ::close(end_pipe[1]);
+  filter.Close();
+  status_pipe.write.Close();
+  end_pipe.write.Close();
   status.ReadAvailable();
-  ::close(status_pipe[0]);
-  const std::optional<ProgramEnd> program_end = ParseProgramEnd(ReadReport(end_pipe[0]));
-  ::close(end_pipe[0]);
+  const std::optional<ProgramEnd> program_end = ParseProgramEnd(ReadReport(end_pipe.read.get()));
   if (!outcome.failure.empty()) return outcome;
   // The program's namespace is gone with it; what was still dying is gone before the count.
   if (group_ && !group_->KillAll()) {
@@ -508,7 +497,7 @@ bool SandboxWorks(std::string& why) {
       SandboxRun run;
       run.box = box;
       run.command = {"/bin/sh", "-c", "exit 0"};
-      run.environment = {"PATH=/usr/bin:/bin"};
+      run.environment = BoxEnvironment();
       run.limits = ProgramLimits(DefaultRunLimits(), 0);
       SandboxOutcome outcome = slot.Run(run);
       works = outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0;

@@ -17,14 +17,22 @@
 #include <vector>
 
 #include "tools/contest/runner/box_group.h"
-#include "tools/contest/runner/syscall_filter.h"
-
 #include "tools/contest/runner/run_limits.h"
+#include "tools/contest/runner/syscall_filter.h"
+#include "tools/process/descriptor.h"
 
 namespace contest {
 
 // The directory a program sees as its own, its current directory.
 inline constexpr const char* kBoxPath = "/box";
+
+// A program larger than this is no contestant's: it is neither kept from a build nor run.
+inline constexpr std::uint64_t kProgramCapMiB = 512;
+inline constexpr std::uint64_t kProgramCap = kProgramCapMiB << 20;
+
+// What a program in a box starts with: the system's tools, the box as its home and for
+// temporary files, and the C locale.
+std::vector<std::string> BoxEnvironment();
 
 struct SandboxRun {
   std::string box;                   // the host directory bound at kBoxPath
@@ -66,7 +74,6 @@ class SandboxSlot {
   SandboxSlot(std::string root, int index);
   SandboxSlot(const SandboxSlot&) = delete;
   SandboxSlot& operator=(const SandboxSlot&) = delete;
-  ~SandboxSlot();
 
   // A fresh, empty box that the slot's user owns, a file system of `disk_bytes` of its own
   // where the runner is root; empty after a failure (then `why` says it).
@@ -87,7 +94,7 @@ class SandboxSlot {
   std::string root_;
   int index_;
   unsigned user_;
-  int user_lock_ = -1;
+  process::Descriptor user_lock_;
   int boxes_ = 0;
   std::unique_ptr<BoxGroup> group_;  // where the machine lets the runner make one
 };

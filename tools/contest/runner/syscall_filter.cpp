@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "tools/process/descriptor.h"
+
 namespace contest {
 
 namespace {
@@ -102,8 +104,9 @@ std::optional<std::string> CompileSyscallFilter(ChildProcesses children, std::st
   }
   if (!AddRules(filter.get(), children, why)) return std::nullopt;
   // libseccomp writes the program to a descriptor only.
-  const int fd = ::memfd_create("contest-syscall-filter", MFD_CLOEXEC);
-  if (fd < 0) {
+  const process::Descriptor memory(::memfd_create("contest-syscall-filter", MFD_CLOEXEC));
+  const int fd = memory.get();
+  if (!memory.is_open()) {
     why = std::string("the system call filter: memfd_create: ") + std::strerror(errno);
     return std::nullopt;
   }
@@ -121,7 +124,6 @@ std::optional<std::string> CompileSyscallFilter(ChildProcesses children, std::st
       read_back = false;
     }
   }
-  ::close(fd);
   if (!read_back) return std::nullopt;
   return program;
 }

@@ -1,6 +1,6 @@
 #include "tools/contest/standings/output_diff.h"
 
-#include "tools/contest/files/file_reader.h"
+#include "tools/contest/files/file_read.h"
 
 namespace contest {
 
@@ -9,20 +9,23 @@ namespace {
 // A file's bytes one at a time, read in blocks.
 class ByteSource {
  public:
-  explicit ByteSource(FileReader& reader) : reader_(reader) {}
+  explicit ByteSource(const UntrustedFile& file) : file_(file) {}
 
-  // The next byte, or -1 at the end of the file (or at a read error).
+  // The next byte, or -1 at the end of the file (or at a read error, which failed() tells).
   int Next() {
     if (at_ == size_) {
-      size_ = reader_.Read(block_, sizeof block_);
+      size_ = ReadSome(file_, block_, sizeof block_, error_);
       at_ = 0;
       if (size_ == 0) return -1;
     }
     return static_cast<unsigned char>(block_[at_++]);
   }
 
+  bool failed() const { return error_ != 0; }
+
  private:
-  FileReader& reader_;
+  const UntrustedFile& file_;
+  int error_ = 0;
   char block_[65536];
   std::size_t at_ = 0;
   std::size_t size_ = 0;
@@ -72,10 +75,10 @@ bool TakeRest(ByteSource& source, int first, std::size_t room, std::string& wind
 
 std::optional<OutputDiff> DiffOutputs(const std::string& contestant_path,
                                       const std::string& expected_path) {
-  std::string why;
-  FileReader contestant_file(contestant_path, Links::kRefused, why);
-  FileReader expected_file(expected_path, Links::kFollowed, why);
-  if (!contestant_file.open() || !expected_file.open()) return std::nullopt;
+  // Only a plain file is compared; a link in the contestant's directory is not followed.
+  const UntrustedFile contestant_file = OpenUntrusted(contestant_path);
+  const UntrustedFile expected_file = OpenJuryFile(expected_path);
+  if (!contestant_file.IsPlain() || !expected_file.IsPlain()) return std::nullopt;
   ByteSource contestant(contestant_file);
   ByteSource expected(expected_file);
 
@@ -96,7 +99,7 @@ std::optional<OutputDiff> DiffOutputs(const std::string& contestant_path,
     a = contestant.Next();
     b = expected.Next();
   }
-  if (a == b || contestant_file.failed() || expected_file.failed()) return std::nullopt;
+  if (a == b || contestant.failed() || expected.failed()) return std::nullopt;
   diff.line = place.line;
   diff.column = place.column;
 

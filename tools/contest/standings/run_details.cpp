@@ -1,6 +1,6 @@
 #include "tools/contest/standings/run_details.h"
 
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_paths.h"
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/standings/test_outcome.h"
 

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "testlib/messages.h"
+#include "tools/contest/files/decimal.h"
 #include "tools/contest/files/error_words.h"
 #include "tools/contest/grading/scoring.h"
 #include "tools/contest/runner/time_record.h"
@@ -157,7 +158,7 @@ std::string MeaningDiv(std::string_view bytes, std::string_view checker) {
   // The run-time error's number in words.
   if (found->row->written.rfind("Runtime error", 0) == 0 && !found->values.empty()) {
     html += "; error " + found->values[0] + ": " +
-            HtmlEscaped(ErrorWords(std::atoi(found->values[0].c_str())));
+            HtmlEscaped(ErrorWords(static_cast<int>(ParseDecimal(found->values[0]).value_or(0))));
   }
   return "<div class=\"meaning\" lang=\"en\">" + html + "</div>";
 }
