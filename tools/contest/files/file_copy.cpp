@@ -34,6 +34,7 @@ CopyResult CopyUntrustedFile(const std::string& from, const std::string& to, std
   int write_error = target.Create(to, mode);
   if (write_error != 0) {
     result.why = ErrorText(to, write_error);
+    result.target_failed = true;
     return result;
   }
   ::fchmod(target.fd(), mode);  // as asked, whatever the umask
@@ -50,6 +51,7 @@ CopyResult CopyUntrustedFile(const std::string& from, const std::string& to, std
     result.why = ErrorText(from, read_error);
   } else if (write_error != 0) {
     result.why = ErrorText(to, write_error);
+    result.target_failed = true;
   } else {
     result.copied = true;
   }

@@ -12,6 +12,8 @@ struct CopyResult {
   bool copied = false;
   bool too_large = false;  // the source had more than the cap: nothing was written
   std::string why;         // when not copied and not too large
+  // The copy could not be written where it goes (a full disk, say): no fault of the source's.
+  bool target_failed = false;
 };
 
 // Copies `from` to `to` (created, mode `mode` whatever the umask), at most `cap` bytes.

@@ -127,7 +127,12 @@ TestRun Judged(const Test& test, int number, const SandboxOutcome& outcome,
         InDirectory(test.work_dir, TestFileName(test.task, ".ki", number));
     CopyResult output = CopyUntrustedFile(from, output_path, output_cap, 0644);
     if (output.too_large) run.status = kStatusOutputLimit;
-    // A file the program made unreadable or replaced by something else is no output.
+    // An output the runner could not write out is the runner's fault, for the jury to see; a
+    // file the program made unreadable or replaced by something else is no output.
+    if (output.target_failed) {
+      run.status = kStatusSandboxFailure;
+      run.problem = "the output could not be copied out: " + output.why;
+    }
   }
   return run;
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -689,6 +690,30 @@ TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
   EXPECT_EQ(run.output, NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3));
   EXPECT_EQ(most, 1u) << "boxes held at once";
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
+// The working directory's disk is full when the output is copied out: the runner's fault, said
+// to the jury and recorded as a sandbox failure, never the contestant's silent "no output".
+TEST_F(SandboxContest, AnOutputThatCannotBeCopiedOutIsTheRunnersFault) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test mounts a small file system for the contestant";
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+                        "  for (long n = 4; n < 1 << 20; ++n) putchar('\\n');\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string full = root_ / "full";
+  std::filesystem::create_directory(full);
+  ASSERT_EQ(::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+  std::filesystem::copy_file(work_ + "/ANSWERS.exe", full + "/ANSWERS.exe");
+  std::filesystem::permissions(full + "/ANSWERS.exe", std::filesystem::perms(0755));
+  process::Result run = RunToolStartedBy({}, {"run", contest_, full, "-j", "1"});
+  const Record record = ReadRecord(full + "/ANSWERS.st1");
+  ::umount2(full.c_str(), MNT_DETACH);
+  EXPECT_EQ(run.exit_code, 1) << run.errors;
+  EXPECT_NE(run.errors.find(full + ": ANSWERS test 1: the output could not be copied out: " + full +
+                            "/ANSWERS.ki1: "),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(record.status, kStatusSandboxFailure);
 }
 
 // A program nests directories deeper than the runner may open files at once: its box is still
