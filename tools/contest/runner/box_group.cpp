@@ -73,7 +73,8 @@ std::int64_t KeyedValue(const std::string& text, std::string_view key) {
 
 // The number on the first line of the file at `path`; 0 when there is none.
 std::int64_t NumberIn(const std::string& path) {
-  const std::vector<std::string_view> lines = Lines(ReadSmallFile(path));
+  const std::string text = ReadSmallFile(path);  // the lines are views into it
+  const std::vector<std::string_view> lines = Lines(text);
   return lines.empty() ? 0 : ValueOf(lines.front());
 }
 
