@@ -30,7 +30,10 @@ struct Test {
   std::optional<int> cpu;
 };
 
-// The record's status and ticks for how the program ended.
+// The record's status and ticks for how the program ended. Output past the limit comes before
+// time: the program is the first process of its namespace, where the kernel's SIGXFSZ is
+// ignored, so a program that writes on and on sees its writes fail and spins until the CPU
+// limit stops it; it exceeded the output limit, not the time limit.
 TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_too_large) {
   TestRun run;
   run.ticks = TicksOfMicroseconds(outcome.cpu_microseconds);
@@ -38,14 +41,14 @@ TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_to
   if (outcome.end == SandboxOutcome::End::kFailed) {
     run.status = kStatusSandboxFailure;
     run.problem = outcome.failure;
+  } else if (output_too_large ||
+             (outcome.end == SandboxOutcome::End::kSignalled && outcome.signal == SIGXFSZ)) {
+    run.status = kStatusOutputLimit;
   } else if (outcome.end == SandboxOutcome::End::kWallClock || run.ticks >= over) {
     run.status = kStatusNormal;  // the ticks say "time limit"
     if (run.ticks < over) run.ticks = over;
   } else if (outcome.memory_limit_reached) {
     run.status = kStatusMemoryLimit;
-  } else if (output_too_large ||
-             (outcome.end == SandboxOutcome::End::kSignalled && outcome.signal == SIGXFSZ)) {
-    run.status = kStatusOutputLimit;
   } else if (outcome.end == SandboxOutcome::End::kSignalled) {
     run.status = SignalStatus(outcome.signal);
   } else if (outcome.exit_code != 0) {

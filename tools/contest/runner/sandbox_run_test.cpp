@@ -272,6 +272,15 @@ const ProgramCase kPrograms[] = {
      "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
      "  for (long n = 4; n < (1 << 20) + 1; ++n) putchar('\\n');\n  return 0;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    // Its writes fail at the limit and it writes on until the CPU limit stops it: it exceeded
+    // the output limit, not the time limit.
+    {"EndlessOutput", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { for (;;) puts(\"A\"); }\n", "stdin", 0, kNoOutput,
+     ProgramCase::Status::kOutput, nullptr},
+    {"EndlessOutputIntoItsFile", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
+     "  for (;;) fputs(\"A\\n\", out);\n}\n",
+     "files", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     {"ReadsTheJurysFileByItsPath", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"@CONTEST@/ANSWERS.ki1\", \"r\");\n"
      "  if (!f) { puts(\"none\"); return 0; }\n"
