@@ -1,5 +1,6 @@
 #include "tools/contest/files/work_places.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -29,6 +31,48 @@ bool HoldsContestantFiles(const fs::path& dir, const std::vector<TaskEntry>& tas
   return false;
 }
 
+using FileIds = std::map<std::pair<dev_t, ino_t>, std::string>;
+
+// What a list of directories may have taken in by mistake, and what to do.
+constexpr const char* kOnlyContestants =
+    "name only contestants' directories (a glob over directories may have taken it in)";
+
+// Every file of the contest directory itself, by the file a name leads to, links followed.
+FileIds ContestFiles(const std::string& contest_dir) {
+  FileIds files;
+  DIR* dir = ::opendir(contest_dir.c_str());
+  if (dir == nullptr) return files;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat info;
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+      files.emplace(std::make_pair(info.st_dev, info.st_ino), entry->d_name);
+    }
+  }
+  ::closedir(dir);
+  return files;
+}
+
+// The first name in `work_dir` that leads to one of `files`, and the contest's name for it.
+std::optional<std::pair<std::string, std::string>> HeldContestFile(const std::string& work_dir,
+                                                                   const FileIds& files) {
+  DIR* dir = ::opendir(work_dir.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::pair<std::string, std::string>> held;
+  while (const dirent* entry = held ? nullptr : ::readdir(dir)) {
+    struct stat info;
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) continue;
+    auto found = files.find(std::make_pair(info.st_dev, info.st_ino));
+    if (found != files.end()) held.emplace(entry->d_name, found->second);
+  }
+  ::closedir(dir);
+  return held;
+}
+
+bool HoldsContestDescription(const std::string& dir) {
+  struct stat info;
+  return ::lstat((fs::path(dir) / testlib::kContestDescriptionName).c_str(), &info) == 0;
+}
+
 }  // namespace
 
 bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs) {
@@ -48,6 +92,40 @@ bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& wor
     if (!added) {
       std::cerr << "contest " << command << ": " << earlier->second << " and " << dir
                 << " are the same directory\n";
+      return false;
+    }
+    if (HoldsContestDescription(dir)) {
+      std::cerr << "contest " << command << ": the working directory " << dir << " holds "
+                << testlib::kContestDescriptionName << ", so it is a contest directory, not a contestant's; "
+                << kOnlyContestants << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs,
+                   const ContestDescription& contest) {
+  struct stat contest_info;
+  if (::stat(contest.directory.c_str(), &contest_info) == 0) {
+    for (const std::string& dir : work_dirs) {
+      struct stat info;
+      if (::stat(dir.c_str(), &info) == 0 && info.st_dev == contest_info.st_dev &&
+          info.st_ino == contest_info.st_ino) {
+        std::cerr << "contest " << command << ": the working directory " << dir
+                  << " is the contest directory; " << kOnlyContestants << "\n";
+        return false;
+      }
+    }
+  }
+  if (!CheckWorkDirs(command, work_dirs)) return false;
+  const FileIds files = ContestFiles(contest.directory);
+  for (const std::string& dir : work_dirs) {
+    if (auto held = HeldContestFile(dir, files)) {
+      std::cerr << "contest " << command << ": the working directory " << dir << " holds "
+                << held->first << ", which is the contest directory's " << held->second
+                << "; remove it from there: a run would replace it, a grade take it for the "
+                   "contestant's\n";
       return false;
     }
   }

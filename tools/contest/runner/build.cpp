@@ -4,12 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <map>
 
+#include "tools/contest/files/description.h"
+#include "tools/contest/files/error_words.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/work_places.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/sandbox_pool.h"
@@ -165,6 +169,33 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
   return built;
 }
 
+// What --contest names: its run.conf's commands and verseny.dat's tasks; without it the
+// default commands and no tasks.
+struct BuildContest {
+  std::optional<ContestDescription> description;
+  RunConfig config = DefaultRunConfig();
+};
+
+// Nothing after a complaint.
+std::optional<BuildContest> ReadBuildContest(const std::string& contest_dir) {
+  BuildContest contest;
+  if (contest_dir.empty()) return contest;
+  contest.description = ReadContestDescription(std::filesystem::absolute(contest_dir).string());
+  if (contest.description->error) {
+    std::cerr << "contest build: " << DescribeDescriptionError(*contest.description->error)
+              << ", so nothing was built\n";
+    return std::nullopt;
+  }
+  RunConfigError error;
+  std::optional<RunConfig> config = ReadRunConfig(contest_dir, error);
+  if (!config) {
+    std::cerr << "contest build: " << error.Text() << "\n";
+    return std::nullopt;
+  }
+  contest.config = std::move(*config);
+  return contest;
+}
+
 }  // namespace
 
 int CompilesAtOnce(int asked, std::uint64_t machine_memory) {
@@ -181,12 +212,17 @@ std::uint64_t MachineMemory() {
 }
 
 int RunBuild(const BuildOptions& options) {
-  RunConfigError config_error;
-  std::optional<RunConfig> config = options.contest_dir.empty()
-                                        ? std::optional<RunConfig>(DefaultRunConfig())
-                                        : ReadRunConfig(options.contest_dir, config_error);
-  if (!config) {
-    std::cerr << "contest build: " << config_error.Text() << "\n";
+  std::optional<BuildContest> contest = ReadBuildContest(options.contest_dir);
+  if (!contest) return 2;
+  const RunConfig& config = contest->config;
+  for (const std::string& work_dir : options.work_dirs) {
+    if (!IsDirectory(work_dir)) {
+      std::cerr << "contest build: " << work_dir << ": not a directory\n";
+      return 2;
+    }
+  }
+  if (contest->description ? !CheckWorkDirs("build", options.work_dirs, *contest->description)
+                           : !CheckWorkDirs("build", options.work_dirs)) {
     return 2;
   }
   std::string why;
@@ -197,11 +233,7 @@ int RunBuild(const BuildOptions& options) {
   std::vector<std::string> complaints;
   std::vector<Source> sources;
   for (const std::string& work_dir : options.work_dirs) {
-    if (!IsDirectory(work_dir)) {
-      std::cerr << "contest build: " << work_dir << ": not a directory\n";
-      return 2;
-    }
-    std::vector<Source> found = FindSources(work_dir, *config, complaints);
+    std::vector<Source> found = FindSources(work_dir, config, complaints);
     sources.insert(sources.end(), found.begin(), found.end());
   }
   SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
@@ -219,7 +251,7 @@ int RunBuild(const BuildOptions& options) {
           return;
         }
         const SandboxPool::Lease lease = pool.Acquire();
-        results[i] = Compile(sources[i], *config, lease);
+        results[i] = Compile(sources[i], config, lease);
       },
       "building");
   bool all = complaints.empty();

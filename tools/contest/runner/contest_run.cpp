@@ -56,7 +56,7 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
       return std::nullopt;
     }
   }
-  if (!CheckWorkDirs(command, work_dirs)) return std::nullopt;
+  if (!CheckWorkDirs(command, work_dirs, prepared.description)) return std::nullopt;
   std::string why;
   if (!SandboxWorks(why)) {
     std::cerr << "contest " << command << ": the sandbox does not work here: " << why << "\n";
