@@ -24,9 +24,10 @@ const Option kRunJobsOption = {
     "run N programs at a time, each pinned to a core of its own (default and "
     "most: the number of cores; -j 1 times most strictly)"};
 const Option kIoOption = {"io", 0, "MODE",
-                          "how programs read and write: `stdin` (default) gives the test input on "
-                          "standard input and takes standard output; `files` gives TASK.be in the "
-                          "current directory and takes TASK.ki from it"};
+                          "how programs read and write: `stdin` gives the test input on standard "
+                          "input and takes standard output; `files` gives TASK.be in the current "
+                          "directory and takes TASK.ki from it (default: run.conf's io of each "
+                          "task, else `stdin`)"};
 
 const std::vector<ExitCode> kStandingsExits = {
     {0,

@@ -32,8 +32,8 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
     struct stat info;
     ::lstat(entry.path().c_str(), &info);
-    std::string held = std::to_string(info.st_mtim.tv_sec) + "." +
-                       std::to_string(info.st_mtim.tv_nsec) + " ";
+    std::string held =
+        std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + " ";
     if (entry.is_symlink()) {
       held += "-> " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {

@@ -96,8 +96,9 @@ bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& wor
     }
     if (HoldsContestDescription(dir)) {
       std::cerr << "contest " << command << ": the working directory " << dir << " holds "
-                << testlib::kContestDescriptionName << ", so it is a contest directory, not a contestant's; "
-                << kOnlyContestants << "\n";
+                << testlib::kContestDescriptionName
+                << ", so it is a contest directory, not a contestant's; " << kOnlyContestants
+                << "\n";
       return false;
     }
   }

@@ -187,7 +187,7 @@ std::optional<BuildContest> ReadBuildContest(const std::string& contest_dir) {
     return std::nullopt;
   }
   RunConfigError error;
-  std::optional<RunConfig> config = ReadRunConfig(contest_dir, error);
+  std::optional<RunConfig> config = ReadRunConfig(*contest.description, error);
   if (!config) {
     std::cerr << "contest build: " << error.Text() << "\n";
     return std::nullopt;

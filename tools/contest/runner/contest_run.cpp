@@ -35,7 +35,7 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
     return std::nullopt;
   }
   RunConfigError error;
-  std::optional<RunConfig> config = ReadRunConfig(prepared.description.directory, error);
+  std::optional<RunConfig> config = ReadRunConfig(prepared.description, error);
   if (!config) {
     std::cerr << "contest " << command << ": " << error.Text() << "\n";
     return std::nullopt;
@@ -106,8 +106,8 @@ int ReportInterrupted(int signal, const Prepared& prepared,
 
 // Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
 // 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
-int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
-             int workers, const char* command) {
+int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs,
+             std::optional<IoMode> io, int workers, const char* command) {
   SandboxPool pool(workers);
   if (!pool.ok()) {
     std::cerr << "contest " << command << ": " << pool.failure() << "\n";
@@ -120,8 +120,9 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
       runs.size(), pool.size(),
       [&](std::size_t job) {
         const SandboxPool::Lease lease = pool.Acquire();
-        runs[job] = RunContestant(*prepared.tasks[grid.At(job).task],
-                                  prepared.description.directory, prepared.config, io,
+        const TaskEntry& task = *prepared.tasks[grid.At(job).task];
+        runs[job] = RunContestant(task, prepared.description.directory, prepared.config,
+                                  io.value_or(prepared.config.IoOf(task.key)),
                                   work_dirs[grid.At(job).work_dir], lease.slot(), lease.cpu());
       },
       "running");
@@ -144,7 +145,7 @@ int RunContest(const RunOptions& options) {
 }
 
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
-                     const std::string& work_dir, IoMode io) {
+                     const std::string& work_dir, std::optional<IoMode> io) {
   std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
   if (!prepared) return 2;
   return RunPairs(*prepared, {work_dir}, io, 1, "run-job");

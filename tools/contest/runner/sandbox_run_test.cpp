@@ -274,9 +274,8 @@ const ProgramCase kPrograms[] = {
      "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     // Its writes fail at the limit and it writes on until the CPU limit stops it: it exceeded
     // the output limit, not the time limit.
-    {"EndlessOutput", "ANSWERS.c",
-     "#include <stdio.h>\nint main(void) { for (;;) puts(\"A\"); }\n", "stdin", 0, kNoOutput,
-     ProgramCase::Status::kOutput, nullptr},
+    {"EndlessOutput", "ANSWERS.c", "#include <stdio.h>\nint main(void) { for (;;) puts(\"A\"); }\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     {"EndlessOutputIntoItsFile", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
      "  for (;;) fputs(\"A\\n\", out);\n}\n",
@@ -861,6 +860,49 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
   EXPECT_NE(ReadFile(root_ / "results/standings.html").find("Spring round: standings"),
             std::string::npos);
   EXPECT_FALSE(Exists(root_ / "standings.csv"));
+}
+
+// A task's io in run.conf is how its programs read and write; --io sets every task's mode.
+TEST_F(SandboxContest, EachTasksIoFromRunConfUnlessTheCommandLineSetsIt) {
+  WriteFile(contest_ + "/run.conf", "time-margin = 0.5\n[answers]\nio = files\n");
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
+            "  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
+            "  if (!in || !out) return 1;\n  fputs(\"A\\nB\\n\", out);\n"
+            "  return fclose(out) != 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun run = RunTool({"run", contest_, work_, "--grade", "-j", "1"}, root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
+
+  ToolRun job = RunTool({"run-job", "--io", "stdin", contest_, "ANSWERS", work_});
+  EXPECT_EQ(job.exit_code, 0) << job.err;
+  const Record record = ReadRecord(work_ + "/ANSWERS.st1");
+  EXPECT_EQ(record.status, ExitCodeStatus(1));
+  EXPECT_EQ(job.out.substr(0, job.out.find('\n') + 1),
+            work_ + ": ANSWERS test 1: " + std::to_string(record.ticks) + " ticks, exit code 1\n");
+}
+
+// run.conf is read for the contest before anything runs: a section for a task verseny.dat
+// does not have is a misspelt name, whose limits would hold for nothing.
+TEST_F(SandboxContest, ARunConfSectionForNoTaskStopsTheRun) {
+  WriteFile(work_ + "/ANSWERS.exe", "");
+  WriteFile(contest_ + "/run.conf", "memory = 512M\n[ANSWER]\nmemory = 1G\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"run", contest_, work_},
+        std::vector<std::string>{"run-job", contest_, "ANSWERS", work_},
+        std::vector<std::string>{"build", "--contest", contest_, work_}}) {
+    ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "contest " + arguments[0] + ": " + contest_ +
+                           "/run.conf:2: a section for task ANSWER, which verseny.dat does not "
+                           "have (its tasks: ANSWERS)\n");
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
+  }
 }
 
 TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
