@@ -1,5 +1,6 @@
 #include "tools/contest/runner/contest_run.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 
@@ -9,6 +10,7 @@
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/untrusted_files.h"
 #include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/run_summary.h"
 #include "tools/contest/runner/sandbox_pool.h"
 
 namespace contest {
@@ -65,12 +67,13 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
   return prepared;
 }
 
-// Each pair's test lines on standard output and the runner's problems on standard error; false
-// when the runner could not run some test.
+// Each pair's test lines and the summary of all on standard output, the runner's problems on
+// standard error; false when the runner could not run some test.
 bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_dirs,
-                const std::vector<ContestantRun>& runs, const char* command) {
+                const std::vector<ContestantRun>& runs, const char* command, double seconds) {
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
   bool all = true;
+  RunSummary summary;
   for (std::size_t job = 0; job < runs.size(); ++job) {
     const JobCell cell = grid.At(job);
     const TaskEntry& task = *prepared.tasks[cell.task];
@@ -84,8 +87,9 @@ bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_d
       std::cerr << "contest " << command << ": " << problem << "\n";
       all = false;
     }
+    summary.Add(task, run);
   }
-  std::cout.flush();
+  std::cout << summary.Line(seconds) << std::endl;
   return all;
 }
 
@@ -115,6 +119,7 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
   }
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
   std::vector<ContestantRun> runs(grid.Jobs());
+  const auto start = std::chrono::steady_clock::now();
   InterruptStop interrupt;
   RunParallel(
       runs.size(), pool.size(),
@@ -126,7 +131,8 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
                                   work_dirs[grid.At(job).work_dir], lease.slot(), lease.cpu());
       },
       "running");
-  const bool all = ReportRuns(prepared, work_dirs, runs, command);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const bool all = ReportRuns(prepared, work_dirs, runs, command, took.count());
   if (interrupt.Signal() != 0) {
     return ReportInterrupted(interrupt.Signal(), prepared, work_dirs, runs, command);
   }

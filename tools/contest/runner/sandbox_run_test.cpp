@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +54,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     at += to.size();
   }
   return text;
+}
+
+// A run's standard output with the wall time of its summary line, which no two runs share, as
+// "T": "Ran 3 tests in T s: 3 normal exit.".
+std::string WithoutWallTime(std::string out) {
+  static const std::regex kWallTime("(\n|^)(Ran [0-9]+ tests? in )[0-9]+\\.[0-9] s");
+  return std::regex_replace(out, kWallTime, "$1$2T s");
 }
 
 // What contest run says first on standard error: the sandbox's guarantees on this machine.
@@ -527,7 +535,8 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   }
   ToolRun run = RunTool({"run", contest_, work_});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
+  EXPECT_EQ(WithoutWallTime(run.out),
+            work_ + ": ANSWERS: no ANSWERS.exe, not run\nRan 0 tests in T s; 1 program missing.\n");
 }
 
 // Two sources of one task are refused, and neither is built; another task's source is.
@@ -659,7 +668,8 @@ TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
   ended = true;
   watch.join();
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3));
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3) +
+                                             "Ran 3 tests in T s: 3 normal exit.\n");
   EXPECT_EQ(most, 1u) << "boxes held at once";
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
@@ -677,7 +687,7 @@ TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
   process::Result run = RunToolStartedBy({"/bin/sh", "-c", "ulimit -n 256 && exec \"$@\"", "sh"},
                                          {"run", contest_, work_, "-j", "1"});
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, NormalRunLine(1));
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + "Ran 1 test in T s: 1 normal exit.\n");
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
@@ -767,9 +777,7 @@ TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
   process::Result run = process::RunProcess(launch);
   ::close(held);
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, work_ + ": ANSWERS test 1: " +
-                            std::to_string(ReadRecord(work_ + "/ANSWERS.st1").ticks) +
-                            " ticks, normal exit\n");
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + "Ran 1 test in T s: 1 normal exit.\n");
   EXPECT_EQ(ReadFile(log), "");
 }
 
@@ -964,6 +972,11 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   // Only BOXES is graded: the tasks with no checker installed here are not reported.
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.err, SandboxLine());
+  const std::string out = WithoutWallTime(ran.out);
+  EXPECT_NE(out.find("\nRan 12 tests in T s: 6 normal exit, 3 time limit, 3 signal 11 "
+                     "(Segmentation fault).\nGraded 4 working directories"),
+            std::string::npos)
+      << ran.out;
   const std::string csv = ReadFile(root / "standings.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "contestant,BOXES,total\r\n");
 
