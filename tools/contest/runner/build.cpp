@@ -17,6 +17,7 @@
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/sandbox_pool.h"
+#include "tools/contest/runner/work_lock.h"
 #include "tools/process/process.h"
 
 namespace contest {
@@ -225,6 +226,8 @@ int RunBuild(const BuildOptions& options) {
                            : !CheckWorkDirs("build", options.work_dirs)) {
     return 2;
   }
+  const std::optional<WorkLocks> locks = WorkLocks::Take("build", options.work_dirs, std::nullopt);
+  if (!locks) return 2;
   std::string why;
   if (!SandboxWorks(why)) {
     std::cerr << "contest build: the sandbox does not work here: " << why << "\n";

@@ -12,6 +12,7 @@
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/runner/run_summary.h"
 #include "tools/contest/runner/sandbox_pool.h"
+#include "tools/contest/runner/work_lock.h"
 
 namespace contest {
 
@@ -23,6 +24,7 @@ struct Prepared {
   ContestDescription description;
   RunConfig config;
   std::vector<const TaskEntry*> tasks;
+  WorkLocks locks;  // the tasks to run, in each working directory
 };
 
 // The contest, its run.conf and the tasks to run; empty after a complaint.
@@ -59,6 +61,12 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
     }
   }
   if (!CheckWorkDirs(command, work_dirs, prepared.description)) return std::nullopt;
+  std::optional<std::size_t> place;
+  if (task)
+    place = static_cast<std::size_t>(prepared.tasks.front() - &prepared.description.tasks[0]);
+  std::optional<WorkLocks> locks = WorkLocks::Take(command, work_dirs, place);
+  if (!locks) return std::nullopt;
+  prepared.locks = std::move(*locks);
   std::string why;
   if (!SandboxWorks(why)) {
     std::cerr << "contest " << command << ": the sandbox does not work here: " << why << "\n";

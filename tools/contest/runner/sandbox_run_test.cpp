@@ -15,7 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include "tests/support/shown_bytes.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/time_record.h"
+#include "tools/contest/runner/work_lock.h"
 #include "tools/contest/test_support.h"
 #include "tools/process/process.h"
 
@@ -112,6 +115,15 @@ std::size_t BoxesIn(const std::string& boxes) {
     }
   }
   return count;
+}
+
+// The names in `dir`.
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 struct Record {
@@ -620,6 +632,90 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   for (const char* file : {"ki1", "st1", "ki2", "st2", "ki3", "st3"}) {
     EXPECT_FALSE(Exists(work_ + "/ANSWERS." + file)) << file;
   }
+}
+
+// While a runner runs a task in a working directory, a second one there is refused before it
+// writes anything, and told which process holds it; the first runs on undisturbed.
+TEST_F(SandboxContest, ASecondRunnerIsRefusedAndToldWhoHoldsTheDirectory) {
+  WriteFile(contest_ + "/run.conf", "wall-factor = 100\n");  // the signal ends it, not the clock
+  const std::string mark = "held" + Marker();
+  ToolRun built = Build("ANSWERS.c", Replaced("#include <sys/prctl.h>\n#include <unistd.h>\n"
+                                              "int main(void) { prctl(PR_SET_NAME, \"@MARK@\"); "
+                                              "for (;;) pause(); }\n",
+                                              "@MARK@", mark));
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::vector<std::string>> others = {{"run", contest_, work_},
+                                                        {"run-job", contest_, "ANSWERS", work_},
+                                                        {"build", "--contest", contest_, work_}};
+  std::vector<ToolRun> refused;
+  pid_t first = 0;
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
+  launch.on_started = [&](pid_t tool) {
+    first = tool;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+    for (const std::vector<std::string>& other : others) refused.push_back(RunTool(other));
+    ::kill(tool, SIGTERM);
+  };
+  process::Result run = process::RunProcess(launch);
+  ASSERT_EQ(refused.size(), others.size());
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    SCOPED_TRACE(others[i][0]);
+    EXPECT_EQ(refused[i].exit_code, 2);
+    EXPECT_EQ(refused[i].out, "");
+    EXPECT_EQ(refused[i].err, "contest " + others[i][0] + ": another runner works in " + work_ +
+                                  ": pid " + std::to_string(first) + ", " + CONTEST_TOOL + " run " +
+                                  contest_ + " " + work_ +
+                                  " -j 1; wait until it ends, or stop it, and run again\n");
+  }
+  EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
+  EXPECT_EQ(run.errors, SandboxLine() +
+                            "contest run: interrupted (signal 15); these did not run every test, "
+                            "run them again before grading:\n  " +
+                            work_ + " ANSWERS\n");
+  EXPECT_TRUE(Exists(work_ + "/ANSWERS.exe")) << "the refused build removed the program";
+}
+
+// A runner locks the tasks it runs only: run-jobs of other tasks of the same directory, as GNU
+// parallel starts them, go side by side, and the lock is nowhere in the working directory.
+TEST_F(SandboxContest, RunnersOfDifferentTasksOfOneDirectoryGoSideBySide) {
+  WriteFile(contest_ + "/verseny.dat",
+            "2\r\nANSWERS\r\n1\r\n1\r\n1\r\n1\r\nOTHER\r\n1\r\n1\r\n1\r\n1\r\n");
+  ToolRun built = Build("ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\\nB\"); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::set<std::string> files = FilesIn(work_);
+  std::optional<WorkLocks> other_task = WorkLocks::Take("test", {work_}, 1);  // OTHER's place
+  ASSERT_TRUE(other_task);
+
+  ToolRun job = RunTool({"run-job", contest_, "ANSWERS", work_});
+  EXPECT_EQ(job.exit_code, 0) << job.err;
+  EXPECT_EQ(job.out.substr(0, job.out.find('\n') + 1), NormalRunLine(1));
+
+  std::string self = ReadFile("/proc/self/cmdline");
+  while (!self.empty() && self.back() == '\0') self.pop_back();
+  std::replace(self.begin(), self.end(), '\0', ' ');
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"run-job", contest_, "OTHER", work_},
+        std::vector<std::string>{"run", contest_, work_},
+        std::vector<std::string>{"build", work_}}) {
+    ToolRun refused = RunTool(arguments);
+    EXPECT_EQ(refused.exit_code, 2) << arguments[0];
+    EXPECT_EQ(refused.err, "contest " + arguments[0] + ": another runner works in " + work_ +
+                               ": pid " + std::to_string(::getpid()) + ", " + self +
+                               "; wait until it ends, or stop it, and run again\n");
+  }
+  other_task.reset();
+  ToolRun free = RunTool({"run-job", contest_, "OTHER", work_});
+  EXPECT_EQ(free.exit_code, 0) << free.err;
+  EXPECT_EQ(WithoutWallTime(free.out),
+            work_ + ": OTHER: no OTHER.exe, not run\nRan 0 tests in T s; 1 program missing.\n");
+  std::set<std::string> after = FilesIn(work_);
+  for (const char* made : {"ANSWERS.ki1", "ANSWERS.st1"}) after.erase(made);
+  EXPECT_EQ(after, files);
 }
 
 // Stopped by SIGTERM while a compiler runs, a build leaves no box, no compiler and neither a
