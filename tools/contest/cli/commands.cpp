@@ -72,7 +72,8 @@ std::vector<ExitCode> RunExits() {
        "records say \"sandbox failure\")"},
       {2,
        "nothing was run: a wrong command line, a verseny.dat or run.conf that cannot be "
-       "used, a working directory that does not exist, or a sandbox that does not work here"},
+       "used, a working directory that does not exist, is the jury's or another runner's, or a "
+       "sandbox that does not work here"},
   };
 }
 
@@ -163,7 +164,9 @@ const Tool& ContestTool() {
                          {1, "some sources did not compile (each listed)"},
                          {2,
                           "nothing was built: a wrong command line or run.conf, a working "
-                          "directory that does not exist, or a sandbox that does not work here"}},
+                          "directory that does not exist, is the jury's or another runner's, a "
+                          "compiler that is not installed, or a sandbox that does not work "
+                          "here"}},
           .run = entries::Build,
       },
       {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
@@ -14,6 +15,7 @@
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/untrusted_files.h"
 #include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/compiler_check.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/sandbox_pool.h"
@@ -242,6 +244,12 @@ int RunBuild(const BuildOptions& options) {
   SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
   if (!pool.ok()) {
     std::cerr << "contest build: " << pool.failure() << "\n";
+    return 2;
+  }
+  std::set<std::string> languages;
+  for (const Source& source : sources) languages.insert(source.language);
+  if (const SandboxPool::Lease lease = pool.Acquire();
+      !CompilersInstalled(languages, config, lease.slot(), lease.cpu())) {
     return 2;
   }
   std::vector<Built> results(sources.size());

@@ -586,6 +586,46 @@ TEST_F(SandboxContest, APythonSourceNamedAfterTheBuildsModuleIsNotImportedByIt) 
   EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n");
 }
 
+// A compile command whose program is not installed is the runner's fault, not the contestants':
+// the build stops before it compiles anything, naming it, and leaves every program as it was.
+TEST_F(SandboxContest, ACompilerThatIsNotInstalledStopsTheBuild) {
+  struct Case {
+    const char* conf;
+    const char* source;
+    const char* missing;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"compile.c = nosuchcc -O2 -o \"$PROGRAM\" \"$SOURCE\"\n", "ANSWERS.c", "nosuchcc", "c"},
+      {"compile.py = mkdir app && cp \"$SOURCE\" app/__main__.py && nosuchpython -m zipapp app "
+       "-o \"$PROGRAM\"\n",
+       "ANSWERS.py", "nosuchpython", "py"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    WriteFile(contest_ + "/run.conf", c.conf);
+    WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+    ToolRun built = Build(c.source, "int main(void) { return 0; }\n");
+    EXPECT_EQ(built.exit_code, 2);
+    EXPECT_EQ(built.out, "");
+    EXPECT_EQ(built.err, std::string("contest build: the compiler ") + c.missing + " of compile." +
+                             c.language + " is not installed here: the sandbox finds no " +
+                             c.missing +
+                             " in /usr/bin:/bin; install it (install-prerequisites --build "
+                             "installs those of the default commands) or change compile." +
+                             c.language + " in run.conf, and build again\n");
+    EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), "an earlier build's");
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+    std::filesystem::remove(work_ + "/" + c.source);
+  }
+  // A language no source is in does not stop the build.
+  WriteFile(contest_ + "/run.conf", "compile.pas = nosuchpc \"$SOURCE\"\n");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  EXPECT_EQ(built.out.substr(0, built.out.find('\n') + 1),
+            work_ + ": ANSWERS.c: built ANSWERS.exe\n");
+}
+
 // A compile command that ends with an exit code other than 0 did not build, whatever it left.
 TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft) {
   WriteFile(contest_ + "/run.conf",
