@@ -60,7 +60,10 @@ const std::string& BuildDescription() {
       " in each working directory into TASK.exe beside it, in the same sandbox as the runs: "
       "the compiler sees nothing of the contest directory. A source that does not compile "
       "leaves no TASK.exe and the compiler's messages in TASK.compile.log. The commands are "
-      "those of docs/running.md unless the contest's run.conf changes them.");
+      "those of docs/running.md unless the contest's run.conf changes them. A file that looks "
+      "like a source but is not built (a suffix in capitals or of another spelling, a source in "
+      "a sub-folder, with --contest a task's name in other letters) is listed with the name to "
+      "give it, and a summary ends the build.");
   return description;
 }
 
@@ -161,7 +164,9 @@ const Tool& ContestTool() {
                       {"contest", 0, "CONTEST_DIR",
                        "take the compile commands from CONTEST_DIR/run.conf"}},
           .exit_codes = {{0, "every source compiled"},
-                         {1, "some sources did not compile (each listed)"},
+                         {1,
+                          "some sources did not compile, or look like sources and were not built "
+                          "(each listed with the name to give it)"},
                          {2,
                           "nothing was built: a wrong command line or run.conf, a working "
                           "directory that does not exist, is the jury's or another runner's, a "

@@ -1,6 +1,8 @@
 #include "tools/contest/runner/build.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/sandbox_pool.h"
+#include "tools/contest/runner/source_names.h"
 #include "tools/contest/runner/work_lock.h"
 #include "tools/process/process.h"
 
@@ -67,26 +70,72 @@ std::string AsOperand(const std::string& name) {
   return name.front() == '-' ? "./" + name : name;
 }
 
-// The sources in `work_dir`, or a complaint for a task with two of them or for a name that
-// cannot be shown on a line.
-std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
-                                std::vector<std::string>& complaints) {
-  std::map<std::string, std::vector<std::string>> by_task;
-  if (DIR* dir = ::opendir(work_dir.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      const std::size_t dot = name.rfind('.');
-      if (dot == std::string::npos || dot == 0) continue;
-      const std::string language = name.substr(dot + 1);
-      if (config.compile.count(language) == 0) continue;
-      if (HasControlBytes(name)) {
-        complaints.push_back(work_dir + ": " + Shown(name) +
-                             ": a name with control characters, not built; rename it");
-        continue;
-      }
-      by_task[name.substr(0, dot)].push_back(language);
+// A source or more that the build did not try, and why, for standard output.
+struct Skipped {
+  std::string line;
+  int sources = 1;
+};
+
+// The names in `dir` in order, "." and ".." left out; `sub_dirs`, when given, gets those that
+// are directories themselves, not links to one.
+std::vector<std::string> NamesIn(const std::string& dir, std::vector<std::string>* sub_dirs) {
+  std::vector<std::string> names;
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) return names;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back(name);
+    struct stat info;
+    if (sub_dirs != nullptr &&
+        ::fstatat(::dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode)) {
+      sub_dirs->push_back(name);
     }
-    ::closedir(dir);
+  }
+  ::closedir(stream);
+  std::sort(names.begin(), names.end());
+  if (sub_dirs != nullptr) std::sort(sub_dirs->begin(), sub_dirs->end());
+  return names;
+}
+
+// What looks like a source one folder down: the runner takes programs from the working
+// directory itself, so none of these is built.
+void SourcesInSubFolders(const std::string& work_dir, const std::vector<std::string>& sub_dirs,
+                         const RunConfig& config, const std::vector<TaskEntry>& tasks,
+                         std::vector<Skipped>& skipped) {
+  for (const std::string& sub : sub_dirs) {
+    for (const std::string& name : NamesIn(InDirectory(work_dir, sub), nullptr)) {
+      const NameVerdict verdict = JudgeSourceName(name, config, tasks);
+      if (!verdict.source && verdict.not_built.empty()) continue;
+      const std::string wanted = verdict.source ? name : verdict.rename;
+      skipped.push_back({work_dir + ": " + Shown(sub + "/" + name) +
+                         ": not built: a source in a sub-folder; move it to " +
+                         InDirectory(work_dir, Shown(wanted))});
+    }
+  }
+}
+
+// The sources in `work_dir`; `skipped` gets what looks like a source and is not built: a task
+// with two of them, a name that cannot be shown on a line, a name that needs another spelling,
+// a source in a sub-folder.
+std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
+                                const std::vector<TaskEntry>& tasks,
+                                std::vector<Skipped>& skipped) {
+  std::map<std::string, std::vector<std::string>> by_task;
+  std::vector<std::string> sub_dirs;
+  for (const std::string& name : NamesIn(work_dir, &sub_dirs)) {
+    const NameVerdict verdict = JudgeSourceName(name, config, tasks);
+    if (!verdict.source && verdict.not_built.empty()) continue;
+    if (HasControlBytes(name)) {
+      skipped.push_back({work_dir + ": " + Shown(name) +
+                         ": a name with control characters, not built; rename it"});
+    } else if (!verdict.source) {
+      skipped.push_back({work_dir + ": " + name + ": not built: " + verdict.not_built +
+                         "; rename it to " + verdict.rename});
+    } else {
+      by_task[verdict.source->task].push_back(verdict.source->language);
+    }
   }
   std::vector<Source> sources;
   for (auto& [task, languages] : by_task) {
@@ -96,11 +145,13 @@ std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& co
       for (const std::string& language : languages) {
         names += (names.empty() ? "" : " and ") + task + "." + language;
       }
-      complaints.push_back(work_dir + ": " + names + ": one source per task, so none was built");
+      skipped.push_back({work_dir + ": " + names + ": one source per task, so none was built",
+                         static_cast<int>(languages.size())});
       continue;
     }
     sources.push_back({work_dir, task, languages.front()});
   }
+  SourcesInSubFolders(work_dir, sub_dirs, config, tasks, skipped);
   return sources;
 }
 
@@ -172,6 +223,25 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
   return built;
 }
 
+// Each source's line, what was not built and the summary, on standard output: 0 when every
+// source was built, else 1.
+int Report(const std::vector<Built>& results, const std::vector<Skipped>& skipped) {
+  int built = 0;
+  for (const Built& result : results) {
+    std::cout << result.line << "\n";
+    built += result.ok ? 1 : 0;
+  }
+  int not_tried = 0;
+  for (const Skipped& source : skipped) {
+    std::cout << source.line << "\n";
+    not_tried += source.sources;
+  }
+  const int failed = static_cast<int>(results.size()) - built;
+  std::cout << "Built " << built << (built == 1 ? " source, " : " sources, ") << failed
+            << " failed, " << not_tried << " skipped." << std::endl;
+  return failed == 0 && not_tried == 0 ? 0 : 1;
+}
+
 // What --contest names: its run.conf's commands and verseny.dat's tasks; without it the
 // default commands and no tasks.
 struct BuildContest {
@@ -235,10 +305,13 @@ int RunBuild(const BuildOptions& options) {
     std::cerr << "contest build: the sandbox does not work here: " << why << "\n";
     return 2;
   }
-  std::vector<std::string> complaints;
+  const std::vector<TaskEntry> no_tasks;
+  const std::vector<TaskEntry>& tasks =
+      contest->description ? contest->description->tasks : no_tasks;
+  std::vector<Skipped> skipped;
   std::vector<Source> sources;
   for (const std::string& work_dir : options.work_dirs) {
-    std::vector<Source> found = FindSources(work_dir, config, complaints);
+    std::vector<Source> found = FindSources(work_dir, config, tasks, skipped);
     sources.insert(sources.end(), found.begin(), found.end());
   }
   SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
@@ -265,14 +338,7 @@ int RunBuild(const BuildOptions& options) {
         results[i] = Compile(sources[i], config, lease);
       },
       "building");
-  bool all = complaints.empty();
-  for (const Built& built : results) {
-    if (!built.interrupted) std::cout << built.line << "\n";
-    all = all && built.ok;
-  }
-  for (const std::string& complaint : complaints) std::cout << complaint << "\n";
-  std::cout.flush();
-  if (interrupt.Signal() == 0) return all ? 0 : 1;
+  if (interrupt.Signal() == 0) return Report(results, skipped);
   std::cerr << "contest build: interrupted (signal " << interrupt.Signal()
             << "); these were not built:\n";
   for (std::size_t i = 0; i < sources.size(); ++i) {

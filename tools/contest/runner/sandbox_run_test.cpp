@@ -71,6 +71,9 @@ std::string SandboxLine() {
   return "contest run: the sandbox: " + SandboxGuarantees() + "\n";
 }
 
+// How a build of one source that was built ends.
+constexpr const char* kBuiltOne = "Built 1 source, 0 failed, 0 skipped.\n";
+
 // A user id that no person or service has, for a jury without root.
 constexpr uid_t kUnusedUid = 1899999999;
 
@@ -431,7 +434,7 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   ToolRun built = Build(c.file, source);
   ASSERT_EQ(built.exit_code, 0) << built.out << built.err
                                 << ReadFile(work_ + "/ANSWERS.compile.log");
-  EXPECT_EQ(built.out, work_ + ": " + c.file + ": built ANSWERS.exe\n");
+  EXPECT_EQ(built.out, work_ + ": " + c.file + ": built ANSWERS.exe\n" + kBuiltOne);
 
   ToolRun run = RunTool({"run", contest_, work_, "--io", c.io, "--grade", "-j", "1"}, root_.Path());
   ::close(server);
@@ -539,8 +542,8 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   for (const Case& c : cases) {
     ToolRun built = Build("ANSWERS.c", Replaced(c.source, "@CONTEST@", contest_));
     EXPECT_EQ(built.exit_code, 1);
-    EXPECT_EQ(built.out,
-              work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+    EXPECT_EQ(built.out, work_ + ": ANSWERS.c: does not compile, see " + work_ +
+                             "/ANSWERS.compile.log\nBuilt 0 sources, 1 failed, 0 skipped.\n");
     EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
     EXPECT_NE(ReadFile(work_ + "/ANSWERS.compile.log").find(c.said), std::string::npos)
         << ReadFile(work_ + "/ANSWERS.compile.log");
@@ -559,10 +562,59 @@ TEST_F(SandboxContest, TwoSourcesOfOneTaskAreRefusedAndNeitherIsBuilt) {
   ToolRun built = RunTool({"build", "--contest", contest_, work_});
   EXPECT_EQ(built.exit_code, 1) << built.err;
   EXPECT_EQ(built.out, work_ + ": OTHER.c: built OTHER.exe\n" + work_ +
-                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n");
+                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n"
+                           "Built 1 source, 0 failed, 2 skipped.\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
   EXPECT_TRUE(Exists(work_ + "/OTHER.exe"));
+}
+
+// What looks like a source and is not built is said, with the name to give it, and the build
+// ends with what it built, what failed and what it skipped.
+TEST_F(SandboxContest, BuildSaysWhatItDidNotBuildAndWhy) {
+  WriteFile(contest_ + "/verseny.dat",
+            "2\r\nANSWERS\r\n1\r\n1\r\n1\r\n1\r\nBOXES\r\n1\r\n1\r\n1\r\n1\r\n");
+  const std::string bob = root_ / "bob";
+  const std::string carol = root_ / "carol";
+  const std::string program = "int main(void) { return 0; }\n";
+  WriteFile(work_ + "/boxes.cpp", program);
+  WriteFile(work_ + "/ANSWERS.c", program);
+  std::filesystem::create_directories(bob);
+  WriteFile(bob + "/BOXES.CPP", program);
+  WriteFile(bob + "/ANSWERS.cc", program);
+  std::filesystem::create_directories(carol + "/src");
+  WriteFile(carol + "/src/BOXES.cpp", program);
+  WriteFile(carol + "/src/answers.c", program);
+  WriteFile(carol + "/ANSWERS.py", "print(\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_, bob, carol});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(built.out,
+            work_ + ": ANSWERS.c: built ANSWERS.exe\n" + carol +
+                ": ANSWERS.py: does not compile, see " + carol + "/ANSWERS.compile.log\n" + work_ +
+                ": boxes.cpp: not built: the task is BOXES, and file names are case-sensitive; "
+                "rename it to BOXES.cpp\n" +
+                bob +
+                ": ANSWERS.cc: not built: contest build compiles .c, .cpp, .pas and .py; rename it "
+                "to ANSWERS.cpp\n" +
+                bob +
+                ": BOXES.CPP: not built: the suffix is .cpp in small letters; rename it to "
+                "BOXES.cpp\n" +
+                carol + ": src/BOXES.cpp: not built: a source in a sub-folder; move it to " +
+                carol + "/BOXES.cpp\n" + carol +
+                ": src/answers.c: not built: a source in a sub-folder; move it to " + carol +
+                "/ANSWERS.c\nBuilt 1 source, 1 failed, 5 skipped.\n");
+  for (const std::string& dir : {work_, bob, carol}) {
+    EXPECT_FALSE(Exists(dir + "/BOXES.exe")) << dir;
+    EXPECT_FALSE(Exists(dir + "/boxes.exe")) << dir;
+  }
+  EXPECT_FALSE(Exists(bob + "/ANSWERS.exe"));
+
+  // Without the contest, its tasks are not known: boxes.cpp is a source like any other.
+  ToolRun alone = RunTool({"build", work_});
+  EXPECT_EQ(alone.exit_code, 0) << alone.err;
+  EXPECT_EQ(alone.out, work_ + ": ANSWERS.c: built ANSWERS.exe\n" + work_ +
+                           ": boxes.cpp: built boxes.exe\nBuilt 2 sources, 0 failed, 0 skipped.\n");
 }
 
 // A file name cannot forge console lines, nor reach the compiler as an option.
@@ -574,7 +626,8 @@ TEST_F(SandboxContest, SourceNamesNeitherForgeLinesNorBecomeOptions) {
   EXPECT_EQ(built.exit_code, 1) << built.err;
   EXPECT_EQ(built.out, work_ + ": -v.c: built -v.exe\n" + work_ +
                            ": X.c\\x0Aalice: ANSWERS.c: does not compile\\x0AY.c: a name with "
-                           "control characters, not built; rename it\n");
+                           "control characters, not built; rename it\n"
+                           "Built 1 source, 0 failed, 1 skipped.\n");
   EXPECT_TRUE(Exists(work_ + "/-v.exe"));
 }
 
@@ -583,7 +636,7 @@ TEST_F(SandboxContest, APythonSourceNamedAfterTheBuildsModuleIsNotImportedByIt) 
   WriteFile(work_ + "/py_compile.py", "raise SystemExit('the build ran this')\n");
   ToolRun built = RunTool({"build", "--contest", contest_, work_});
   EXPECT_EQ(built.exit_code, 0) << built.out << built.err;
-  EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n");
+  EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n" + kBuiltOne);
 }
 
 // A compile command whose program is not installed is the runner's fault, not the contestants':
@@ -632,8 +685,8 @@ TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft)
             "compile.c = gcc -o \"$PROGRAM\" \"$SOURCE\" && echo left a program && exit 3\n");
   ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
   EXPECT_EQ(built.exit_code, 1) << built.err;
-  EXPECT_EQ(built.out,
-            work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+  EXPECT_EQ(built.out, work_ + ": ANSWERS.c: does not compile, see " + work_ +
+                           "/ANSWERS.compile.log\nBuilt 0 sources, 1 failed, 0 skipped.\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
   EXPECT_EQ(ReadFile(work_ + "/ANSWERS.compile.log"), "left a program\n");
 }
@@ -1100,7 +1153,7 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   EXPECT_EQ(built.out,
             "programs/dora: BOXES.c: built BOXES.exe\nprograms/erik: BOXES.cpp: built "
             "BOXES.exe\nprograms/fay: BOXES.c: built BOXES.exe\nprograms/gil: BOXES.c: built "
-            "BOXES.exe\n");
+            "BOXES.exe\nBuilt 4 sources, 0 failed, 0 skipped.\n");
 
   std::vector<std::string> run = {"run", "contest", "--task", "BOXES", "--grade"};
   run.insert(run.end(), dirs.begin(), dirs.end());
