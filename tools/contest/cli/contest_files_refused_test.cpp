@@ -88,8 +88,8 @@ struct Layout {
 const std::string kHoldsDescription =
     "holds verseny.dat, so it is a contest directory, not a contestant's; " +
     std::string(kOnlyContestants);
-const std::string kRemoveIt =
-    "; remove it from there: a run would replace it, a grade take it for the contestant's";
+const std::string kNoContestants = ", so it is no contestant's; " + std::string(kOnlyContestants) +
+                                   ", or remove the contest's files from it";
 
 const Layout kLayouts[] = {
     {"TheContestDirectory", [](const std::string&, const std::string& contest) { return contest; },
@@ -101,20 +101,21 @@ const Layout kLayouts[] = {
        return root + "/contest-copy";
      },
      kHoldsDescription, true},
-    {"ALinkToAJuryFile",
+    {"TheJurysTestInputs",
      [](const std::string& root, const std::string& contest) {
-       fs::create_directories(root + "/work/bob");
-       fs::create_symlink(contest + "/ANSWERS.ki1", root + "/work/bob/ANSWERS.ki1");
-       return root + "/work/bob";
+       fs::create_directories(root + "/tests");
+       fs::copy_file(contest + "/ANSWERS.be1", root + "/tests/ANSWERS.be1");
+       fs::copy_file(contest + "/ANSWERS.ki1", root + "/tests/ANSWERS.ki1");
+       return root + "/tests";
      },
-     "holds ANSWERS.ki1, which is the contest directory's ANSWERS.ki1" + kRemoveIt, false},
-    {"TheCheckerUnderAnotherName",
+     "holds ANSWERS.be1, a test input of the contest" + kNoContestants, false},
+    {"TheCheckerUnderItsTasksName",
      [](const std::string& root, const std::string&) {
-       fs::create_directories(root + "/work/bob");
-       fs::create_symlink(fixtures::CheckerPath("answers"), root + "/work/bob/ANSWERS");
-       return root + "/work/bob";
+       fs::create_directories(root + "/bin");
+       fs::create_symlink(fixtures::CheckerPath("answers"), root + "/bin/answers");
+       return root + "/bin";
      },
-     "holds ANSWERS, which is the contest directory's ANSWERS.exe" + kRemoveIt, false},
+     "holds answers, the checker installed for task ANSWERS" + kNoContestants, false},
 };
 
 // Named in test output by its name.
@@ -160,8 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ContestFilesRefusedByEveryCommand, testing::Va
                            return std::string(info.param.name);
                          });
 
-// A contestant's own files of the task's names are not the contest's: anna alone is graded.
+// A contestant's own files of the task's names are not the contest's, nor are links to the
+// jury's files planted among them, which the grading refuses one by one: anna is graded.
 TEST_F(ContestFilesRefused, AContestantsFilesOfTheSameNamesAreHers) {
+  fixtures::WriteFile(anna_ + "/ANSWERS", "her own program, built by hand");
+  fs::create_symlink(contest_ + "/ANSWERS.be1", anna_ + "/ANSWERS.be2");
   ToolRun graded = RunTool({"grade", contest_, anna_, "--output", root_ / "results"});
   EXPECT_EQ(graded.exit_code, 0) << graded.err;
   EXPECT_EQ(ReadFile(root_ / "results/standings.csv"), "contestant,ANSWERS,total\r\nanna,1,1\r\n");

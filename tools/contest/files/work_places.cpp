@@ -1,6 +1,7 @@
 #include "tools/contest/files/work_places.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,9 +9,10 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <system_error>
 #include <utility>
+
+#include "testlib/file_names.h"
 
 namespace contest {
 
@@ -37,32 +39,64 @@ using FileIds = std::map<std::pair<dev_t, ino_t>, std::string>;
 constexpr const char* kOnlyContestants =
     "name only contestants' directories (a glob over directories may have taken it in)";
 
-// Every file of the contest directory itself, by the file a name leads to, links followed.
-FileIds ContestFiles(const std::string& contest_dir) {
-  FileIds files;
-  DIR* dir = ::opendir(contest_dir.c_str());
-  if (dir == nullptr) return files;
+// The name of a task's program as checkers are installed: the task's name, or it with .exe,
+// in any letter case; the task's key, or empty.
+std::string ProgramOf(const std::string& name, const std::vector<TaskEntry>& tasks) {
+  const std::string upper(testlib::UpperCased(name).View());
+  for (const TaskEntry& task : tasks) {
+    if (upper == task.key || upper == task.key + ".EXE") return task.key;
+  }
+  return {};
+}
+
+// The files the contest directory's programs are, links followed, by the task they grade.
+FileIds InstalledPrograms(const ContestDescription& contest) {
+  FileIds programs;
+  DIR* dir = ::opendir(contest.directory.c_str());
+  if (dir == nullptr) return programs;
   while (const dirent* entry = ::readdir(dir)) {
+    const std::string task = ProgramOf(entry->d_name, contest.tasks);
     struct stat info;
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
-      files.emplace(std::make_pair(info.st_dev, info.st_ino), entry->d_name);
+    if (!task.empty() && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 &&
+        S_ISREG(info.st_mode)) {
+      programs.emplace(std::make_pair(info.st_dev, info.st_ino), task);
     }
   }
   ::closedir(dir);
-  return files;
+  return programs;
 }
 
-// The first name in `work_dir` that leads to one of `files`, and the contest's name for it.
-std::optional<std::pair<std::string, std::string>> HeldContestFile(const std::string& work_dir,
-                                                                   const FileIds& files) {
+// A test input of one of the contest's tasks, as the jury names it.
+bool IsTestInput(const std::string& name, const std::vector<TaskEntry>& tasks) {
+  for (const TaskEntry& task : tasks) {
+    for (int test = 1; test <= task.tests; ++test) {
+      if (name == TestFileName(task, ".be", test)) return true;
+    }
+  }
+  return false;
+}
+
+// What in `work_dir` is the contest's and never a contestant's: a test input (a plain file,
+// as the jury leaves it), or one of the contest's installed checkers under a program's name.
+// The words for the first such file, or empty.
+std::string HeldContestFile(const std::string& work_dir, const ContestDescription& contest,
+                            const FileIds& programs) {
   DIR* dir = ::opendir(work_dir.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::pair<std::string, std::string>> held;
-  while (const dirent* entry = held ? nullptr : ::readdir(dir)) {
+  if (dir == nullptr) return {};
+  std::string held;
+  while (const dirent* entry = held.empty() ? ::readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
     struct stat info;
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) continue;
-    auto found = files.find(std::make_pair(info.st_dev, info.st_ino));
-    if (found != files.end()) held.emplace(entry->d_name, found->second);
+    if (IsTestInput(name, contest.tasks) &&
+        ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      held = name + ", a test input of the contest";
+    } else if (!ProgramOf(name, contest.tasks).empty() &&
+               ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0) {
+      auto found = programs.find(std::make_pair(info.st_dev, info.st_ino));
+      if (found != programs.end())
+        held = name + ", the checker installed for task " + found->second;
+    }
   }
   ::closedir(dir);
   return held;
@@ -120,13 +154,13 @@ bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& wor
     }
   }
   if (!CheckWorkDirs(command, work_dirs)) return false;
-  const FileIds files = ContestFiles(contest.directory);
+  const FileIds programs = InstalledPrograms(contest);
   for (const std::string& dir : work_dirs) {
-    if (auto held = HeldContestFile(dir, files)) {
-      std::cerr << "contest " << command << ": the working directory " << dir << " holds "
-                << held->first << ", which is the contest directory's " << held->second
-                << "; remove it from there: a run would replace it, a grade take it for the "
-                   "contestant's\n";
+    const std::string held = HeldContestFile(dir, contest, programs);
+    if (!held.empty()) {
+      std::cerr << "contest " << command << ": the working directory " << dir << " holds " << held
+                << ", so it is no contestant's; " << kOnlyContestants
+                << ", or remove the contest's files from it\n";
       return false;
     }
   }

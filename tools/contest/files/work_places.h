@@ -17,10 +17,10 @@ namespace contest {
 // contest directory.
 bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs);
 
-// The same, and none is `contest`'s directory or holds one of its files under another name or
-// link (a jury file, an installed checker): a run there would remove the jury's expected
-// outputs as a contestant's old ones, and a grade would take the jury's files for a
-// contestant's.
+// The same, and none is `contest`'s directory or holds what only the jury's directories hold: a
+// test input of the contest, or one of its installed checkers under a task's name. A run there
+// would remove the jury's expected outputs as a contestant's old ones, and a grade would rank
+// the jury as a contestant.
 bool CheckWorkDirs(std::string_view command, const std::vector<std::string>& work_dirs,
                    const ContestDescription& contest);
 

@@ -1,14 +1,10 @@
 #include "tools/contest/runner/build.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <set>
 
 #include "tools/contest/files/description.h"
@@ -33,126 +29,15 @@ constexpr std::uint64_t kSourceCap = 16ull << 20;
 constexpr std::uint64_t kProgramCap = 512ull << 20;
 constexpr std::uint64_t kLogCap = 1ull << 20;
 
-struct Source {
-  std::string work_dir;
-  std::string task;      // the file name without its extension
-  std::string language;  // the extension
-};
-
 struct Built {
   std::string line;  // for standard output
   bool ok = false;
   bool interrupted = false;  // stopped by Ctrl-C or SIGTERM: nothing kept, nothing to say
 };
 
-// A file name as a console line may show it: every control byte as \xHH, so that a name cannot
-// end the line or forge the next one.
-std::string Shown(const std::string& name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const unsigned char byte : name) {
-    if (byte < 0x20 || byte == 0x7F || byte == '\\') {
-      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-    } else {
-      shown += static_cast<char>(byte);
-    }
-  }
-  return shown;
-}
-
-bool HasControlBytes(const std::string& name) {
-  return std::any_of(name.begin(), name.end(),
-                     [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; });
-}
-
 // A name as a compile command's operand: one that begins with '-' would be read as an option.
 std::string AsOperand(const std::string& name) {
   return name.front() == '-' ? "./" + name : name;
-}
-
-// A source or more that the build did not try, and why, for standard output.
-struct Skipped {
-  std::string line;
-  int sources = 1;
-};
-
-// The names in `dir` in order, "." and ".." left out; `sub_dirs`, when given, gets those that
-// are directories themselves, not links to one.
-std::vector<std::string> NamesIn(const std::string& dir, std::vector<std::string>* sub_dirs) {
-  std::vector<std::string> names;
-  DIR* stream = ::opendir(dir.c_str());
-  if (stream == nullptr) return names;
-  while (const dirent* entry = ::readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(name);
-    struct stat info;
-    if (sub_dirs != nullptr &&
-        ::fstatat(::dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(info.st_mode)) {
-      sub_dirs->push_back(name);
-    }
-  }
-  ::closedir(stream);
-  std::sort(names.begin(), names.end());
-  if (sub_dirs != nullptr) std::sort(sub_dirs->begin(), sub_dirs->end());
-  return names;
-}
-
-// What looks like a source one folder down: the runner takes programs from the working
-// directory itself, so none of these is built.
-void SourcesInSubFolders(const std::string& work_dir, const std::vector<std::string>& sub_dirs,
-                         const RunConfig& config, const std::vector<TaskEntry>& tasks,
-                         std::vector<Skipped>& skipped) {
-  for (const std::string& sub : sub_dirs) {
-    for (const std::string& name : NamesIn(InDirectory(work_dir, sub), nullptr)) {
-      const NameVerdict verdict = JudgeSourceName(name, config, tasks);
-      if (!verdict.source && verdict.not_built.empty()) continue;
-      const std::string wanted = verdict.source ? name : verdict.rename;
-      skipped.push_back({work_dir + ": " + Shown(sub + "/" + name) +
-                         ": not built: a source in a sub-folder; move it to " +
-                         InDirectory(work_dir, Shown(wanted))});
-    }
-  }
-}
-
-// The sources in `work_dir`; `skipped` gets what looks like a source and is not built: a task
-// with two of them, a name that cannot be shown on a line, a name that needs another spelling,
-// a source in a sub-folder.
-std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
-                                const std::vector<TaskEntry>& tasks,
-                                std::vector<Skipped>& skipped) {
-  std::map<std::string, std::vector<std::string>> by_task;
-  std::vector<std::string> sub_dirs;
-  for (const std::string& name : NamesIn(work_dir, &sub_dirs)) {
-    const NameVerdict verdict = JudgeSourceName(name, config, tasks);
-    if (!verdict.source && verdict.not_built.empty()) continue;
-    if (HasControlBytes(name)) {
-      skipped.push_back({work_dir + ": " + Shown(name) +
-                         ": a name with control characters, not built; rename it"});
-    } else if (!verdict.source) {
-      skipped.push_back({work_dir + ": " + name + ": not built: " + verdict.not_built +
-                         "; rename it to " + verdict.rename});
-    } else {
-      by_task[verdict.source->task].push_back(verdict.source->language);
-    }
-  }
-  std::vector<Source> sources;
-  for (auto& [task, languages] : by_task) {
-    if (languages.size() > 1) {
-      std::sort(languages.begin(), languages.end());
-      std::string names;
-      for (const std::string& language : languages) {
-        names += (names.empty() ? "" : " and ") + task + "." + language;
-      }
-      skipped.push_back({work_dir + ": " + names + ": one source per task, so none was built",
-                         static_cast<int>(languages.size())});
-      continue;
-    }
-    sources.push_back({work_dir, task, languages.front()});
-  }
-  SourcesInSubFolders(work_dir, sub_dirs, config, tasks, skipped);
-  return sources;
 }
 
 Built Compile(const Source& source, const RunConfig& config, const SandboxPool::Lease& lease) {
@@ -269,6 +154,29 @@ std::optional<BuildContest> ReadBuildContest(const std::string& contest_dir) {
   return contest;
 }
 
+// Every working directory there, and none the jury's.
+bool CheckPlaces(const std::vector<std::string>& work_dirs, const BuildContest& contest) {
+  for (const std::string& work_dir : work_dirs) {
+    if (!IsDirectory(work_dir)) {
+      std::cerr << "contest build: " << work_dir << ": not a directory\n";
+      return false;
+    }
+  }
+  return contest.description ? CheckWorkDirs("build", work_dirs, *contest.description)
+                             : CheckWorkDirs("build", work_dirs);
+}
+
+// After Ctrl-C or SIGTERM: the sources not built, and 128 + the signal.
+int Interrupted(int signal, const std::vector<Source>& sources, const std::vector<Built>& results) {
+  std::cerr << "contest build: interrupted (signal " << signal << "); these were not built:\n";
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!results[i].interrupted) continue;
+    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
+              << "\n";
+  }
+  return 128 + signal;
+}
+
 }  // namespace
 
 int CompilesAtOnce(int asked, std::uint64_t machine_memory) {
@@ -285,19 +193,8 @@ std::uint64_t MachineMemory() {
 }
 
 int RunBuild(const BuildOptions& options) {
-  std::optional<BuildContest> contest = ReadBuildContest(options.contest_dir);
-  if (!contest) return 2;
-  const RunConfig& config = contest->config;
-  for (const std::string& work_dir : options.work_dirs) {
-    if (!IsDirectory(work_dir)) {
-      std::cerr << "contest build: " << work_dir << ": not a directory\n";
-      return 2;
-    }
-  }
-  if (contest->description ? !CheckWorkDirs("build", options.work_dirs, *contest->description)
-                           : !CheckWorkDirs("build", options.work_dirs)) {
-    return 2;
-  }
+  const std::optional<BuildContest> contest = ReadBuildContest(options.contest_dir);
+  if (!contest || !CheckPlaces(options.work_dirs, *contest)) return 2;
   const std::optional<WorkLocks> locks = WorkLocks::Take("build", options.work_dirs, std::nullopt);
   if (!locks) return 2;
   std::string why;
@@ -311,7 +208,7 @@ int RunBuild(const BuildOptions& options) {
   std::vector<Skipped> skipped;
   std::vector<Source> sources;
   for (const std::string& work_dir : options.work_dirs) {
-    std::vector<Source> found = FindSources(work_dir, config, tasks, skipped);
+    std::vector<Source> found = FindSources(work_dir, contest->config, tasks, skipped);
     sources.insert(sources.end(), found.begin(), found.end());
   }
   SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
@@ -322,7 +219,7 @@ int RunBuild(const BuildOptions& options) {
   std::set<std::string> languages;
   for (const Source& source : sources) languages.insert(source.language);
   if (const SandboxPool::Lease lease = pool.Acquire();
-      !CompilersInstalled(languages, config, lease.slot(), lease.cpu())) {
+      !CompilersInstalled(languages, contest->config, lease.slot(), lease.cpu())) {
     return 2;
   }
   std::vector<Built> results(sources.size());
@@ -335,18 +232,11 @@ int RunBuild(const BuildOptions& options) {
           return;
         }
         const SandboxPool::Lease lease = pool.Acquire();
-        results[i] = Compile(sources[i], config, lease);
+        results[i] = Compile(sources[i], contest->config, lease);
       },
       "building");
-  if (interrupt.Signal() == 0) return Report(results, skipped);
-  std::cerr << "contest build: interrupted (signal " << interrupt.Signal()
-            << "); these were not built:\n";
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (!results[i].interrupted) continue;
-    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
-              << "\n";
-  }
-  return 128 + interrupt.Signal();
+  if (interrupt.Signal() != 0) return Interrupted(interrupt.Signal(), sources, results);
+  return Report(results, skipped);
 }
 
 }  // namespace contest

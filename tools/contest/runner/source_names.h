@@ -1,7 +1,7 @@
-// Which file names in a working directory contest build takes for sources, and why one that
-// looks like a source is not built: a suffix in capitals or of another spelling (BOXES.CPP,
-// BOXES.cc), or, where the contest's tasks are known, a task's name in other letters
-// (boxes.cpp for BOXES), which would make a program the runner never starts.
+// Which files of a working directory contest build takes for sources, and why one that looks
+// like a source is not built: a suffix in capitals or of another spelling (BOXES.CPP,
+// BOXES.cc), a place in a sub-folder, or, where the contest's tasks are known, a task's name in
+// other letters (boxes.cpp for BOXES), each of which would make no program the runner starts.
 #pragma once
 
 #include <optional>
@@ -29,5 +29,23 @@ struct NameVerdict {
 // `tasks` are the contest's, or none where the build does not know the contest.
 NameVerdict JudgeSourceName(std::string_view name, const RunConfig& config,
                             const std::vector<TaskEntry>& tasks);
+
+struct Source {
+  std::string work_dir;
+  std::string task;      // the file name without its extension
+  std::string language;  // the extension
+};
+
+// A source or more that the build does not try, and why, for standard output.
+struct Skipped {
+  std::string line;
+  int sources = 1;
+};
+
+// The sources in `work_dir`, by task; `skipped` gets what looks like a source and is not
+// built: a task with two of them, a name that cannot be shown on a line, a name to spell
+// otherwise, a source one folder down.
+std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
+                                const std::vector<TaskEntry>& tasks, std::vector<Skipped>& skipped);
 
 }  // namespace contest
