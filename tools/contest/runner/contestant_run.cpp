@@ -32,8 +32,8 @@ struct Test {
 
 // The record's status and ticks for how the program ended. Output past the limit comes before
 // time: the program is the first process of its namespace, where the kernel's SIGXFSZ is
-// ignored, so a program that writes on and on sees its writes fail and spins until the CPU
-// limit stops it; it exceeded the output limit, not the time limit.
+// ignored, so a program that writes on and on sees its writes fail until the runner stops it,
+// or the CPU limit does; it exceeded the output limit, not the time limit.
 TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_too_large) {
   TestRun run;
   run.ticks = TicksOfMicroseconds(outcome.cpu_microseconds);
@@ -152,6 +152,7 @@ std::optional<TestRun> RunInBox(const Test& test, int number, const std::string&
   std::string why;
   const std::string from = GiveInput(test, input_path, run, why);
   if (!why.empty()) return SandboxFailure(number, why);
+  run.watched_output = from;
   const SandboxOutcome outcome = test.slot.Run(run);
   if (process::StopRequested()) return std::nullopt;
   return Judged(test, number, outcome, from);

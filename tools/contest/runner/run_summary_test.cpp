@@ -16,7 +16,7 @@ TaskEntry TaskOfFiveSeconds(const std::string& name) {
   return task;
 }
 
-ContestantRun Ran(std::vector<std::pair<std::int32_t, std::int32_t>> ticks_and_statuses) {
+ContestantRun Ran(const std::vector<std::pair<std::int32_t, std::int32_t>>& ticks_and_statuses) {
   ContestantRun run;
   int number = 0;
   for (const auto& [ticks, status] : ticks_and_statuses) {

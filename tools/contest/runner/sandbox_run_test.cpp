@@ -61,9 +61,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 // A run's standard output with the wall time of its summary line, which no two runs share, as
 // "T": "Ran 3 tests in T s: 3 normal exit.".
-std::string WithoutWallTime(std::string out) {
-  static const std::regex kWallTime("(\n|^)(Ran [0-9]+ tests? in )[0-9]+\\.[0-9] s");
-  return std::regex_replace(out, kWallTime, "$1$2T s");
+std::string WithoutWallTime(const std::string& out) {
+  static const std::regex wall_time("(\n|^)(Ran [0-9]+ tests? in )[0-9]+\\.[0-9] s");
+  return std::regex_replace(out, wall_time, "$1$2T s");
 }
 
 // What contest run says first on standard error: the sandbox's guarantees on this machine.
@@ -465,6 +465,9 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       break;
     case Status::kOutput:
       EXPECT_EQ(record.status, kStatusOutputLimit);
+      // Stopped at the output limit: a program that writes on is not left to spin on failing
+      // writes until the CPU limit.
+      EXPECT_LT(record.ticks, over);
       break;
     case Status::kSignal11:
       EXPECT_EQ(record.status, SignalStatus(11));
