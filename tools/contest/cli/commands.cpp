@@ -92,7 +92,8 @@ const Tool& ContestTool() {
           .summary = "check a contest directory before grading",
           .description =
               "Reads verseny.dat as the checkers read it, finds each task's installed checker\n"
-              "and names it with its version by the identity compiled into it, looks for every\n"
+              "and names it with its version by the identity compiled into it, reads run.conf\n"
+              "as contest run does and shows the limits of every task's runs, looks for every\n"
               "jury file and makes a dry run of every test with an empty output, then lists\n"
               "every problem found. With --reference it also grades a directory of reference\n"
               "outputs and lists every question that does not earn its maximum.\n",
@@ -184,8 +185,8 @@ const Tool& ContestTool() {
               "Runs TASK.exe of each working directory once per test of each task of\n"
               "verseny.dat, in a fresh sandbox, and leaves TASK.ki<c> (the output, after a\n"
               "normal end) and TASK.st<c> (the time record) for the checkers. Prints one line\n"
-              "per test. With --grade it then grades as contest grade does and, once every\n"
-              "test ran, ends with contest grade's exit code.\n",
+              "per test and a summary. With --grade it then grades as contest grade does and,\n"
+              "once every test ran, ends with contest grade's exit code.\n",
           .options = {kRunJobsOption,
                       {"task", 0, "NAME", "run this task only"},
                       kIoOption,
