@@ -163,7 +163,8 @@ const Tool& ContestTool() {
           .description = BuildDescription(),
           .options = {kRunJobsOption,
                       {"contest", 0, "CONTEST_DIR",
-                       "take the compile commands from CONTEST_DIR/run.conf"}},
+                       "take the compile commands from CONTEST_DIR/run.conf and the tasks from "
+                       "its verseny.dat"}},
           .exit_codes = {{0, "every source compiled"},
                          {1,
                           "some sources did not compile, or look like sources and were not built "

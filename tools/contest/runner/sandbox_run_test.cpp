@@ -28,6 +28,7 @@
 #include "testlib/real6.h"
 #include "testlib/time_text.h"
 #include "tests/support/shown_bytes.h"
+#include "tools/contest/files/error_words.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/runner/work_lock.h"
@@ -1103,6 +1104,21 @@ TEST_F(SandboxContest, ARunConfSectionForNoTaskStopsTheRun) {
                            "have (its tasks: ANSWERS)\n");
     EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
   }
+}
+
+// With --contest the build reads the contest as a run does: a verseny.dat that cannot be read
+// stops it before anything is built or removed.
+TEST_F(SandboxContest, BuildWithAContestWhoseVersenyDatCannotBeReadBuildsNothing) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\nfive\r\n");
+  WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  const ContestDescription description = ReadContestDescription(contest_);
+  ASSERT_TRUE(description.error);
+  EXPECT_EQ(built.exit_code, 2);
+  EXPECT_EQ(built.out, "");
+  EXPECT_EQ(built.err, "contest build: " + DescribeDescriptionError(*description.error) +
+                           ", so nothing was built\n");
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), "an earlier build's");
 }
 
 TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
