@@ -94,8 +94,9 @@ std::string HeldContestFile(const std::string& work_dir, const ContestDescriptio
     } else if (!ProgramOf(name, contest.tasks).empty() &&
                ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0) {
       auto found = programs.find(std::make_pair(info.st_dev, info.st_ino));
-      if (found != programs.end())
+      if (found != programs.end()) {
         held = name + ", the checker installed for task " + found->second;
+      }
     }
   }
   ::closedir(dir);

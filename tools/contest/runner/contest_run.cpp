@@ -61,9 +61,12 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
     }
   }
   if (!CheckWorkDirs(command, work_dirs, prepared.description)) return std::nullopt;
+  // The tasks to run, locked in each working directory: the one asked for, by its place in
+  // verseny.dat, or all of them.
   std::optional<std::size_t> place;
-  if (task)
-    place = static_cast<std::size_t>(prepared.tasks.front() - &prepared.description.tasks[0]);
+  if (task) {
+    place = static_cast<std::size_t>(prepared.tasks.front() - prepared.description.tasks.data());
+  }
   std::optional<WorkLocks> locks = WorkLocks::Take(command, work_dirs, place);
   if (!locks) return std::nullopt;
   prepared.locks = std::move(*locks);

@@ -37,9 +37,9 @@ std::string OwnLockDirectory(std::string& why) {
 }
 
 // The byte a task's lock covers: its place; every task's is the whole file.
-struct flock Range(short type, std::optional<std::size_t> task) {
+struct flock Range(std::optional<std::size_t> task) {
   struct flock range {};
-  range.l_type = type;
+  range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
   range.l_start = task ? static_cast<off_t>(*task) : 0;
   range.l_len = task ? 1 : 0;
@@ -50,10 +50,10 @@ struct flock Range(short type, std::optional<std::size_t> task) {
 // nothing with `why`.
 bool Lock(int fd, std::optional<std::size_t> task, long& holder, std::string& why) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    struct flock range = Range(F_WRLCK, task);
+    struct flock range = Range(task);
     if (::fcntl(fd, F_SETLK, &range) == 0) return true;
     if (errno != EACCES && errno != EAGAIN) break;
-    range = Range(F_WRLCK, task);
+    range = Range(task);
     if (::fcntl(fd, F_GETLK, &range) != 0) break;
     if (range.l_type != F_UNLCK) {  // else it ended meanwhile: try again
       holder = range.l_pid;

@@ -3,7 +3,8 @@
 // where a contestant could have planted one), the tasks it will write there. Two runners on
 // different tasks of one directory (run-jobs from GNU parallel) go side by side; a second
 // runner on the same task is refused, told which process holds it. The kernel drops a lock
-// when its process ends, however it ends.
+// when its process ends, however it ends. A lock is a POSIX record lock on one byte per task of
+// a file per directory: one file serves every task, and the kernel names the holder.
 #pragma once
 
 #include <optional>
