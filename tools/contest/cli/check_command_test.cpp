@@ -41,7 +41,9 @@ class CheckCommand : public testing::Test {
     return RunTool(arguments);
   }
 
-  std::string Header() const {
+  // The report's tables: the tasks, the limits of their runs (empty: none shown) and the
+  // sandbox.
+  std::string Header(const std::string& limits = kDefaultLimits) const {
     return "Contest " + contest_.Path() +
            "/\n"
            "\n"
@@ -50,8 +52,15 @@ class CheckCommand : public testing::Test {
            CheckerPath("answers") +
            ")\n"
            "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
-           CheckerPath("maxroute") + ")\n\nThe sandbox: " + SandboxGuarantees() + "\n\n";
+           CheckerPath("maxroute") + ")\n\n" + limits + (limits.empty() ? "" : "\n") +
+           "The sandbox: " + SandboxGuarantees() + "\n\n";
   }
+
+  // Without run.conf: the CPU time is the time limit and a second, rounded up to whole seconds.
+  static constexpr const char* kDefaultLimits =
+      "Task      CPU time  Wall clock  Memory   Output  Processes  Open files  Disk     I/O\n"
+      "ANSWERS   6 s       18 s        256 MiB  64 MiB  32         64          128 MiB  stdin\n"
+      "MAXROUTE  4 s       12 s        256 MiB  64 MiB  32         64          128 MiB  stdin\n";
 
   TempDir contest_;
 };
@@ -63,6 +72,48 @@ TEST_F(CheckCommand, CleanContest) {
                          "Clean: every task has its checker, every jury file is present and every "
                          "dry run passed.\n");
   EXPECT_EQ(run.err, "");  // no terminal, so no progress bar
+}
+
+// run.conf as contest run reads it: every task's limits where they hold, from the defaults,
+// the keys for every task and the task's own section.
+TEST_F(CheckCommand, ShowsTheLimitsOfEveryTasksRuns) {
+  WriteFile(contest_ / "run.conf",
+            "memory = 512M\noutput = 65536\n[maxroute]\ntime-margin = 0.25\nwall-factor = 1.5\n"
+            "io = files\ndisk = 1G\nprocesses = 4\nopen-files = 10\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            Header("Task      CPU time  Wall clock  Memory   Output  Processes  Open files  Disk   "
+                   "  I/O\n"
+                   "ANSWERS   6 s       18 s        512 MiB  64 KiB  32         64          128 "
+                   "MiB  stdin\n"
+                   "MAXROUTE  3 s       4.5 s       512 MiB  64 KiB  4          10          1 GiB  "
+                   "  files\n") +
+                "Clean: every task has its checker, every jury file is present and every dry run "
+                "passed.\n");
+}
+
+// A run.conf line that contest run would stop on is a problem with its line, and no limits are
+// shown, since no run would start.
+TEST_F(CheckCommand, RunConfLinesThatRunsStopOn) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"memory = 512MB\n", "run.conf:1: memory takes a size such as 256M, 65536 or 1G"},
+      {"# limits\nspeed = 3\n", "run.conf:2: unknown key speed"},
+      {"memory = 1G\n[ANSWERS]\nio = files\n[MAXROUT]\nmemory = 2G\n",
+       "run.conf:4: a section for task MAXROUT, which verseny.dat does not have (its tasks: "
+       "ANSWERS MAXROUTE)"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(contest_ / "run.conf", c.text);
+    ToolRun run = Check();
+    EXPECT_EQ(run.exit_code, 1) << c.text;
+    EXPECT_EQ(run.out,
+              Header("") + "1 problem:\n  " + c.problem + "; build, run and run-job stop on it\n");
+  }
 }
 
 // Every malformed jury file is found, each with its place, not only the first one a checker
@@ -250,7 +301,8 @@ TEST_F(CheckCommand, TwentyTestsAndNoMore) {
           CheckerPath("answers") +
           ")\n"
           "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
-          CheckerPath("maxroute") + ")\n\nThe sandbox: " + SandboxGuarantees() +
+          CheckerPath("maxroute") + ")\n\n" + kDefaultLimits +
+          "\nThe sandbox: " + SandboxGuarantees() +
           "\n\n"
           "Clean: every task has its checker, every jury file is present and every dry run "
           "passed.\n");

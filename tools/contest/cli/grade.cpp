@@ -233,7 +233,7 @@ int ExitCodeOf(const std::vector<JuryProblem>& problems) {
 
 int RunGrade(const GradeOptions& options) {
   std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
-  if (!description || !CheckWorkDirs(options.command, options.work_dirs) ||
+  if (!description || !CheckWorkDirs(options.command, options.work_dirs, *description) ||
       !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs) ||
       !SelectTask(*description, options.task)) {
     return 2;
@@ -266,7 +266,7 @@ int RunGrade(const GradeOptions& options) {
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
                  const std::string& work_dir) {
   std::optional<ContestDescription> description = ReadForGrading(contest_dir);
-  if (!description || !CheckWorkDirs("job", {work_dir})) return 2;
+  if (!description || !CheckWorkDirs("job", {work_dir}, *description)) return 2;
   const TaskEntry* task = description->Find(task_name);
   if (task == nullptr) {
     std::cerr << "contest: verseny.dat has no task " << task_name << " (its tasks:";

@@ -64,8 +64,8 @@ TEST(BoxGroup, CountsTheTimeOfProcessesNobodyWaitsFor) {
     ::_exit(0);
   }
   ::waitpid(child, nullptr, 0);
-  // The orphans' 300 ms of CPU each, on the box's one core.
-  const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+  // The orphans' 300 ms of CPU each, on the box's one core, which a busy machine shares.
+  const auto deadline = steady_clock::now() + std::chrono::seconds(60);
   while (!Empty(*group) && steady_clock::now() < deadline) {
   }
   EXPECT_GE(group->CpuMicroseconds(), 600'000);

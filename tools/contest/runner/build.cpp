@@ -1,20 +1,26 @@
 #include "tools/contest/runner/build.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
-#include <map>
+#include <set>
 
+#include "tools/contest/files/description.h"
+#include "tools/contest/files/error_words.h"
 #include "tools/contest/files/file_copy.h"
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/parallel.h"
+#include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/compiler_check.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/sandbox_pool.h"
+#include "tools/contest/runner/source_names.h"
+#include "tools/contest/runner/work_lock.h"
 #include "tools/process/process.h"
 
 namespace contest {
@@ -24,78 +30,15 @@ namespace {
 constexpr std::uint64_t kSourceCap = 16ull << 20;
 constexpr std::uint64_t kLogCap = 1ull << 20;
 
-struct Source {
-  std::string work_dir;
-  std::string task;      // the file name without its extension
-  std::string language;  // the extension
-};
-
 struct Built {
   std::string line;  // for standard output
   bool ok = false;
   bool interrupted = false;  // stopped by Ctrl-C or SIGTERM: nothing kept, nothing to say
 };
 
-// A file name as a console line may show it: every control byte as \xHH, so that a name cannot
-// end the line or forge the next one.
-std::string Shown(const std::string& name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const unsigned char byte : name) {
-    if (byte < 0x20 || byte == 0x7F || byte == '\\') {
-      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-    } else {
-      shown += static_cast<char>(byte);
-    }
-  }
-  return shown;
-}
-
-bool HasControlBytes(const std::string& name) {
-  return std::any_of(name.begin(), name.end(),
-                     [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; });
-}
-
 // A name as a compile command's operand: one that begins with '-' would be read as an option.
 std::string AsOperand(const std::string& name) {
   return name.front() == '-' ? "./" + name : name;
-}
-
-// The sources in `work_dir`, or a complaint for a task with two of them or for a name that
-// cannot be shown on a line.
-std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
-                                std::vector<std::string>& complaints) {
-  std::map<std::string, std::vector<std::string>> by_task;
-  if (DIR* dir = ::opendir(work_dir.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      const std::size_t dot = name.rfind('.');
-      if (dot == std::string::npos || dot == 0) continue;
-      const std::string language = name.substr(dot + 1);
-      if (config.compile.count(language) == 0) continue;
-      if (HasControlBytes(name)) {
-        complaints.push_back(work_dir + ": " + Shown(name) +
-                             ": a name with control characters, not built; rename it");
-        continue;
-      }
-      by_task[name.substr(0, dot)].push_back(language);
-    }
-    ::closedir(dir);
-  }
-  std::vector<Source> sources;
-  for (auto& [task, languages] : by_task) {
-    if (languages.size() > 1) {
-      std::sort(languages.begin(), languages.end());
-      std::string names;
-      for (const std::string& language : languages) {
-        names += (names.empty() ? "" : " and ") + task + "." + language;
-      }
-      complaints.push_back(work_dir + ": " + names + ": one source per task, so none was built");
-      continue;
-    }
-    sources.push_back({work_dir, task, languages.front()});
-  }
-  return sources;
 }
 
 Built Compile(const Source& source, const RunConfig& config, const SandboxPool::Lease& lease) {
@@ -164,6 +107,75 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
   return built;
 }
 
+// Each source's line, what was not built and the summary, on standard output: 0 when every
+// source was built, else 1.
+int Report(const std::vector<Built>& results, const std::vector<Skipped>& skipped) {
+  int built = 0;
+  for (const Built& result : results) {
+    std::cout << result.line << "\n";
+    built += result.ok ? 1 : 0;
+  }
+  int not_tried = 0;
+  for (const Skipped& source : skipped) {
+    std::cout << source.line << "\n";
+    not_tried += source.sources;
+  }
+  const int failed = static_cast<int>(results.size()) - built;
+  std::cout << "Built " << built << (built == 1 ? " source, " : " sources, ") << failed
+            << " failed, " << not_tried << " skipped." << std::endl;
+  return failed == 0 && not_tried == 0 ? 0 : 1;
+}
+
+// What --contest names: its run.conf's commands and verseny.dat's tasks; without it the
+// default commands and no tasks.
+struct BuildContest {
+  std::optional<ContestDescription> description;
+  RunConfig config = DefaultRunConfig();
+};
+
+// Nothing after a complaint.
+std::optional<BuildContest> ReadBuildContest(const std::string& contest_dir) {
+  BuildContest contest;
+  if (contest_dir.empty()) return contest;
+  contest.description = ReadContestDescription(std::filesystem::absolute(contest_dir).string());
+  if (contest.description->error) {
+    std::cerr << "contest build: " << DescribeDescriptionError(*contest.description->error)
+              << ", so nothing was built\n";
+    return std::nullopt;
+  }
+  RunConfigError error;
+  std::optional<RunConfig> config = ReadRunConfig(*contest.description, error);
+  if (!config) {
+    std::cerr << "contest build: " << error.Text() << "\n";
+    return std::nullopt;
+  }
+  contest.config = std::move(*config);
+  return contest;
+}
+
+// Every working directory there, and none the jury's.
+bool CheckPlaces(const std::vector<std::string>& work_dirs, const BuildContest& contest) {
+  for (const std::string& work_dir : work_dirs) {
+    if (!IsDirectory(work_dir)) {
+      std::cerr << "contest build: " << work_dir << ": not a directory\n";
+      return false;
+    }
+  }
+  return contest.description ? CheckWorkDirs("build", work_dirs, *contest.description)
+                             : CheckWorkDirs("build", work_dirs);
+}
+
+// After Ctrl-C or SIGTERM: the sources not built, and 128 + the signal.
+int Interrupted(int signal, const std::vector<Source>& sources, const std::vector<Built>& results) {
+  std::cerr << "contest build: interrupted (signal " << signal << "); these were not built:\n";
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!results[i].interrupted) continue;
+    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
+              << "\n";
+  }
+  return 128 + signal;
+}
+
 }  // namespace
 
 int CompilesAtOnce(int asked, std::uint64_t machine_memory) {
@@ -180,32 +192,33 @@ std::uint64_t MachineMemory() {
 }
 
 int RunBuild(const BuildOptions& options) {
-  RunConfigError config_error;
-  std::optional<RunConfig> config = options.contest_dir.empty()
-                                        ? std::optional<RunConfig>(DefaultRunConfig())
-                                        : ReadRunConfig(options.contest_dir, config_error);
-  if (!config) {
-    std::cerr << "contest build: " << config_error.Text() << "\n";
-    return 2;
-  }
+  const std::optional<BuildContest> contest = ReadBuildContest(options.contest_dir);
+  if (!contest || !CheckPlaces(options.work_dirs, *contest)) return 2;
+  const std::optional<WorkLocks> locks = WorkLocks::Take("build", options.work_dirs, std::nullopt);
+  if (!locks) return 2;
   std::string why;
   if (!SandboxWorks(why)) {
     std::cerr << "contest build: the sandbox does not work here: " << why << "\n";
     return 2;
   }
-  std::vector<std::string> complaints;
+  const std::vector<TaskEntry> no_tasks;
+  const std::vector<TaskEntry>& tasks =
+      contest->description ? contest->description->tasks : no_tasks;
+  std::vector<Skipped> skipped;
   std::vector<Source> sources;
   for (const std::string& work_dir : options.work_dirs) {
-    if (!IsDirectory(work_dir)) {
-      std::cerr << "contest build: " << work_dir << ": not a directory\n";
-      return 2;
-    }
-    std::vector<Source> found = FindSources(work_dir, *config, complaints);
+    std::vector<Source> found = FindSources(work_dir, contest->config, tasks, skipped);
     sources.insert(sources.end(), found.begin(), found.end());
   }
   SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
   if (!pool.ok()) {
     std::cerr << "contest build: " << pool.failure() << "\n";
+    return 2;
+  }
+  std::set<std::string> languages;
+  for (const Source& source : sources) languages.insert(source.language);
+  if (const SandboxPool::Lease lease = pool.Acquire();
+      !CompilersInstalled(languages, contest->config, lease.slot(), lease.cpu())) {
     return 2;
   }
   std::vector<Built> results(sources.size());
@@ -218,25 +231,11 @@ int RunBuild(const BuildOptions& options) {
           return;
         }
         const SandboxPool::Lease lease = pool.Acquire();
-        results[i] = Compile(sources[i], *config, lease);
+        results[i] = Compile(sources[i], contest->config, lease);
       },
       "building");
-  bool all = complaints.empty();
-  for (const Built& built : results) {
-    if (!built.interrupted) std::cout << built.line << "\n";
-    all = all && built.ok;
-  }
-  for (const std::string& complaint : complaints) std::cout << complaint << "\n";
-  std::cout.flush();
-  if (interrupt.Signal() == 0) return all ? 0 : 1;
-  std::cerr << "contest build: interrupted (signal " << interrupt.Signal()
-            << "); these were not built:\n";
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (!results[i].interrupted) continue;
-    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
-              << "\n";
-  }
-  return 128 + interrupt.Signal();
+  if (interrupt.Signal() != 0) return Interrupted(interrupt.Signal(), sources, results);
+  return Report(results, skipped);
 }
 
 }  // namespace contest

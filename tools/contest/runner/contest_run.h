@@ -16,7 +16,7 @@ struct RunOptions {
   std::vector<std::string> work_dirs;
   int workers = 1;  // cut to the number of cores
   std::optional<std::string> task;
-  IoMode io = IoMode::kStandard;
+  std::optional<IoMode> io;  // --io: every task's mode; absent, each task's from run.conf
   // Called once the contest and the working directories are found right, before the first
   // test runs; false ends the run with exit code 2, the reason said.
   std::function<bool(const ContestDescription&)> before_runs;
@@ -28,6 +28,6 @@ int RunContest(const RunOptions& options);
 
 // One contestant and one task, as another host runs it; the same codes.
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
-                     const std::string& work_dir, IoMode io);
+                     const std::string& work_dir, std::optional<IoMode> io);
 
 }  // namespace contest

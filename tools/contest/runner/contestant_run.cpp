@@ -27,7 +27,10 @@ struct Test {
   std::optional<int> cpu;
 };
 
-// The record's status and ticks for how the program ended.
+// The record's status and ticks for how the program ended. Output past the limit comes before
+// time: the program is the first process of its namespace, where the kernel's SIGXFSZ is
+// ignored, so a program that writes on and on sees its writes fail until the runner stops it,
+// or the CPU limit does; it exceeded the output limit, not the time limit.
 TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_too_large) {
   TestRun run;
   run.sandbox = outcome;
@@ -36,14 +39,14 @@ TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_to
   if (outcome.end == SandboxOutcome::End::kFailed) {
     run.status = kStatusSandboxFailure;
     run.problem = outcome.failure;
+  } else if (output_too_large ||
+             (outcome.end == SandboxOutcome::End::kSignalled && outcome.signal == SIGXFSZ)) {
+    run.status = kStatusOutputLimit;
   } else if (outcome.end == SandboxOutcome::End::kWallClock || run.ticks >= over) {
     run.status = kStatusNormal;  // the ticks say "time limit"
     if (run.ticks < over) run.ticks = over;
   } else if (outcome.memory_limit_reached) {
     run.status = kStatusMemoryLimit;
-  } else if (output_too_large ||
-             (outcome.end == SandboxOutcome::End::kSignalled && outcome.signal == SIGXFSZ)) {
-    run.status = kStatusOutputLimit;
   } else if (outcome.end == SandboxOutcome::End::kSignalled) {
     run.status = SignalStatus(outcome.signal);
   } else if (outcome.exit_code != 0) {
@@ -154,6 +157,7 @@ std::optional<TestRun> RunInBox(const Test& test, int number, const std::string&
   std::string why;
   const std::string from = GiveInput(test, input_path, run, why);
   if (!why.empty()) return SandboxFailure(number, why);
+  run.watched_output = from;
   const SandboxOutcome outcome = test.slot.Run(run);
   if (process::StopRequested()) return std::nullopt;
   return Judged(test, number, outcome, from);

@@ -14,11 +14,6 @@
 
 namespace contest {
 
-enum class IoMode {
-  kStandard,  // the test input on standard input, standard output becomes the output
-  kFiles,     // TASK.be in the current directory, TASK.ki taken from it
-};
-
 struct TestRun {
   int test = 0;
   std::int32_t ticks = 0;

@@ -100,11 +100,23 @@ std::string SetLimit(RunLimits& limits, std::string_view key, std::string_view v
   return {};
 }
 
+// The io key's value; nothing when it is neither mode.
+std::optional<IoMode> ParseIoMode(std::string_view text) {
+  if (text == "stdin") return IoMode::kStandard;
+  if (text == "files") return IoMode::kFiles;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const RunLimits& RunConfig::LimitsOf(const std::string& task_key) const {
   auto found = task_limits.find(task_key);
   return found == task_limits.end() ? limits : found->second;
+}
+
+IoMode RunConfig::IoOf(const std::string& task_key) const {
+  auto found = task_io.find(task_key);
+  return found == task_io.end() ? io : found->second;
 }
 
 std::optional<std::uint64_t> ReadLimitValue(Reading reading, std::string_view text) {
@@ -183,6 +195,7 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
   }
   std::string line_text;
   RunLimits* section = nullptr;
+  IoMode* section_io = nullptr;
   error.line = 0;
   while (std::getline(in, line_text)) {
     ++error.line;
@@ -200,6 +213,8 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
         return std::nullopt;
       }
       section = &entry->second;
+      section_io = &config.task_io.emplace(key, config.io).first->second;
+      config.section_lines[key] = error.line;
       continue;
     }
     const std::size_t equals = line.find('=');
@@ -226,12 +241,36 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
       config.compile[language] = std::string(value);
       continue;
     }
+    if (key == "io") {
+      const std::optional<IoMode> mode = ParseIoMode(value);
+      if (!mode) {
+        error.what = "io takes stdin or files";
+        return std::nullopt;
+      }
+      *(section_io != nullptr ? section_io : &config.io) = *mode;
+      continue;
+    }
     std::string complaint = SetLimit(section != nullptr ? *section : config.limits, key, value);
     if (!complaint.empty()) {
       error.what = complaint;
       return std::nullopt;
     }
   }
+  return config;
+}
+
+std::optional<RunConfig> ReadRunConfig(const ContestDescription& contest, RunConfigError& error) {
+  std::optional<RunConfig> config = ReadRunConfig(contest.directory, error);
+  if (!config) return std::nullopt;
+  error.line = 0;
+  for (const auto& [task_key, line] : config->section_lines) {
+    if (contest.Find(task_key) != nullptr || (error.line != 0 && error.line < line)) continue;
+    error.line = line;
+    error.what = "a section for task " + task_key + ", which verseny.dat does not have (its tasks:";
+    for (const TaskEntry& task : contest.tasks) error.what += " " + task.name;
+    error.what += ")";
+  }
+  if (error.line != 0) return std::nullopt;
   return config;
 }
 

@@ -66,6 +66,8 @@ TEST(RunConfig, SaysWhichLineIsWrongAndWhy) {
   const Case cases[] = {
       {"memory = lots\n", 1, "memory takes a size such as 256M, 65536 or 1G"},
       {"memory = 0\n", 1, "memory takes a size such as 256M, 65536 or 1G"},
+      {"[BOXES]\nmemory = 512MB\n", 2, "memory takes a size such as 256M, 65536 or 1G"},
+      {"io = file\n", 1, "io takes stdin or files"},
       {"# x\nprocesses = 4K\n", 2, "processes takes a whole number from 1 to 100000"},
       {"time-margin = 1.2345678\n", 1, "time-margin takes seconds such as 1 or 0.25"},
       {"wall-factor = 0.5\n", 1, "wall-factor takes a number from 1, such as 3 or 1.5"},
@@ -130,6 +132,46 @@ TEST(RunConfig, NumbersAreTakenAsWrittenOrNotAtAll) {
     const std::uint64_t taken = limits[limit];
     EXPECT_EQ(taken, *c.value);
   }
+}
+
+// The io key holds for every task before the first section, and a section changes it for its
+// task; a section without it keeps what held where it began.
+TEST(RunConfig, IoModeForEveryTaskAndPerTask) {
+  TempDir dir;
+  WriteFile(dir / "run.conf", "[ROUTE]\nio = files\n");
+  RunConfigError error;
+  std::optional<RunConfig> config = ReadRunConfig(dir.Path(), error);
+  ASSERT_TRUE(config) << error.Text();
+  EXPECT_EQ(config->IoOf("ROUTE"), IoMode::kFiles);
+  EXPECT_EQ(config->IoOf("BOXES"), IoMode::kStandard);
+
+  WriteFile(dir / "run.conf", "io = files\n[BOXES]\nio = stdin\n[ROUTE]\nmemory = 1G\n");
+  config = ReadRunConfig(dir.Path(), error);
+  ASSERT_TRUE(config) << error.Text();
+  EXPECT_EQ(config->IoOf("BOXES"), IoMode::kStandard);
+  EXPECT_EQ(config->IoOf("ROUTE"), IoMode::kFiles);
+  EXPECT_EQ(config->IoOf("OTHER"), IoMode::kFiles);
+}
+
+// Read for a contest, a section must name one of its tasks, in any letter case.
+TEST(RunConfig, ASectionForNoTaskOfTheContestIsWrong) {
+  TempDir dir;
+  WriteFile(dir / "verseny.dat", "2\r\nBOXES\r\n5\r\n1\r\n1\r\n1\r\nROUTE\r\n5\r\n1\r\n1\r\n1\r\n");
+  const ContestDescription contest = ReadContestDescription(dir.Path());
+  ASSERT_FALSE(contest.error);
+  WriteFile(dir / "run.conf",
+            "memory = 512M\n[route]\nio = files\n\n[BOXE]\nmemory = 1G\n[ANSWERS]\n");
+  RunConfigError error;
+  EXPECT_FALSE(ReadRunConfig(contest, error));
+  EXPECT_EQ(error.Text(), contest.directory +
+                              "run.conf:5: a section for task BOXE, which "
+                              "verseny.dat does not have (its tasks: BOXES ROUTE)");
+
+  WriteFile(dir / "run.conf", "memory = 512M\n[route]\nio = files\n[Boxes]\nmemory = 1G\n");
+  std::optional<RunConfig> config = ReadRunConfig(contest, error);
+  ASSERT_TRUE(config) << error.Text();
+  EXPECT_EQ(config->LimitsOf("BOXES")[Limit::kMemory], 1u << 30);
+  EXPECT_EQ(config->IoOf("ROUTE"), IoMode::kFiles);
 }
 
 }  // namespace

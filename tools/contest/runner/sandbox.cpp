@@ -245,6 +245,19 @@ bool HoldToLimits(const SandboxLimits& limits, BoxGroup* group, std::optional<in
   return group->Arm(grouped, why);
 }
 
+// Stops the run, as over a limit, once the file at `path` has `cap` bytes: the program is the
+// first process of its namespace, where the kernel's SIGXFSZ is ignored, so its writes fail
+// there and it would otherwise spin on until the CPU limit.
+void WatchOutput(const std::string& path, std::uint64_t cap, process::Launch& launch) {
+  launch.over_limit = [path, cap, before = std::move(launch.over_limit)] {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= cap) {
+      return true;
+    }
+    return before && before();
+  };
+}
+
 // Why bubblewrap did not start the program: its own words, else its exit code.
 std::string BwrapRefusal(const process::Result& result) {
   std::string words = result.errors;
@@ -466,6 +479,9 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
   if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
   process::Result result;
   if (HoldToLimits(run.limits, group_.get(), run.cpu, launch, outcome.failure)) {
+    if (!run.watched_output.empty()) {
+      WatchOutput(run.watched_output, run.limits[Limit::kOutput], launch);
+    }
     result = process::RunProcess(launch);
   }
   filter.Close();

@@ -44,6 +44,9 @@ struct SandboxRun {
   std::optional<int> cpu;         // pinned to this core
   ChildProcesses children = ChildProcesses::kAllowed;
   SandboxLimits limits;  // every one of them set
+  // The host path of the program's output, when it has one: the run is stopped once the file
+  // reaches the output limit, where the program's writes fail and it could only spin on.
+  std::string watched_output;
 };
 
 struct SandboxOutcome {

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,8 +29,10 @@
 #include "testlib/real6.h"
 #include "testlib/time_text.h"
 #include "tests/support/shown_bytes.h"
+#include "tools/contest/files/error_words.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/time_record.h"
+#include "tools/contest/runner/work_lock.h"
 #include "tools/contest/test_support.h"
 #include "tools/process/process.h"
 
@@ -56,10 +61,20 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// A run's standard output with the wall time of its summary line, which no two runs share, as
+// "T": "Ran 3 tests in T s: 3 normal exit.".
+std::string WithoutWallTime(const std::string& out) {
+  static const std::regex wall_time("(\n|^)(Ran [0-9]+ tests? in )[0-9]+\\.[0-9] s");
+  return std::regex_replace(out, wall_time, "$1$2T s");
+}
+
 // What contest run says first on standard error: the sandbox's guarantees on this machine.
 std::string SandboxLine() {
   return "contest run: the sandbox: " + SandboxGuarantees() + "\n";
 }
+
+// How a build of one source that was built ends.
+constexpr const char* kBuiltOne = "Built 1 source, 0 failed, 0 skipped.\n";
 
 // A user id that no person or service has, for a jury without root.
 constexpr uid_t kUnusedUid = 1899999999;
@@ -105,6 +120,15 @@ std::size_t BoxesIn(const std::string& boxes) {
     }
   }
   return count;
+}
+
+// The names in `dir`.
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 struct Record {
@@ -294,6 +318,14 @@ const ProgramCase kPrograms[] = {
      "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
      "  for (long n = 4; n < (1 << 20) + 1; ++n) putchar('\\n');\n  return 0;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    // Its writes fail at the limit and it writes on until the CPU limit stops it: it exceeded
+    // the output limit, not the time limit.
+    {"EndlessOutput", "ANSWERS.c", "#include <stdio.h>\nint main(void) { for (;;) puts(\"A\"); }\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    {"EndlessOutputIntoItsFile", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
+     "  for (;;) fputs(\"A\\n\", out);\n}\n",
+     "files", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     {"ReadsTheJurysFileByItsPath", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"@CONTEST@/ANSWERS.ki1\", \"r\");\n"
      "  if (!f) { puts(\"none\"); return 0; }\n"
@@ -433,7 +465,7 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   ToolRun built = Build(c.file, source);
   ASSERT_EQ(built.exit_code, 0) << built.out << built.err
                                 << ReadFile(work_ + "/ANSWERS.compile.log");
-  EXPECT_EQ(built.out, work_ + ": " + c.file + ": built ANSWERS.exe\n");
+  EXPECT_EQ(built.out, work_ + ": " + c.file + ": built ANSWERS.exe\n" + kBuiltOne);
 
   ToolRun run = RunTool({"run", contest_, work_, "--io", c.io, "--grade", "-j", "1"}, root_.Path());
   ::close(server);
@@ -464,6 +496,9 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       break;
     case Status::kOutput:
       EXPECT_EQ(record.status, kStatusOutputLimit);
+      // Stopped at the output limit: a program that writes on is not left to spin on failing
+      // writes until the CPU limit.
+      EXPECT_LT(record.ticks, over);
       break;
     case Status::kSignal11:
       EXPECT_EQ(record.status, SignalStatus(11));
@@ -547,15 +582,16 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   for (const Case& c : cases) {
     ToolRun built = Build("ANSWERS.c", Replaced(c.source, "@CONTEST@", contest_));
     EXPECT_EQ(built.exit_code, 1);
-    EXPECT_EQ(built.out,
-              work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+    EXPECT_EQ(built.out, work_ + ": ANSWERS.c: does not compile, see " + work_ +
+                             "/ANSWERS.compile.log\nBuilt 0 sources, 1 failed, 0 skipped.\n");
     EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
     EXPECT_NE(ReadFile(work_ + "/ANSWERS.compile.log").find(c.said), std::string::npos)
         << ReadFile(work_ + "/ANSWERS.compile.log");
   }
   ToolRun run = RunTool({"run", contest_, work_});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
+  EXPECT_EQ(WithoutWallTime(run.out),
+            work_ + ": ANSWERS: no ANSWERS.exe, not run\nRan 0 tests in T s; 1 program missing.\n");
 }
 
 // Two sources of one task are refused, and neither is built; another task's source is.
@@ -566,10 +602,59 @@ TEST_F(SandboxContest, TwoSourcesOfOneTaskAreRefusedAndNeitherIsBuilt) {
   ToolRun built = RunTool({"build", "--contest", contest_, work_});
   EXPECT_EQ(built.exit_code, 1) << built.err;
   EXPECT_EQ(built.out, work_ + ": OTHER.c: built OTHER.exe\n" + work_ +
-                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n");
+                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n"
+                           "Built 1 source, 0 failed, 2 skipped.\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
   EXPECT_TRUE(Exists(work_ + "/OTHER.exe"));
+}
+
+// What looks like a source and is not built is said, with the name to give it, and the build
+// ends with what it built, what failed and what it skipped.
+TEST_F(SandboxContest, BuildSaysWhatItDidNotBuildAndWhy) {
+  WriteFile(contest_ + "/verseny.dat",
+            "2\r\nANSWERS\r\n1\r\n1\r\n1\r\n1\r\nBOXES\r\n1\r\n1\r\n1\r\n1\r\n");
+  const std::string bob = root_ / "bob";
+  const std::string carol = root_ / "carol";
+  const std::string program = "int main(void) { return 0; }\n";
+  WriteFile(work_ + "/boxes.cpp", program);
+  WriteFile(work_ + "/ANSWERS.c", program);
+  std::filesystem::create_directories(bob);
+  WriteFile(bob + "/BOXES.CPP", program);
+  WriteFile(bob + "/ANSWERS.cc", program);
+  std::filesystem::create_directories(carol + "/src");
+  WriteFile(carol + "/src/BOXES.cpp", program);
+  WriteFile(carol + "/src/answers.c", program);
+  WriteFile(carol + "/ANSWERS.py", "print(\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_, bob, carol});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(built.out,
+            work_ + ": ANSWERS.c: built ANSWERS.exe\n" + carol +
+                ": ANSWERS.py: does not compile, see " + carol + "/ANSWERS.compile.log\n" + work_ +
+                ": boxes.cpp: not built: the task is BOXES, and file names are case-sensitive; "
+                "rename it to BOXES.cpp\n" +
+                bob +
+                ": ANSWERS.cc: not built: contest build compiles .c, .cpp, .pas and .py; rename it "
+                "to ANSWERS.cpp\n" +
+                bob +
+                ": BOXES.CPP: not built: the suffix is .cpp in small letters; rename it to "
+                "BOXES.cpp\n" +
+                carol + ": src/BOXES.cpp: not built: a source in a sub-folder; move it to " +
+                carol + "/BOXES.cpp\n" + carol +
+                ": src/answers.c: not built: a source in a sub-folder; move it to " + carol +
+                "/ANSWERS.c\nBuilt 1 source, 1 failed, 5 skipped.\n");
+  for (const std::string& dir : {work_, bob, carol}) {
+    EXPECT_FALSE(Exists(dir + "/BOXES.exe")) << dir;
+    EXPECT_FALSE(Exists(dir + "/boxes.exe")) << dir;
+  }
+  EXPECT_FALSE(Exists(bob + "/ANSWERS.exe"));
+
+  // Without the contest, its tasks are not known: boxes.cpp is a source like any other.
+  ToolRun alone = RunTool({"build", work_});
+  EXPECT_EQ(alone.exit_code, 0) << alone.err;
+  EXPECT_EQ(alone.out, work_ + ": ANSWERS.c: built ANSWERS.exe\n" + work_ +
+                           ": boxes.cpp: built boxes.exe\nBuilt 2 sources, 0 failed, 0 skipped.\n");
 }
 
 // A file name cannot forge console lines, nor reach the compiler as an option.
@@ -581,7 +666,8 @@ TEST_F(SandboxContest, SourceNamesNeitherForgeLinesNorBecomeOptions) {
   EXPECT_EQ(built.exit_code, 1) << built.err;
   EXPECT_EQ(built.out, work_ + ": -v.c: built -v.exe\n" + work_ +
                            ": X.c\\x0Aalice: ANSWERS.c: does not compile\\x0AY.c: a name with "
-                           "control characters, not built; rename it\n");
+                           "control characters, not built; rename it\n"
+                           "Built 1 source, 0 failed, 1 skipped.\n");
   EXPECT_TRUE(Exists(work_ + "/-v.exe"));
 }
 
@@ -590,7 +676,47 @@ TEST_F(SandboxContest, APythonSourceNamedAfterTheBuildsModuleIsNotImportedByIt) 
   WriteFile(work_ + "/py_compile.py", "raise SystemExit('the build ran this')\n");
   ToolRun built = RunTool({"build", "--contest", contest_, work_});
   EXPECT_EQ(built.exit_code, 0) << built.out << built.err;
-  EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n");
+  EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n" + kBuiltOne);
+}
+
+// A compile command whose program is not installed is the runner's fault, not the contestants':
+// the build stops before it compiles anything, naming it, and leaves every program as it was.
+TEST_F(SandboxContest, ACompilerThatIsNotInstalledStopsTheBuild) {
+  struct Case {
+    const char* conf;
+    const char* source;
+    const char* missing;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"compile.c = nosuchcc -O2 -o \"$PROGRAM\" \"$SOURCE\"\n", "ANSWERS.c", "nosuchcc", "c"},
+      {"compile.py = mkdir app && cp \"$SOURCE\" app/__main__.py && nosuchpython -m zipapp app "
+       "-o \"$PROGRAM\"\n",
+       "ANSWERS.py", "nosuchpython", "py"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    WriteFile(contest_ + "/run.conf", c.conf);
+    WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+    ToolRun built = Build(c.source, "int main(void) { return 0; }\n");
+    EXPECT_EQ(built.exit_code, 2);
+    EXPECT_EQ(built.out, "");
+    EXPECT_EQ(built.err, std::string("contest build: the compiler ") + c.missing + " of compile." +
+                             c.language + " is not installed here: the sandbox finds no " +
+                             c.missing +
+                             " in /usr/bin:/bin; install it (install-prerequisites --build "
+                             "installs those of the default commands) or change compile." +
+                             c.language + " in run.conf, and build again\n");
+    EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), "an earlier build's");
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+    std::filesystem::remove(work_ + "/" + c.source);
+  }
+  // A language no source is in does not stop the build.
+  WriteFile(contest_ + "/run.conf", "compile.pas = nosuchpc \"$SOURCE\"\n");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  EXPECT_EQ(built.out.substr(0, built.out.find('\n') + 1),
+            work_ + ": ANSWERS.c: built ANSWERS.exe\n");
 }
 
 // A compile command that ends with an exit code other than 0 did not build, whatever it left.
@@ -599,8 +725,8 @@ TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft)
             "compile.c = gcc -o \"$PROGRAM\" \"$SOURCE\" && echo left a program && exit 3\n");
   ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
   EXPECT_EQ(built.exit_code, 1) << built.err;
-  EXPECT_EQ(built.out,
-            work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+  EXPECT_EQ(built.out, work_ + ": ANSWERS.c: does not compile, see " + work_ +
+                           "/ANSWERS.compile.log\nBuilt 0 sources, 1 failed, 0 skipped.\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
   EXPECT_EQ(ReadFile(work_ + "/ANSWERS.compile.log"), "left a program\n");
 }
@@ -639,6 +765,90 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   for (const char* file : {"ki1", "st1", "ki2", "st2", "ki3", "st3"}) {
     EXPECT_FALSE(Exists(work_ + "/ANSWERS." + file)) << file;
   }
+}
+
+// While a runner runs a task in a working directory, a second one there is refused before it
+// writes anything, and told which process holds it; the first runs on undisturbed.
+TEST_F(SandboxContest, ASecondRunnerIsRefusedAndToldWhoHoldsTheDirectory) {
+  WriteFile(contest_ + "/run.conf", "wall-factor = 100\n");  // the signal ends it, not the clock
+  const std::string mark = "held" + Marker();
+  ToolRun built = Build("ANSWERS.c", Replaced("#include <sys/prctl.h>\n#include <unistd.h>\n"
+                                              "int main(void) { prctl(PR_SET_NAME, \"@MARK@\"); "
+                                              "for (;;) pause(); }\n",
+                                              "@MARK@", mark));
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::vector<std::string>> others = {{"run", contest_, work_},
+                                                        {"run-job", contest_, "ANSWERS", work_},
+                                                        {"build", "--contest", contest_, work_}};
+  std::vector<ToolRun> refused;
+  pid_t first = 0;
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
+  launch.on_started = [&](pid_t tool) {
+    first = tool;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+    for (const std::vector<std::string>& other : others) refused.push_back(RunTool(other));
+    ::kill(tool, SIGTERM);
+  };
+  process::Result run = process::RunProcess(launch);
+  ASSERT_EQ(refused.size(), others.size());
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    SCOPED_TRACE(others[i][0]);
+    EXPECT_EQ(refused[i].exit_code, 2);
+    EXPECT_EQ(refused[i].out, "");
+    EXPECT_EQ(refused[i].err, "contest " + others[i][0] + ": another runner works in " + work_ +
+                                  ": pid " + std::to_string(first) + ", " + CONTEST_TOOL + " run " +
+                                  contest_ + " " + work_ +
+                                  " -j 1; wait until it ends, or stop it, and run again\n");
+  }
+  EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
+  EXPECT_EQ(run.errors, SandboxLine() +
+                            "contest run: interrupted (signal 15); these did not run every test, "
+                            "run them again before grading:\n  " +
+                            work_ + " ANSWERS\n");
+  EXPECT_TRUE(Exists(work_ + "/ANSWERS.exe")) << "the refused build removed the program";
+}
+
+// A runner locks the tasks it runs only: run-jobs of other tasks of the same directory, as GNU
+// parallel starts them, go side by side, and the lock is nowhere in the working directory.
+TEST_F(SandboxContest, RunnersOfDifferentTasksOfOneDirectoryGoSideBySide) {
+  WriteFile(contest_ + "/verseny.dat",
+            "2\r\nANSWERS\r\n1\r\n1\r\n1\r\n1\r\nOTHER\r\n1\r\n1\r\n1\r\n1\r\n");
+  ToolRun built = Build("ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\\nB\"); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::set<std::string> files = FilesIn(work_);
+  std::optional<WorkLocks> other_task = WorkLocks::Take("test", {work_}, 1);  // OTHER's place
+  ASSERT_TRUE(other_task);
+
+  ToolRun job = RunTool({"run-job", contest_, "ANSWERS", work_});
+  EXPECT_EQ(job.exit_code, 0) << job.err;
+  EXPECT_EQ(job.out.substr(0, job.out.find('\n') + 1), NormalRunLine(1));
+
+  std::string self = ReadFile("/proc/self/cmdline");
+  while (!self.empty() && self.back() == '\0') self.pop_back();
+  std::replace(self.begin(), self.end(), '\0', ' ');
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"run-job", contest_, "OTHER", work_},
+        std::vector<std::string>{"run", contest_, work_},
+        std::vector<std::string>{"build", work_}}) {
+    ToolRun refused = RunTool(arguments);
+    EXPECT_EQ(refused.exit_code, 2) << arguments[0];
+    EXPECT_EQ(refused.err, "contest " + arguments[0] + ": another runner works in " + work_ +
+                               ": pid " + std::to_string(::getpid()) + ", " + self +
+                               "; wait until it ends, or stop it, and run again\n");
+  }
+  other_task.reset();
+  ToolRun free = RunTool({"run-job", contest_, "OTHER", work_});
+  EXPECT_EQ(free.exit_code, 0) << free.err;
+  EXPECT_EQ(WithoutWallTime(free.out),
+            work_ + ": OTHER: no OTHER.exe, not run\nRan 0 tests in T s; 1 program missing.\n");
+  std::set<std::string> after = FilesIn(work_);
+  for (const char* made : {"ANSWERS.ki1", "ANSWERS.st1", "ANSWERS.run1"}) after.erase(made);
+  EXPECT_EQ(after, files);
 }
 
 // Stopped by SIGTERM while a compiler runs, a build leaves no box, no compiler and neither a
@@ -687,7 +897,8 @@ TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
   ended = true;
   watch.join();
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3));
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3) +
+                                             "Ran 3 tests in T s: 3 normal exit.\n");
   EXPECT_EQ(most, 1u) << "boxes held at once";
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
@@ -729,7 +940,7 @@ TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
   process::Result run = RunToolStartedBy({"/bin/sh", "-c", "ulimit -n 256 && exec \"$@\"", "sh"},
                                          {"run", contest_, work_, "-j", "1"});
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, NormalRunLine(1));
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + "Ran 1 test in T s: 1 normal exit.\n");
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
@@ -826,9 +1037,7 @@ TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
   process::Result run = process::RunProcess(launch);
   ::close(held);
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, work_ + ": ANSWERS test 1: " +
-                            std::to_string(ReadRecord(work_ + "/ANSWERS.st1").ticks) +
-                            " ticks, normal exit\n");
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + "Ran 1 test in T s: 1 normal exit.\n");
   EXPECT_EQ(ReadFile(log), "");
 }
 
@@ -922,6 +1131,64 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
   EXPECT_FALSE(Exists(root_ / "standings.csv"));
 }
 
+// A task's io in run.conf is how its programs read and write; --io sets every task's mode.
+TEST_F(SandboxContest, EachTasksIoFromRunConfUnlessTheCommandLineSetsIt) {
+  WriteFile(contest_ + "/run.conf", "time-margin = 0.5\n[answers]\nio = files\n");
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
+            "  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
+            "  if (!in || !out) return 1;\n  fputs(\"A\\nB\\n\", out);\n"
+            "  return fclose(out) != 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun run = RunTool({"run", contest_, work_, "--grade", "-j", "1"}, root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
+
+  ToolRun job = RunTool({"run-job", "--io", "stdin", contest_, "ANSWERS", work_});
+  EXPECT_EQ(job.exit_code, 0) << job.err;
+  const Record record = ReadRecord(work_ + "/ANSWERS.st1");
+  EXPECT_EQ(record.status, ExitCodeStatus(1));
+  EXPECT_EQ(job.out.substr(0, job.out.find('\n') + 1),
+            work_ + ": ANSWERS test 1: " + std::to_string(record.ticks) + " ticks, exit code 1\n");
+}
+
+// run.conf is read for the contest before anything runs: a section for a task verseny.dat
+// does not have is a misspelt name, whose limits would hold for nothing.
+TEST_F(SandboxContest, ARunConfSectionForNoTaskStopsTheRun) {
+  WriteFile(work_ + "/ANSWERS.exe", "");
+  WriteFile(contest_ + "/run.conf", "memory = 512M\n[ANSWER]\nmemory = 1G\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"run", contest_, work_},
+        std::vector<std::string>{"run-job", contest_, "ANSWERS", work_},
+        std::vector<std::string>{"build", "--contest", contest_, work_}}) {
+    ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "contest " + arguments[0] + ": " + contest_ +
+                           "/run.conf:2: a section for task ANSWER, which verseny.dat does not "
+                           "have (its tasks: ANSWERS)\n");
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
+  }
+}
+
+// With --contest the build reads the contest as a run does: a verseny.dat that cannot be read
+// stops it before anything is built or removed.
+TEST_F(SandboxContest, BuildWithAContestWhoseVersenyDatCannotBeReadBuildsNothing) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\nfive\r\n");
+  WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  const ContestDescription description = ReadContestDescription(contest_);
+  ASSERT_TRUE(description.error);
+  EXPECT_EQ(built.exit_code, 2);
+  EXPECT_EQ(built.out, "");
+  EXPECT_EQ(built.err, "contest build: " + DescribeDescriptionError(*description.error) +
+                           ", so nothing was built\n");
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), "an earlier build's");
+}
+
 TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
   const std::string bob = root_ / "bob";
   std::filesystem::create_directories(bob);
@@ -973,7 +1240,7 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   EXPECT_EQ(built.out,
             "programs/dora: BOXES.c: built BOXES.exe\nprograms/erik: BOXES.cpp: built "
             "BOXES.exe\nprograms/fay: BOXES.c: built BOXES.exe\nprograms/gil: BOXES.c: built "
-            "BOXES.exe\n");
+            "BOXES.exe\nBuilt 4 sources, 0 failed, 0 skipped.\n");
 
   std::vector<std::string> run = {"run", "contest", "--task", "BOXES", "--grade"};
   run.insert(run.end(), dirs.begin(), dirs.end());
@@ -981,6 +1248,11 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   // Only BOXES is graded: the tasks with no checker installed here are not reported.
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
   EXPECT_EQ(ran.err, SandboxLine());
+  const std::string out = WithoutWallTime(ran.out);
+  EXPECT_NE(out.find("\nRan 12 tests in T s: 6 normal exit, 3 time limit, 3 signal 11 "
+                     "(Segmentation fault).\nGraded 4 working directories"),
+            std::string::npos)
+      << ran.out;
   const std::string csv = ReadFile(root / "standings.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "place,contestant,BOXES,total,incomplete\r\n");
 
