@@ -43,7 +43,7 @@ const Ending kEndings[] = {
     {"chatty",
      "#include <stdio.h>\nint main(void) {\n  static char block[1 << 16];\n"
      "  for (int i = 0; i < 64; ++i) fwrite(block, 1, sizeof block, stdout);\n  return 0;\n}\n",
-     RunRecord::Limit::kOutput, true, SIGXFSZ},  // the kernel ends it at the file size limit
+     RunRecord::Limit::kOutput, true, SIGXFSZ},  // or the runner's kill at the output limit
 };
 
 // Takes memory 8 MiB at a time until it gets no more: with a memory cgroup the kernel kills
@@ -95,7 +95,12 @@ TEST(RunRecordInTheSandbox, SaysHowEachRunEndedAndWhichLimitStoppedIt) {
     ASSERT_TRUE(record) << ReadFile(dirs[i] + "/ANSWERS.run1");
     EXPECT_EQ(record->limit, ending.limit);
     EXPECT_EQ(record->signalled, ending.signalled);
-    EXPECT_EQ(ending.signalled ? record->signal : record->exit_code, ending.code);
+    // At the output limit the kernel's SIGXFSZ and the runner's kill race; either ends it there.
+    const bool at_output_limit =
+        ending.limit == RunRecord::Limit::kOutput && record->signalled && record->signal == SIGKILL;
+    if (!at_output_limit) {
+      EXPECT_EQ(ending.signalled ? record->signal : record->exit_code, ending.code);
+    }
     EXPECT_GT(record->peak_memory_kib, 0);
     EXPECT_LE(record->cpu_ms, record->wall_ms + 10);
   }
