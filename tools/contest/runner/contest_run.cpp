@@ -9,6 +9,7 @@
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/untrusted_files.h"
 #include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/run_record.h"
 #include "tools/contest/runner/sandbox_pool.h"
 
 namespace contest {
@@ -107,14 +108,14 @@ int ReportInterrupted(int signal, const Prepared& prepared,
 // Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
 // 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
 int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
-             int workers, const char* command) {
+             int workers, const char* command, std::vector<ContestantRun>& runs) {
   SandboxPool pool(workers);
   if (!pool.ok()) {
     std::cerr << "contest " << command << ": " << pool.failure() << "\n";
     return 1;
   }
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
-  std::vector<ContestantRun> runs(grid.Jobs());
+  runs.assign(grid.Jobs(), ContestantRun());
   InterruptStop interrupt;
   RunParallel(
       runs.size(), pool.size(),
@@ -139,14 +140,32 @@ int RunContest(const RunOptions& options) {
       Prepare(options.contest_dir, options.work_dirs, options.task, "run");
   if (!prepared) return 2;
   if (options.before_runs && !options.before_runs(prepared->description)) return 2;
-  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
+  std::vector<ContestantRun> runs;
+  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run", runs);
 }
 
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
-                     const std::string& work_dir, IoMode io) {
+                     const std::string& work_dir, IoMode io, const std::string& manifest) {
   std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
   if (!prepared) return 2;
-  return RunPairs(*prepared, {work_dir}, io, 1, "run-job");
+  std::vector<ContestantRun> runs;
+  const int ran = RunPairs(*prepared, {work_dir}, io, 1, "run-job", runs);
+  if (manifest.empty() || ran > 1 || runs.empty()) return ran;
+  const TaskEntry& entry = *prepared->tasks.front();
+  const ContestantRun& run = runs.front();
+  // A run that stopped short of the last test is no run for the jury to take.
+  if (!run.not_run.empty() || run.tests.size() != static_cast<std::size_t>(entry.tests)) {
+    return ran;
+  }
+  std::string why;
+  std::optional<RunRecord> record =
+      RecordOfRun(entry, prepared->description.directory, work_dir, io, run, why);
+  if (!record || !RemoveIfPresent(manifest, why) ||
+      !WriteNewFile(manifest, RunRecordBytes(*record), why)) {
+    std::cerr << "contest run-job: no manifest written: " << why << "\n";
+    return 1;
+  }
+  return ran;
 }
 
 }  // namespace contest
