@@ -28,6 +28,7 @@
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/grading/job.h"
 #include "tools/contest/runner/build.h"
+#include "tools/contest/runner/run_record.h"
 #include "tools/contest/standings/jury_problems.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
@@ -232,6 +233,7 @@ Standings MakeStandings(const ContestDescription& description, const GradeOption
       TaskResult& result = results[grid.JobOf({dir, task})];
       NoteResult(options.work_dirs[dir], description.tasks[task], options.output_dir, result);
       contestant.results.push_back(std::move(result));
+      contestant.ran_on.push_back(VerifiedRunHost(description.tasks[task], options.work_dirs[dir]));
     }
   }
   return standings;

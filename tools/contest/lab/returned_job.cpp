@@ -64,10 +64,6 @@ std::optional<std::string> OtherJob(const SentJob& job, const RunRecord& record)
 
 }  // namespace
 
-std::string RunRecordName(const TaskEntry& task) {
-  return task.name + kRunRecordSuffix;
-}
-
 std::optional<RunRecord> CheckReturned(const SentJob& job, const std::string& back_dir,
                                        std::string& why) {
   std::optional<RunRecord> record = ReadRunRecord(InDirectory(back_dir, kManifestName), why);

@@ -36,6 +36,4 @@ bool PlaceReturned(const SentJob& job, const RunRecord& record, const std::strin
 // program ran on these inputs to the end and the files there are as it lists them.
 std::optional<RunRecord> FinishedEarlier(const SentJob& job);
 
-std::string RunRecordName(const TaskEntry& task);
-
 }  // namespace contest

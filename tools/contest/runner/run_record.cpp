@@ -109,6 +109,10 @@ bool ParseDigest(const std::string& rest, FileDigest& digest, std::string* after
   return true;
 }
 
+std::string ByteCount(std::uint64_t bytes) {
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 std::string DigestText(const FileDigest& digest) {
   return std::to_string(digest.size) + " " + digest.sha256;
 }
@@ -353,14 +357,28 @@ std::optional<std::string> RecordMismatch(const RunRecord& record, const TaskEnt
     std::optional<FileDigest> digest = DigestOfFile(InDirectory(dir, file.name), why);
     if (!digest) return why;
     if (digest->size != file.digest.size) {
-      return file.name + " has " + std::to_string(digest->size) + " bytes, the record says " +
-             std::to_string(file.digest.size);
+      return file.name + " has " + ByteCount(digest->size) + ", where " +
+             ByteCount(file.digest.size) + " are listed";
     }
     if (digest->sha256 != file.digest.sha256) {
-      return file.name + " is not the file the record lists (another SHA-256)";
+      return file.name + " is not the file listed (its SHA-256 differs)";
     }
   }
   return std::nullopt;
+}
+
+std::string RunRecordName(const TaskEntry& task) {
+  return task.name + ".run";
+}
+
+std::string VerifiedRunHost(const TaskEntry& task, const std::string& work_dir) {
+  std::string why;
+  std::optional<RunRecord> record = ReadRunRecord(InDirectory(work_dir, RunRecordName(task)), why);
+  if (!record || RecordMismatch(*record, task, work_dir) ||
+      UnlistedTestFile(*record, task, work_dir)) {
+    return "";
+  }
+  return record->host;
 }
 
 std::optional<std::string> UnlistedTestFile(const RunRecord& record, const TaskEntry& task,

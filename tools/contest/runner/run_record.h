@@ -67,7 +67,8 @@ struct RunRecord {
   bool operator==(const RunRecord&) const = default;
 };
 
-inline constexpr const char* kRunRecordSuffix = ".run";
+// TASK.run, beside the task's outputs and time records.
+std::string RunRecordName(const TaskEntry& task);
 
 std::string RunRecordBytes(const RunRecord& record);
 // The record in the file at `path`, read without following a link; empty, with `why`, when
@@ -94,5 +95,10 @@ std::optional<std::string> RecordMismatch(const RunRecord& record, const TaskEnt
 // list: a checker would read it as the run's.
 std::optional<std::string> UnlistedTestFile(const RunRecord& record, const TaskEntry& task,
                                             const std::string& dir);
+
+// The host that the run record of `task` in `work_dir` names, when the task's outputs and time
+// records there are exactly those it lists; empty when there is no such record, or a run
+// since (on this machine, say) or a hand has changed them.
+std::string VerifiedRunHost(const TaskEntry& task, const std::string& work_dir);
 
 }  // namespace contest

@@ -13,6 +13,8 @@ namespace contest {
 struct ContestantResults {
   std::string name;
   std::vector<TaskResult> results;  // one per task, in the order of Standings::tasks
+  // By task: the host of a spread run that ran every test of it (its run record's), or empty.
+  std::vector<std::string> ran_on;
 
   int Total() const;  // points of the graded tasks
   bool Complete() const;

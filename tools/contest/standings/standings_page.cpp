@@ -405,14 +405,22 @@ class Page {
       html_ += "<tr><th class=\"name\"><a href=\"#" + ContestantAnchor(rank) + "\">" +
                Html(contestant.name) + "</a></th>";
       for (std::size_t task_index = 0; task_index < standings_.tasks.size(); ++task_index) {
-        OverviewCells(rank, task_index, contestant.results[task_index]);
+        OverviewCells(rank, task_index, contestant.results[task_index],
+                      RanOn(contestant, task_index));
       }
       html_ += "</tr>\n";
     }
     html_ += "</tbody>\n</table>\n";
   }
 
-  void OverviewCells(std::size_t rank, std::size_t task_index, const TaskResult& result) {
+  // ", ran on HOST" when a spread run's host ran the task's tests; empty otherwise.
+  static std::string RanOn(const ContestantResults& contestant, std::size_t task_index) {
+    if (task_index >= contestant.ran_on.size() || contestant.ran_on[task_index].empty()) return "";
+    return ", ran on " + Html(contestant.ran_on[task_index]);
+  }
+
+  void OverviewCells(std::size_t rank, std::size_t task_index, const TaskResult& result,
+                     const std::string& ran_on) {
     const TaskEntry& task = standings_.tasks[task_index];
     const int cells = std::max(task.tests, 1);
     if (!result.sheet || result.sheet->tests < 1) {
@@ -430,8 +438,8 @@ class Page {
       for (int q = 1; q <= sheet.questions; ++q) points += EarnedPoints(task, sheet, q, t);
       const OutcomeLook look = LookOf(outcome);
       html_ += std::string("<td class=\"") + look.css + "\" title=\"test " + std::to_string(t) +
-               ": " + look.label + "\"><a href=\"#" + TestAnchor(rank, task_index, t) + "\">" +
-               CellText(outcome, points) + "</a></td>";
+               ": " + look.label + ran_on + "\"><a href=\"#" + TestAnchor(rank, task_index, t) +
+               "\">" + CellText(outcome, points) + "</a></td>";
     }
   }
 
@@ -448,12 +456,14 @@ class Page {
         "<table class=\"tests\"><thead><tr><th>Task</th><th>Test</th><th>Run time</th>"
         "<th>Question</th><th>Points</th><th>Message</th></tr></thead><tbody>\n";
     for (std::size_t task_index = 0; task_index < standings_.tasks.size(); ++task_index) {
-      TaskRows(rank, task_index, contestant.results[task_index]);
+      TaskRows(rank, task_index, contestant.results[task_index],
+               task_index < contestant.ran_on.size() ? contestant.ran_on[task_index] : "");
     }
     html_ += "</tbody></table>\n</section>\n";
   }
 
-  void TaskRows(std::size_t rank, std::size_t task_index, const TaskResult& result) {
+  void TaskRows(std::size_t rank, std::size_t task_index, const TaskResult& result,
+                const std::string& host) {
     const TaskEntry& task = standings_.tasks[task_index];
     const std::string limit = "time limit " + Seconds(task.TimeLimitSeconds());
     const std::string id = " id=\"" + TaskAnchor(rank, task_index) + "\"";
@@ -489,7 +499,8 @@ class Page {
           html_ += "<td class=\"number\" rowspan=\"" + span + "\">" + std::to_string(t) + "</td>";
           html_ += "<td class=\"number" + std::string(over ? " over" : "") + "\" rowspan=\"" +
                    span + "\" title=\"" + Html(sheet.times[t]) + "\">" + ShownTime(sheet.times[t]) +
-                   (over ? "<br>over the limit" : "") + "</td>";
+                   (over ? "<br>over the limit" : "") +
+                   (host.empty() ? "" : "<br><small>on " + Html(host) + "</small>") + "</td>";
         }
         const int points = EarnedPoints(task, sheet, q, t);
         const int max = task.max_points[q][t];

@@ -8,7 +8,7 @@ namespace {
 
 // One task of one test and one question; `points` earned in it, or none when not graded.
 ContestantResults Contestant(const std::string& name, std::optional<int> points) {
-  ContestantResults contestant{name, {}};
+  ContestantResults contestant{name, {}, {}};
   TaskResult& result = contestant.results.emplace_back();
   if (points) {
     result.sheet.emplace();
