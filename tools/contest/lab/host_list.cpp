@@ -38,8 +38,9 @@ std::optional<std::vector<LabHost>> ReadHostList(const std::string& hosts, std::
     return std::nullopt;
   }
   std::ifstream file(hosts);
+  const bool from_file = file.is_open();
   std::string entry;
-  if (file) {
+  if (from_file) {
     while (std::getline(file, entry)) {
       entry = Trimmed(entry);
       if (!entry.empty() && entry[0] != '#') entries.push_back(entry);
@@ -62,7 +63,7 @@ std::optional<std::vector<LabHost>> ReadHostList(const std::string& hosts, std::
     found.push_back(std::move(host));
   }
   if (found.empty()) {
-    why = (file ? hosts + " names no host" : "--hosts names no host");
+    why = from_file ? hosts + " names no host" : "--hosts names no host";
     return std::nullopt;
   }
   return found;

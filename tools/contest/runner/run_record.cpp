@@ -288,11 +288,12 @@ std::optional<std::string> ReadSmallPlainFile(const std::string& path, std::stri
     return std::nullopt;
   }
   struct stat info;
+  std::string failure;
   std::string bytes;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    why = path + ": not a plain file";
+    failure = "not a plain file";
   } else if (static_cast<std::uint64_t>(info.st_size) > kCap) {
-    why = path + ": larger than 1 MiB";
+    failure = "larger than 1 MiB";
   } else {
     // One byte more than its size tells a file that grew meanwhile.
     bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
@@ -300,15 +301,18 @@ std::optional<std::string> ReadSmallPlainFile(const std::string& path, std::stri
     while (size < bytes.size()) {
       const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) why = path + ": " + std::strerror(errno);
+      if (got < 0) failure = std::strerror(errno);
       if (got <= 0) break;
       size += static_cast<std::size_t>(got);
     }
-    if (size == bytes.size()) why = path + ": grew while read";
+    if (size == bytes.size()) failure = "it grew while it was read";
     bytes.resize(size);
   }
   ::close(fd);
-  if (!why.empty()) return std::nullopt;
+  if (!failure.empty()) {
+    why = path + ": " + failure;
+    return std::nullopt;
+  }
   return bytes;
 }
 
@@ -358,7 +362,7 @@ std::optional<std::string> RecordMismatch(const RunRecord& record, const TaskEnt
     if (!digest) return why;
     if (digest->size != file.digest.size) {
       return file.name + " has " + ByteCount(digest->size) + ", where " +
-             ByteCount(file.digest.size) + " are listed";
+             std::to_string(file.digest.size) + " are listed";
     }
     if (digest->sha256 != file.digest.sha256) {
       return file.name + " is not the file listed (its SHA-256 differs)";
