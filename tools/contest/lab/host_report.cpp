@@ -84,7 +84,8 @@ HostReport ThisHostReport() {
 std::string HostReportBytes(const HostReport& report) {
   std::string tools;
   for (const std::string& tool : report.tools) tools += (tools.empty() ? "" : " ") + tool;
-  std::string sandbox = report.sandbox_failure.empty() ? "works" : "fails: " + report.sandbox_failure;
+  std::string sandbox =
+      report.sandbox_failure.empty() ? "works" : "fails: " + report.sandbox_failure;
   for (char& c : sandbox) {
     if (c == '\n' || c == '\r') c = ' ';
   }

@@ -56,7 +56,8 @@ TEST(HostReport, RefusesWhatIsNoReport) {
       {whole.substr(0, whole.find("cores")), "its report is cut short"},
       {whole + "weather fine\n", "its report has a line that is none of a report's: weather fine"},
       {whole + "cores many\n", "its report has a line that is none of a report's: cores many"},
-      {whole + "sandbox maybe\n", "its report has a line that is none of a report's: sandbox maybe"},
+      {whole + "sandbox maybe\n",
+       "its report has a line that is none of a report's: sandbox maybe"},
   };
   for (const Case& c : cases) {
     std::string why;
@@ -81,8 +82,8 @@ TEST(SpeedTolerance, IsTenPerCentEitherWay) {
     bool within;
   };
   const Case cases[] = {
-      {1000, 1000, true},  {1000, 1100, true},  {1000, 1101, false}, {1000, 910, true},
-      {1000, 909, false},  {1000, 3000, false}, {3000, 1000, false},
+      {1000, 1000, true}, {1000, 1100, true},  {1000, 1101, false}, {1000, 910, true},
+      {1000, 909, false}, {1000, 3000, false}, {3000, 1000, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WithinTolerance(SpeedRatio(c.jury, c.host)), c.within) << c.jury << " " << c.host;

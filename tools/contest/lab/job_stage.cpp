@@ -69,8 +69,8 @@ std::optional<FileDigest> StageAttempt(const StagedTask& staged, const TaskEntry
     }
   }
   const std::string program = task.name + ".exe";
-  const CopyResult copied =
-      CopyUntrustedFile(InDirectory(work_dir, program), InDirectory(back, program), kProgramCap, 0755);
+  const CopyResult copied = CopyUntrustedFile(InDirectory(work_dir, program),
+                                              InDirectory(back, program), kProgramCap, 0755);
   if (!copied.copied) {
     why = copied.too_large ? program + " is larger than 512 MiB" : copied.why;
     return std::nullopt;

@@ -98,8 +98,8 @@ LabCheck CheckLab(const std::vector<LabHost>& hosts, const LabConnections& conne
   launch.timeout = std::chrono::minutes(2);
   const process::Result probe = process::RunProcess(launch);
   if (probe.end == process::Result::End::kNotStarted) {
-    check.failure = "GNU parallel cannot be started (Debian's parallel): " + probe.start_step +
-                    " failed";
+    check.failure =
+        "GNU parallel cannot be started (Debian's parallel): " + probe.start_step + " failed";
     return check;
   }
   const std::map<std::string, std::string> reports = ByTag(probe.output);
@@ -113,13 +113,13 @@ LabCheck CheckLab(const std::vector<LabHost>& hosts, const LabConnections& conne
     first_error = first_error.substr(0, first_error.find('\n'));
     if (report != reports.end()) verdict.report = ParseHostReport(report->second, why);
     if (!verdict.report) {
-      verdict.unreachable = first_error.empty() ? "no report from contest host-check there"
-                                                : first_error;
+      verdict.unreachable =
+          first_error.empty() ? "no report from contest host-check there" : first_error;
       continue;
     }
     verdict.problems = Problems(check.here, *verdict.report);
-    verdict.speed = SpeedRatio(check.here.calibration_microseconds,
-                               verdict.report->calibration_microseconds);
+    verdict.speed =
+        SpeedRatio(check.here.calibration_microseconds, verdict.report->calibration_microseconds);
   }
   return check;
 }
@@ -150,9 +150,11 @@ int RunLabCheck(const std::string& hosts) {
     std::cerr << "contest check: cannot make a directory for parallel's files\n";
     return 2;
   }
-  const LabConnections connections(pattern);
-  const LabCheck check = CheckLab(*list, connections, pattern);
-  connections.Close(*list);
+  LabCheck check;
+  {
+    const LabConnections connections(pattern);
+    check = CheckLab(*list, connections, pattern);
+  }
   std::error_code ignored;
   fs::remove_all(pattern, ignored);
   if (!check.failure.empty()) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/contest/lab/host_list.h"
-
 namespace contest {
 
 // `word` as one word of a POSIX shell.
@@ -16,9 +14,13 @@ std::string ShellQuoted(const std::string& word);
 
 class LabConnections {
  public:
-  // Shares the connections through sockets in `control_dir`, when its path is short enough
-  // for one.
+  // Shares the connections through sockets in `control_dir`, or, when its path is too long for
+  // a socket's, in a directory of its own under /tmp, removed with it; `control_dir` must
+  // outlive this.
   explicit LabConnections(const std::string& control_dir);
+  LabConnections(const LabConnections&) = delete;
+  LabConnections& operator=(const LabConnections&) = delete;
+  ~LabConnections();
 
   // For parallel's --ssh, and for the ssh that closes the connections.
   const std::string& SshCommand() const { return ssh_; }
@@ -26,13 +28,14 @@ class LabConnections {
   // The start of every parallel command line: parallel, quiet about citing, with this ssh.
   std::vector<std::string> Parallel() const;
 
-  // Ends the shared connection to each host, and with it every login still running over it
-  // (and so the job it runs there).
-  void Close(const std::vector<LabHost>& hosts) const;
+  // Ends every shared connection, and with it every login still running over one (and so
+  // the job it runs there). Also when it goes: a connection is kept open until told.
+  void Close() const;
 
  private:
   std::string ssh_;
   std::string control_path_;  // empty: no shared connections
+  std::string own_dir_;       // made for the sockets, when the one given was too long
 };
 
 }  // namespace contest

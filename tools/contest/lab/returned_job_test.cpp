@@ -122,8 +122,7 @@ TEST_F(ReturnedJob, AnythingElseIsRefused) {
        "ANSWERS.ki1 has 3 bytes, where 6 are listed"},
       {"changed", [](const std::string& back) { WriteFile(back + "/ANSWERS.ki1", "A\r\nC\r\n"); },
        "ANSWERS.ki1 is not the file listed (its SHA-256 differs)"},
-      {"missing",
-       [](const std::string& back) { ::unlink((back + "/ANSWERS.st2").c_str()); },
+      {"missing", [](const std::string& back) { ::unlink((back + "/ANSWERS.st2").c_str()); },
        "/ANSWERS.st2: No such file or directory"},
       {"no manifest",
        [](const std::string& back) { ::unlink((back + "/" + kManifestName).c_str()); },
@@ -141,8 +140,8 @@ TEST_F(ReturnedJob, AnythingElseIsRefused) {
     c.spoil(back_);
     std::string why;
     EXPECT_FALSE(CheckReturned(sent_, back_, why));
-    EXPECT_TRUE(why.size() >= c.why.size() && why.compare(why.size() - c.why.size(), c.why.size(),
-                                                          c.why) == 0)
+    EXPECT_TRUE(why.size() >= c.why.size() &&
+                why.compare(why.size() - c.why.size(), c.why.size(), c.why) == 0)
         << why;
   }
 }

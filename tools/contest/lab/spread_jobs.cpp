@@ -27,9 +27,9 @@ std::string Named(const SentJob& job) {
 // leaves its manifest, and takes the program away again before parallel brings back/ home.
 std::string HostCommand(IoMode io) {
   return std::string(
-             "printf 'started %s %s\\n' \"$PARALLEL_SEQ\" \"$PARALLEL_SSHLOGIN\"; contest run-job --io ") +
-         (io == IoMode::kStandard ? "stdin" : "files") + " --manifest {1}/back/" +
-         kManifestName +
+             "printf 'started %s %s\\n' \"$PARALLEL_SEQ\" \"$PARALLEL_SSHLOGIN\"; contest run-job "
+             "--io ") +
+         (io == IoMode::kStandard ? "stdin" : "files") + " --manifest {1}/back/" + kManifestName +
          " -- {1}/contest {2} {1}/back >/dev/null 2>{1}/back/run-job.errors; s=$?; "
          "rm -f {1}/back/{2}.exe; exit $s";
 }
@@ -37,8 +37,7 @@ std::string HostCommand(IoMode io) {
 // The first line the host's run-job wrote on its standard error, if it got that far.
 std::string HostErrors(const std::string& back) {
   std::string why;
-  std::optional<std::string> errors =
-      ReadSmallPlainFile(InDirectory(back, "run-job.errors"), why);
+  std::optional<std::string> errors = ReadSmallPlainFile(InDirectory(back, "run-job.errors"), why);
   if (!errors || errors->empty()) return "";
   return errors->substr(0, errors->find('\n'));
 }
@@ -56,10 +55,11 @@ std::string TestCharacter(int test) {
 }  // namespace
 
 SpreadJobs::SpreadJobs(const SpreadPlan& plan, const LabConnections& connections,
-                       std::size_t given)
+                       const StopSignal& stop, std::size_t given)
     : plan_(plan),
       connections_(connections),
       progress_(HostNames(plan.hosts), plan.jobs.size() + given),
+      stop_(stop),
       tries_(plan.jobs.size(), 0),
       done_(plan.jobs.size(), false) {
   progress_.Given(given);
@@ -68,11 +68,22 @@ SpreadJobs::SpreadJobs(const SpreadPlan& plan, const LabConnections& connections
 
 std::vector<std::string> SpreadJobs::Command(const std::string& round_dir) const {
   std::vector<std::string> command = connections_.Parallel();
-  const std::vector<std::string> options = {
-      "--sshloginfile", InDirectory(plan_.stage, "hosts"), "--workdir", "...", "--transferfile",
-      "{1}", "--return", "{1}/back", "--cleanup", "--retries",
-      std::to_string(plan_.hosts.size() + 1), "--joblog", InDirectory(round_dir, "jobs.log"),
-      "--ungroup", "--colsep", "\t"};
+  const std::vector<std::string> options = {"--sshloginfile",
+                                            InDirectory(plan_.stage, "hosts"),
+                                            "--workdir",
+                                            "...",
+                                            "--transferfile",
+                                            "{1}",
+                                            "--return",
+                                            "{1}/back",
+                                            "--cleanup",
+                                            "--retries",
+                                            std::to_string(plan_.hosts.size() + 1),
+                                            "--joblog",
+                                            InDirectory(round_dir, "jobs.log"),
+                                            "--ungroup",
+                                            "--colsep",
+                                            "\t"};
   command.insert(command.end(), options.begin(), options.end());
   if (plan_.jobs_per_host) {
     command.push_back("-j");
@@ -100,8 +111,8 @@ std::optional<SpreadJobs::Attempt> SpreadJobs::Stage(std::size_t job) {
   std::optional<FileDigest> program = StageAttempt(*plan_.staged[job], *sent.task, sent.work_dir,
                                                    InDirectory(plan_.stage, dir), why);
   if (program && *program == sent.program) return Attempt{job, dir, {}};
-  Say("contest run: " + Named(sent) + ": cannot be sent: " +
-          (program ? sent.task->name + ".exe changed during the run" : why),
+  Say("contest run: " + Named(sent) +
+          ": cannot be sent: " + (program ? sent.task->name + ".exe changed during the run" : why),
       true);
   Settle(false);
   return std::nullopt;
@@ -178,8 +189,7 @@ void SpreadJobs::Again(std::size_t job, const std::string& why) {
     waiting_.push_back(job);
     return;
   }
-  Say("contest run: " + why + "; given up after " + std::to_string(kAttemptsPerJob) +
-          " attempts",
+  Say("contest run: " + why + "; given up after " + std::to_string(kAttemptsPerJob) + " attempts",
       true);
   Settle(false);
 }
@@ -200,8 +210,8 @@ void SpreadJobs::Take(const Attempt& attempt, RunRecord record, const std::strin
   }
   for (int test = 1; test <= task.tests; ++test) {
     TestRun run{test, 0, kStatusSandboxFailure, ""};
-    std::optional<std::string> bytes = ReadSmallPlainFile(
-        InDirectory(sent.work_dir, TestFileName(task, ".st", test)), why);
+    std::optional<std::string> bytes =
+        ReadSmallPlainFile(InDirectory(sent.work_dir, TestFileName(task, ".st", test)), why);
     if (bytes) ParseTimeRecord(*bytes, run.ticks, run.status);
     Say(TestRunLine(sent.work_dir, task, run), false);
   }
@@ -265,7 +275,7 @@ int SpreadJobs::Run() {
 // on the hosts; what came back whole meanwhile is still taken.
 int SpreadJobs::Interrupted(int signal) {
   for (Round& round : rounds_) round.parallel->Stop();
-  connections_.Close(plan_.hosts);
+  connections_.Close();
   for (Round& round : rounds_) round.parallel->Wait();
   waiting_.clear();
   for (Round& round : rounds_) {
@@ -293,7 +303,7 @@ int SpreadJobs::Ended() {
     }
     all_ran_ = false;
   }
-  connections_.Close(plan_.hosts);
+  connections_.Close();
   std::cout << progress_.Summary() << std::flush;
   return all_ran_ ? 0 : 1;
 }

@@ -21,11 +21,11 @@
 namespace contest {
 
 struct SpreadPlan {
-  std::string stage;                       // the run's own directory (job_stage.h)
-  std::vector<LabHost> hosts;              // those the jobs go to
-  std::vector<int> cores;                  // of each, as it reported them
-  std::vector<SentJob> jobs;               // each with its task's files staged
-  std::vector<const StagedTask*> staged;   // by job
+  std::string stage;                      // the run's own directory (job_stage.h)
+  std::vector<LabHost> hosts;             // those the jobs go to
+  std::vector<int> cores;                 // of each, as it reported them
+  std::vector<SentJob> jobs;              // each with its task's files staged
+  std::vector<const StagedTask*> staged;  // by job
   std::optional<int> jobs_per_host;
   IoMode io = IoMode::kStandard;
 };
@@ -35,7 +35,9 @@ inline constexpr int kAttemptsPerJob = 3;
 
 class SpreadJobs {
  public:
-  SpreadJobs(const SpreadPlan& plan, const LabConnections& connections, std::size_t given);
+  // `given`: the jobs that need no run, counted as done. `stop` is the run's Ctrl-C.
+  SpreadJobs(const SpreadPlan& plan, const LabConnections& connections, const StopSignal& stop,
+             std::size_t given);
 
   // Runs every job; the codes of RunSpread, the messages said.
   int Run();
@@ -70,7 +72,7 @@ class SpreadJobs {
   const LabConnections& connections_;
   SpreadProgress progress_;
   ProgressDisplay display_;
-  StopSignal stop_;
+  const StopSignal& stop_;
   std::vector<Round> rounds_;
   std::vector<std::size_t> waiting_;  // jobs for the next round
   std::vector<int> tries_;            // by job

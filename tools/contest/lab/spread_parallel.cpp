@@ -64,8 +64,7 @@ std::vector<std::string> LineTail::NewLines() {
   std::string chunk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   offset_ += chunk.size();
   partial_ += chunk;
-  for (std::size_t end = partial_.find('\n'); end != std::string::npos;
-       end = partial_.find('\n')) {
+  for (std::size_t end = partial_.find('\n'); end != std::string::npos; end = partial_.find('\n')) {
     lines.push_back(partial_.substr(0, end));
     partial_.erase(0, end + 1);
   }

@@ -13,6 +13,7 @@
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/lab/lab_check.h"
 #include "tools/contest/lab/spread_jobs.h"
+#include "tools/contest/lab/stop_signal.h"
 #include "tools/contest/runner/run_config.h"
 
 namespace contest {
@@ -144,6 +145,8 @@ int RunSpread(const SpreadOptions& options) {
   std::optional<Contest> contest = FindContest(options);
   if (!contest) return 2;
   if (options.before_runs && !options.before_runs(contest->description)) return 2;
+  // From here on a Ctrl-C is the run's to act on, so that its own files go with it.
+  const StopSignal stop;
   Stage stage;
   std::string why;
   if (stage.Path().empty() || !IsDirectory(stage.Path())) {
@@ -167,9 +170,8 @@ int RunSpread(const SpreadOptions& options) {
 
   std::vector<std::unique_ptr<StagedTask>> staged;
   for (std::size_t t = 0; t < contest->tasks.size(); ++t) {
-    std::optional<StagedTask> task =
-        StageTask(contest->description.directory, *contest->tasks[t],
-                  InDirectory(tasks_dir, std::to_string(t)), why);
+    std::optional<StagedTask> task = StageTask(contest->description.directory, *contest->tasks[t],
+                                               InDirectory(tasks_dir, std::to_string(t)), why);
     if (!task) {
       Complain(why);
       return 2;
@@ -206,7 +208,8 @@ int RunSpread(const SpreadOptions& options) {
     plan.staged.push_back(staged[cell.task].get());
   }
   std::cout.flush();
-  return SpreadJobs(plan, connections, given).Run();
+  if (stop.Signal() != 0) return 128 + stop.Signal();
+  return SpreadJobs(plan, connections, stop, given).Run();
 }
 
 }  // namespace contest
