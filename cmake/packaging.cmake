@@ -27,9 +27,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "grades every contestant in parallel and writes the standings as CSV and as a\n"
   "page.")
 # The shared libraries come from dpkg-shlibdeps; the sandbox that runs contestants' programs
-# is bubblewrap.
+# is bubblewrap. A lab's runs go over ssh with GNU parallel, which carries files with rsync.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS bubblewrap)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "parallel, rsync, openssh-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -120,7 +120,8 @@ std::optional<SpreadJobs::Attempt> SpreadJobs::Stage(std::size_t job) {
 
 // The waiting jobs, staged, as one more parallel of their own.
 bool SpreadJobs::StartRound(std::string& why) {
-  const std::string dir = InDirectory(plan_.stage, "r" + std::to_string(rounds_.size() + 1));
+  const std::string dir =
+      InDirectory(plan_.stage, std::string("r").append(std::to_string(rounds_.size() + 1)));
   if (::mkdir(dir.c_str(), 0755) != 0) {
     why = "cannot make " + dir;
     return false;
@@ -168,7 +169,12 @@ void SpreadJobs::OnEnded(Round& round, const ParallelEvent& event) {
   if (record) {
     Take(attempt, std::move(*record), event.host);
   } else {
-    if (!attempt.hosts.empty()) progress_.Failed(attempt.hosts.back());
+    // An attempt that never said it started there failed before it ran.
+    if (attempt.hosts.empty()) {
+      progress_.FailedBeforeStart(event.host);
+    } else {
+      progress_.Failed(attempt.hosts.back());
+    }
     if (event.exit_value != 0 || event.signal != 0) {
       const std::string errors = HostErrors(back);
       why = "it ended with exit value " + std::to_string(event.exit_value) +
@@ -201,13 +207,13 @@ void SpreadJobs::Take(const Attempt& attempt, RunRecord record, const std::strin
   const std::string back = InDirectory(InDirectory(plan_.stage, attempt.dir), "back");
   record.host = host;
   progress_.Done(host);
-  done_[attempt.job] = true;
   std::string why;
   if (!PlaceReturned(sent, record, back, why)) {
     Say("contest run: " + Named(sent) + ": the results cannot be put in place: " + why, true);
     Settle(false);
     return;
   }
+  done_[attempt.job] = true;
   for (int test = 1; test <= task.tests; ++test) {
     TestRun run{test, 0, kStatusSandboxFailure, ""};
     std::optional<std::string> bytes =

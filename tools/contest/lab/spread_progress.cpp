@@ -36,6 +36,10 @@ void SpreadProgress::Failed(const std::string& host) {
   ++tally.failed;
 }
 
+void SpreadProgress::FailedBeforeStart(const std::string& host) {
+  ++Of(host).failed;
+}
+
 void SpreadProgress::Given(std::size_t jobs) {
   finished_ += jobs;
 }

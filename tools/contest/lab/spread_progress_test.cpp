@@ -19,12 +19,13 @@ TEST(SpreadProgress, CountsEachHostsJobsAndTheirFailures) {
   progress.Started("lab2");
   progress.Done("lab2");
   progress.Done("lab2");
-  progress.Started(":");  // a host the list did not name is counted too
+  progress.FailedBeforeStart("lab2");  // lab2 failed a job before it could say it started
+  progress.Started(":");               // a host the list did not name is counted too
   EXPECT_EQ(progress.Board(),
-            "lab1: 1 done, 0 running, 1 failed\nlab2: 2 done, 0 running, 0 failed\n"
+            "lab1: 1 done, 0 running, 1 failed\nlab2: 2 done, 0 running, 1 failed\n"
             ":: 0 done, 1 running, 0 failed\n4 of 5 jobs done\n");
   EXPECT_EQ(progress.Summary(),
-            "lab1: 1 job done, 1 failed\nlab2: 2 jobs done, 0 failed\n:: 0 jobs done, 0 failed\n");
+            "lab1: 1 job done, 1 failed\nlab2: 2 jobs done, 1 failed\n:: 0 jobs done, 0 failed\n");
 }
 
 }  // namespace
