@@ -209,12 +209,16 @@ class Spread : public ::testing::Test {
 
   // The built tool in the scratch root, reaching the lab through `ssh`, its temporary files
   // in a directory of its own.
+  // `command`, when given, runs instead of the tool, in the same way.
   static Ran Tool(const std::vector<std::string>& arguments, const std::string& ssh = "",
-                  std::function<void(pid_t)> on_started = {}) {
+                  std::function<void(pid_t)> on_started = {},
+                  const std::vector<std::string>& command = {}) {
     fs::create_directories(*root_ / "tmp");
     process::Launch launch;
     launch.argv = {kTool};
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+    if (!command.empty()) launch.argv = command;
+    launch.search_path = true;
     launch.work_dir = root_->Path();
     std::vector<std::string> environment = {"TMPDIR=" + (*root_ / "tmp")};
     if (!ssh.empty()) environment.push_back("PARALLEL_SSH=" + ssh);
@@ -426,6 +430,37 @@ TEST_F(Spread, AReturnedFileCutShortIsRunAgain) {
   ExpectEachTestOnce(ran.out, "cut", fast);
   EXPECT_NE(ran.out.find(lab.Address(1) + ": 3 jobs done, 1 failed\n"), std::string::npos)
       << ran.out;
+}
+
+// On a terminal the run shows each host's jobs as they go, drawn over itself, and takes the
+// board away at the end.
+TEST_F(Spread, ProgressIsShownHostByHostOnATerminal) {
+  const Lab lab({""});
+  ASSERT_EQ(lab.Failure(), "");
+  Fresh("shown", {"dora", "gil"});
+  const std::string host = lab.Address(1);
+  const std::string command = kTool + " run --hosts " + host +
+                              " --allow-slow-hosts -j 1 --task BOXES contest shown/dora "
+                              "shown/gil >/dev/null";
+  const Ran ran = Tool({}, lab.Ssh(), {}, {"script", "-qec", command, "terminal.log"});
+  EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
+  const std::string shown = ReadFile(*root_ / "terminal.log");
+  // The board's two lines: the host's and the total's.
+  const std::string erase = "\x1b[2F\x1b[J";
+  const std::string first = host + ": 0 done, 0 running, 0 failed\r\n0 of 2 jobs done\r\n";
+  const std::string last =
+      erase + host + ": 2 done, 0 running, 0 failed\r\n2 of 2 jobs done\r\n" + erase;
+  EXPECT_NE(shown.find(first), std::string::npos) << Shown(shown);
+  EXPECT_NE(shown.find(last), std::string::npos) << Shown(shown);
+  // Every board is drawn over the one before, and the last is taken away.
+  auto count = [&](const std::string& text) {
+    int found = 0;
+    for (std::size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1))
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(count(erase), count(" jobs done\r\n")) << Shown(shown);
+  EXPECT_GE(count(" jobs done\r\n"), 3) << Shown(shown);
 }
 
 // The line contest check gives a host whose only other problems are `problems`: with its
