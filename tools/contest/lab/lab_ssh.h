@@ -22,9 +22,6 @@ class LabConnections {
   LabConnections& operator=(const LabConnections&) = delete;
   ~LabConnections();
 
-  // For parallel's --ssh, and for the ssh that closes the connections.
-  const std::string& SshCommand() const { return ssh_; }
-
   // The start of every parallel command line: parallel, quiet about citing, with this ssh.
   std::vector<std::string> Parallel() const;
 

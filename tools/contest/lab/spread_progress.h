@@ -17,7 +17,7 @@ class SpreadProgress {
   void Done(const std::string& host);    // an attempt there gave the job's result
   void Failed(const std::string& host);  // an attempt there gave none
   void FailedBeforeStart(const std::string& host);
-  void Given(std::size_t jobs);          // jobs that need no run, or never get one
+  void Given(std::size_t jobs);  // jobs that need no run, or never get one
 
   // "HOST: 3 done, 2 running, 1 failed" per host, then "12 of 40 jobs done".
   std::string Board() const;
