@@ -139,6 +139,75 @@ bool ChooseHosts(const SpreadOptions& options, const LabConnections& connections
   return true;
 }
 
+// The stage's directories: the hosts' check, the attempts and the tasks' files.
+bool MakeStageDirs(const std::string& stage) {
+  for (const char* dir : {"check", "q", "tasks"}) {
+    std::error_code error;
+    if (!fs::create_directory(InDirectory(stage, dir), error)) {
+      Complain("cannot make a directory for the spread run's files: " + error.message());
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each task's files, copied once into the stage; empty after a complaint.
+std::optional<std::vector<std::unique_ptr<StagedTask>>> StageTasks(const Contest& contest,
+                                                                   const std::string& stage) {
+  std::vector<std::unique_ptr<StagedTask>> staged;
+  for (std::size_t t = 0; t < contest.tasks.size(); ++t) {
+    std::string why;
+    std::optional<StagedTask> task =
+        StageTask(contest.description.directory, *contest.tasks[t],
+                  InDirectory(InDirectory(stage, "tasks"), std::to_string(t)), why);
+    if (!task) {
+      Complain(why);
+      return std::nullopt;
+    }
+    staged.push_back(std::make_unique<StagedTask>(std::move(*task)));
+  }
+  return staged;
+}
+
+// The pairs that get a job, into `plan`: not those without a program, nor, with --resume,
+// those whose run record says they ran to the end (each said on standard output). The number
+// of the latter.
+std::size_t PlanJobs(const SpreadOptions& options, const Contest& contest,
+                     const std::vector<std::unique_ptr<StagedTask>>& staged, SpreadPlan& plan) {
+  const JobGrid grid(options.work_dirs.size(), contest.tasks.size());
+  std::size_t given = 0;
+  for (std::size_t job = 0; job < grid.Jobs(); ++job) {
+    const JobCell cell = grid.At(job);
+    SentJob sent{contest.tasks[cell.task],
+                 options.work_dirs[cell.work_dir],
+                 {},
+                 staged[cell.task]->inputs,
+                 options.io};
+    const std::string& task = sent.task->name;
+    const std::string program = InDirectory(sent.work_dir, task + ".exe");
+    std::string why;
+    std::optional<FileDigest> digest;
+    if (IsPlainFile(program)) digest = DigestOfFile(program, why);
+    if (!digest) {
+      std::cout << sent.work_dir << ": " << task << ": no " << task << ".exe, not run\n";
+      continue;
+    }
+    sent.program = *digest;
+    std::optional<RunRecord> earlier;
+    if (options.resume) earlier = FinishedEarlier(sent);
+    if (earlier) {
+      std::cout << sent.work_dir << ": " << task << ": ran to its end before, on " << earlier->host
+                << "; not run again\n";
+      ++given;
+      continue;
+    }
+    plan.jobs.push_back(sent);
+    plan.staged.push_back(staged[cell.task].get());
+  }
+  std::cout.flush();
+  return given;
+}
+
 }  // namespace
 
 int RunSpread(const SpreadOptions& options) {
@@ -148,9 +217,8 @@ int RunSpread(const SpreadOptions& options) {
   // From here on a Ctrl-C is the run's to act on, so that its own files go with it.
   const StopSignal stop;
   Stage stage;
-  std::string why;
-  if (stage.Path().empty() || !IsDirectory(stage.Path())) {
-    Complain("cannot make a directory for the spread run's files");
+  if (stage.Path().empty() || !MakeStageDirs(stage.Path())) {
+    if (stage.Path().empty()) Complain("cannot make a directory for the spread run's files");
     return 2;
   }
   const LabConnections connections(stage.Path());
@@ -158,56 +226,11 @@ int RunSpread(const SpreadOptions& options) {
   plan.stage = stage.Path();
   plan.jobs_per_host = options.jobs_per_host;
   plan.io = options.io;
-  const std::string tasks_dir = InDirectory(stage.Path(), "tasks");
-  for (const char* dir : {"check", "q", "tasks"}) {
-    std::error_code error;
-    if (!fs::create_directory(InDirectory(stage.Path(), dir), error)) {
-      Complain("cannot make a directory for the spread run's files: " + error.message());
-      return 2;
-    }
-  }
   if (!ChooseHosts(options, connections, InDirectory(stage.Path(), "check"), plan)) return 2;
-
-  std::vector<std::unique_ptr<StagedTask>> staged;
-  for (std::size_t t = 0; t < contest->tasks.size(); ++t) {
-    std::optional<StagedTask> task = StageTask(contest->description.directory, *contest->tasks[t],
-                                               InDirectory(tasks_dir, std::to_string(t)), why);
-    if (!task) {
-      Complain(why);
-      return 2;
-    }
-    staged.push_back(std::make_unique<StagedTask>(std::move(*task)));
-  }
-  const JobGrid grid(options.work_dirs.size(), contest->tasks.size());
-  std::size_t given = 0;
-  for (std::size_t job = 0; job < grid.Jobs(); ++job) {
-    const JobCell cell = grid.At(job);
-    SentJob sent;
-    sent.task = contest->tasks[cell.task];
-    sent.work_dir = options.work_dirs[cell.work_dir];
-    sent.inputs = staged[cell.task]->inputs;
-    sent.io = options.io;
-    const std::string program = InDirectory(sent.work_dir, sent.task->name + ".exe");
-    std::optional<FileDigest> digest;
-    if (IsPlainFile(program)) digest = DigestOfFile(program, why);
-    if (!digest) {
-      std::cout << sent.work_dir << ": " << sent.task->name << ": no " << sent.task->name
-                << ".exe, not run\n";
-      continue;
-    }
-    sent.program = *digest;
-    if (options.resume) {
-      if (std::optional<RunRecord> earlier = FinishedEarlier(sent)) {
-        std::cout << sent.work_dir << ": " << sent.task->name << ": ran to its end before, on "
-                  << earlier->host << "; not run again\n";
-        ++given;
-        continue;
-      }
-    }
-    plan.jobs.push_back(sent);
-    plan.staged.push_back(staged[cell.task].get());
-  }
-  std::cout.flush();
+  std::optional<std::vector<std::unique_ptr<StagedTask>>> staged =
+      StageTasks(*contest, stage.Path());
+  if (!staged) return 2;
+  const std::size_t given = PlanJobs(options, *contest, *staged, plan);
   if (stop.Signal() != 0) return 128 + stop.Signal();
   return SpreadJobs(plan, connections, stop, given).Run();
 }
