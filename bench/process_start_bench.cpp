@@ -28,6 +28,8 @@ extern char** environ;
 namespace {
 
 constexpr const char* kProgram = "/bin/true";
+// exec's argument vector is of char*, which a string literal is not.
+char program_name[] = "/bin/true";
 constexpr int kStarters = 15;
 
 std::atomic<bool> wrong_results{false};
@@ -43,7 +45,7 @@ bool ExitedWell(int status) {
 }
 
 bool ByFork() {
-  char* argv[] = {const_cast<char*>(kProgram), nullptr};
+  char* argv[] = {program_name, nullptr};
   const pid_t child = ::fork();
   if (child == 0) {
     ::execve(kProgram, argv, environ);
@@ -54,7 +56,7 @@ bool ByFork() {
 }
 
 bool ByPosixSpawn() {
-  char* argv[] = {const_cast<char*>(kProgram), nullptr};
+  char* argv[] = {program_name, nullptr};
   pid_t child = 0;
   if (::posix_spawn(&child, kProgram, nullptr, nullptr, argv, environ) != 0) return false;
   int status = 0;

@@ -15,6 +15,17 @@ if(WIN32)
 endif()
 
 set(CPACK_GENERATOR DEB)
+# A cross build's package is for its target's architecture, which dpkg names from the
+# compiler's GNU type; otherwise cpack takes the build host's.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+    OUTPUT_VARIABLE target_type OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_CXX_COMPILER}
+            dpkg-architecture --host-type ${target_type} --query DEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -26,11 +37,15 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "files and writes a grade file. The contest tool checks a contest directory,\n"
   "grades every contestant in parallel and writes the standings as CSV and as a\n"
   "page.")
-# The shared libraries come from dpkg-shlibdeps; the sandbox that runs contestants' programs
-# is bubblewrap. A lab's runs go over ssh with GNU parallel, which carries files with rsync.
+# The shared libraries come from dpkg-shlibdeps, which reads a cross build's from the target
+# architecture's Debian packages (libc6:arm64 and the like); the sandbox that runs
+# contestants' programs is bubblewrap.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS bubblewrap)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "parallel, rsync, openssh-client")
+# contest build's default commands compile C, C++, Free Pascal and Python: their compilers, as
+# install-prerequisites --build installs them. A lab's runs go over ssh with GNU parallel,
+# which carries a job's files with rsync.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gcc, g++, fp-compiler, python3, parallel, rsync, openssh-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,5 +1,6 @@
 #include "fuzz/message_shape.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fuzz {
@@ -32,10 +33,8 @@ NumberRange NumberRange::Except(std::int64_t excluded_lo, std::int64_t excluded_
 
 bool NumberRange::Contains(std::int64_t value) const {
   if (value < lo || value > hi) return false;
-  for (const auto& [excluded_lo, excluded_hi] : excluded) {
-    if (value >= excluded_lo && value <= excluded_hi) return false;
-  }
-  return true;
+  return std::ranges::none_of(
+      excluded, [value](const auto& gap) { return value >= gap.first && value <= gap.second; });
 }
 
 NumberRange Between(std::int64_t lo, std::int64_t hi) {

@@ -65,13 +65,13 @@ inline long double HostScaleByPowerOfTen(long double value, int n) {
   // Only spelled out where long double has the x87 range: elsewhere (where the test is
   // skipped) the larger literals would not even compile on some hosts.
   // clang-format off
-  static const long double kPowers[10] = {
+  static constexpr long double kPowers[10] = {
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
       1e8L, 1e16L, 1e32L, 1e64L, 1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L,
 #endif
   };
   // clang-format on
-  static const long double kSmall[8] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
+  static constexpr long double kSmall[8] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
   while (n > 4096) {
     value *= kPowers[9];
     n -= 4096;

@@ -29,7 +29,7 @@ class ShortText {
   }
   constexpr std::size_t Length() const { return length_; }
   constexpr bool Empty() const { return length_ == 0; }
-  static constexpr std::size_t capacity = Capacity;
+  static constexpr std::size_t kCapacity = Capacity;
 
   // Appends as much of `text` as still fits.
   constexpr ShortText& Append(std::string_view text) {

@@ -159,7 +159,7 @@ Extended TextFile::ReadReal() {
 ShortText<255> TextFile::ReadText(std::size_t capacity) {
   ShortText<255> text;
   if (!ReadyToRead()) return text;
-  const std::size_t wanted = std::min(capacity, text.capacity);
+  const std::size_t wanted = std::min(capacity, ShortText<255>::kCapacity);
   while (text.Length() < wanted && (cursor_.HasByte() || Refill())) {
     const unsigned char* const bytes = cursor_.Next();
     const std::size_t stop = std::min(cursor_.Available(), wanted - text.Length());

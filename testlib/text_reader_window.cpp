@@ -18,6 +18,13 @@ WindowMasks ScanWindowByBytes(const unsigned char* bytes) {
   return masks;
 }
 
+// The kernel that every processor of the target runs.
+#ifdef TESTLIB_WINDOW_X86
+namespace baseline = sse2;
+#else
+namespace baseline = portable;
+#endif
+
 #ifdef TESTLIB_WINDOW_AVX2
 bool ProcessorHasAvx2() {
   static const bool has_avx2 = [] {
@@ -34,21 +41,21 @@ std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, Windo
 #ifdef TESTLIB_WINDOW_AVX2
   if (ProcessorHasAvx2()) return avx2::FindWindowTokens(bytes, data, found);
 #endif
-  return sse2::FindWindowTokens(bytes, data, found);
+  return baseline::FindWindowTokens(bytes, data, found);
 }
 
 void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found) {
 #ifdef TESTLIB_WINDOW_AVX2
   if (ProcessorHasAvx2()) return avx2::FindUnsignedTokens(bytes, found);
 #endif
-  sse2::FindUnsignedTokens(bytes, found);
+  baseline::FindUnsignedTokens(bytes, found);
 }
 
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr) {
 #ifdef TESTLIB_WINDOW_AVX2
   if (ProcessorHasAvx2()) return avx2::CountLineEnds(bytes, size, after_cr);
 #endif
-  return sse2::CountLineEnds(bytes, size, after_cr);
+  return baseline::CountLineEnds(bytes, size, after_cr);
 }
 
 void BlockCursor::Reset() {

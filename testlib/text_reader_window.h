@@ -135,14 +135,23 @@ inline std::uint64_t UnsignedEndsOf(const WindowRuns& runs, std::uint64_t digits
 // The kernels, alike but for the instructions they use: the masks of the 64 bytes from `bytes`,
 // the tokens of the windows from `bytes` on when `data` bytes from there are file data (the
 // rest, if any, is not; the count is returned), the unsigned tokens of a full window, and the
-// line ends. The functions outside the two namespaces are those of the kernel this processor
-// runs.
+// line ends. The portable kernel is built for every target; on x86-64 an SSE2 kernel and,
+// where TESTLIB_WINDOW_AVX2 says so, an AVX2 one too. The functions outside the namespaces are
+// those of the kernel this processor runs.
+namespace portable {
+WindowMasks ScanWindow(const unsigned char* bytes);
+std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
+void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found);
+LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
+}  // namespace portable
+#ifdef TESTLIB_WINDOW_X86
 namespace sse2 {
 WindowMasks ScanWindow(const unsigned char* bytes);
 std::size_t FindWindowTokens(const unsigned char* bytes, std::size_t data, WindowTokens& found);
 void FindUnsignedTokens(const unsigned char* bytes, UnsignedTokens& found);
 LineEnds CountLineEnds(const unsigned char* bytes, std::size_t size, bool after_cr);
 }  // namespace sse2
+#endif
 #ifdef TESTLIB_WINDOW_AVX2
 namespace avx2 {
 WindowMasks ScanWindow(const unsigned char* bytes);

@@ -1,7 +1,8 @@
 // The window kernels against plain byte-by-byte statements of what they compute: every kernel
-// this processor can run must give the reference masks, take only tokens that the integer
-// grammar reads to the same value, with nothing but blanks skipped between them, and take the
-// tokens a window plainly holds. The line-end count is held to a byte loop the same way.
+// of the build that this processor can run (the portable one everywhere) must give the
+// reference masks, take only tokens that the integer grammar reads to the same value, with
+// nothing but blanks skipped between them, and take the tokens a window plainly holds. The
+// line-end count is held to a byte loop the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,8 +27,12 @@ struct Kernel {
 };
 
 std::vector<Kernel> KernelsOfThisProcessor() {
-  std::vector<Kernel> kernels = {{"sse2", sse2::ScanWindow, sse2::FindWindowTokens,
-                                  sse2::FindUnsignedTokens, sse2::CountLineEnds}};
+  std::vector<Kernel> kernels = {{"portable", portable::ScanWindow, portable::FindWindowTokens,
+                                  portable::FindUnsignedTokens, portable::CountLineEnds}};
+#ifdef TESTLIB_WINDOW_X86
+  kernels.push_back({"sse2", sse2::ScanWindow, sse2::FindWindowTokens, sse2::FindUnsignedTokens,
+                     sse2::CountLineEnds});
+#endif
 #ifdef TESTLIB_WINDOW_AVX2
   if (ProcessorHasAvx2())
     kernels.push_back({"avx2", avx2::ScanWindow, avx2::FindWindowTokens, avx2::FindUnsignedTokens,

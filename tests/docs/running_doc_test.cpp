@@ -115,10 +115,12 @@ std::vector<std::string> HowWords(const LimitRow& row) {
   switch (row.hold) {
     case Hold::kResource:
       return {"`" + std::string(row.resource.name) + "`"};
-    case Hold::kMemory:
-      return {"memory cgroup", "`" + std::string(row.resource.name) + "`"};
+    case Hold::kBoxGroup:
+      return {"control group", "`" + std::string(row.resource.name) + "`"};
     case Hold::kWallClock:
       return {"the runner kills the sandbox"};
+    case Hold::kBoxDisk:
+      return {"tmpfs of its own"};
   }
   return {};
 }
@@ -174,8 +176,12 @@ TEST(RunningDoc, ListsEveryKeyOfRunConfWithItsDefault) {
     compile_keys += (compile_keys.empty() ? "`compile." : ", `compile.") + language + "`";
   }
   keys.insert(compile_keys);
+  keys.insert("`io`");
   for (const auto& [key, cells] : table) EXPECT_EQ(keys.count(key), 1u) << key;
   EXPECT_EQ(table.count(compile_keys), 1u) << compile_keys;
+  ASSERT_EQ(table.count("`io`"), 1u) << "docs/running.md has no key `io`";
+  EXPECT_EQ(table.at("`io`")[2], "`stdin`");
+  EXPECT_EQ(DefaultRunConfig().io, IoMode::kStandard);
 }
 
 TEST(RunningDoc, GivesEveryDefaultCompileCommand) {

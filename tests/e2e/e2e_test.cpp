@@ -1,7 +1,8 @@
 // Runs every case of every case file as a real process: the built checker installed in a fresh
 // contest directory under the case's task name, started in a fresh working directory.
 // With E2E_WINDOWS_CHECKERS set to the checkers directory of the "windows" build, the same
-// cases run the Windows programs under Wine instead, started by their Windows paths.
+// cases run the Windows programs under Wine instead, started by their Windows paths. In a cross
+// build (E2E_EMULATOR), the checkers run under the emulator that runs this program.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,21 @@ Outcome RunProgram(Command command, const fs::path& work) {
   return outcome;
 }
 
+// The command run under the build's emulator, if it has one, with the same argv[0] (qemu-user's
+// -0): the bare start still looks the checker up in the PATH it is given.
+Command Emulated(Command command) {
+#ifdef E2E_EMULATOR
+  std::vector<std::string> arguments;
+  std::istringstream words(E2E_EMULATOR);
+  for (std::string word; words >> word;) arguments.push_back(word);
+  arguments.insert(arguments.end(), {"-0", command.arguments.front(), command.program});
+  arguments.insert(arguments.end(), command.arguments.begin() + 1, command.arguments.end());
+  command.program = arguments.front();
+  command.arguments = std::move(arguments);
+#endif
+  return command;
+}
+
 // The checkers directory of the Windows build, or null for the POSIX run.
 const char* WindowsCheckers() {
   const char* dir = std::getenv("E2E_WINDOWS_CHECKERS");
@@ -233,9 +250,9 @@ TEST_P(EndToEnd, Case) {
   } else {
     const fs::path program = contest / c.install_name;
     fs::create_symlink(fs::path(E2E_CHECKERS_DIR) / c.checker / c.checker, program);
-    command = c.start_bare
-                  ? Command{program, {c.install_name}, EnvironmentWith("PATH", contest_dir)}
-                  : Command{program, {program}, EnvironmentWith("PATH", "/usr/bin:/bin")};
+    command = Emulated(
+        c.start_bare ? Command{program, {c.install_name}, EnvironmentWith("PATH", contest_dir)}
+                     : Command{program, {program}, EnvironmentWith("PATH", "/usr/bin:/bin")});
   }
   // A path in the expected bytes is the one the checker built: in the Wine run it ends with
   // the backslash.
@@ -282,7 +299,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(LoadAllCases()), CaseName);
 
-::testing::Environment* const wine_prefix =
+::testing::Environment* const kWinePrefix =
     WindowsCheckers() != nullptr ? ::testing::AddGlobalTestEnvironment(new WinePrefix) : nullptr;
 
 }  // namespace

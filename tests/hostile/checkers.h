@@ -1,6 +1,7 @@
-// The eight checkers as the hostile suites use them: a small test each, its correct answer and
-// some wrong ones, the verdicts each gives on the hostile outputs, and the jury-data faults
-// that must end its run. Every message is written from the checker's message table.
+// The checkers as the hostile suites use them: a small test each, its correct answer and some
+// wrong ones, the verdicts each gives on the hostile outputs, and the jury-data faults that
+// must end its run. Every message is written from the checker's message table. Each checker
+// brings its entry, hostile::NAME::Entry() in checkers/NAME/hostile.cpp; the build lists them.
 #pragma once
 
 #include <string>
@@ -42,6 +43,11 @@ struct Checker {
   std::string Task() const;  // the program's name upper-cased, as installed
 };
 
+// Messages that several checkers give, with the values they carry.
+std::string WrongResult(const std::string& expected, const std::string& reported);
+std::string InvalidCity(const std::string& city);
+
+// Every checker's entry, in the order of the build's list of checkers.
 const std::vector<Checker>& AllCheckers();
 
 // The same, for suites parameterised by checker, and the checker's name for their test names.

@@ -1,5 +1,5 @@
 // The table of checkers must name every checker the build makes, so that none escapes the
-// hostile suites.
+// hostile suites: an entry copied from another checker and left naming it fails here.
 #include <set>
 #include <sstream>
 #include <string>

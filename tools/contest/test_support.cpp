@@ -7,7 +7,7 @@
 #include "testlib/file_names.h"
 #include "tools/process/process.h"
 
-namespace contest::testing {
+namespace contest::fixtures {
 
 namespace fs = std::filesystem;
 
@@ -71,4 +71,4 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cw
   return run;
 }
 
-}  // namespace contest::testing
+}  // namespace contest::fixtures

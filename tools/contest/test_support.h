@@ -10,7 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/scratch_directory.h"
 
-namespace contest::testing {
+namespace contest::fixtures {
 
 using TempDir = test_support::ScratchDirectory;
 using test_support::ReadFile;
@@ -41,4 +41,4 @@ inline constexpr std::chrono::seconds kToolTimeLimit{120};
 // -1) after kToolTimeLimit.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& cwd = ".");
 
-}  // namespace contest::testing
+}  // namespace contest::fixtures

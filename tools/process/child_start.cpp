@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <linux/keyctl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -19,9 +20,12 @@ bool MakeGroup(const ChildStart&) {
   return ::setpgid(0, 0) == 0;
 }
 
-// "0" moves the writer: the program and all it starts are in the cgroup from here on.
-bool JoinCgroup(const ChildStart& start) {
-  return start.cgroup_procs < 0 || ::write(start.cgroup_procs, "0\n", 2) == 2;
+// "0" moves the writer: the program and all it starts are in the cgroups from here on.
+bool JoinCgroups(const ChildStart& start) {
+  for (std::size_t i = 0; i < start.cgroup_count; ++i) {
+    if (::write(start.cgroup_procs[i], "0\n", 2) != 2) return false;
+  }
+  return true;
 }
 
 bool PinToCore(const ChildStart& start) {
@@ -71,6 +75,12 @@ bool BecomeUser(const ChildStart& start) {
           ::syscall(SYS_setuid, start.user) == 0);
 }
 
+// As the program's own user: a keyring belongs to the user that makes it.
+bool NewSessionKeyring(const ChildStart& start) {
+  return !start.new_session_keyring ||
+         ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) >= 0;
+}
+
 // After the change of user, which clears the request.
 bool DieWithParent(const ChildStart& start) {
   if (!start.die_with_parent) return true;
@@ -86,9 +96,9 @@ struct Step {
 
 // In this order: the group first, so that a kill of the group reaches all the program starts.
 constexpr Step kSteps[] = {
-    {"setpgid", MakeGroup}, {"cgroup", JoinCgroup},    {"sched_setaffinity", PinToCore},
-    {"dup2", SetFiles},     {"chdir", EnterDirectory}, {"setrlimit", SetLimits},
-    {"setuid", BecomeUser}, {"prctl", DieWithParent},
+    {"setpgid", MakeGroup}, {"cgroup", JoinCgroups},       {"sched_setaffinity", PinToCore},
+    {"dup2", SetFiles},     {"chdir", EnterDirectory},     {"setrlimit", SetLimits},
+    {"setuid", BecomeUser}, {"keyctl", NewSessionKeyring}, {"prctl", DieWithParent},
 };
 
 // A disposition of "ignore" and the signal mask survive exec; the program starts with neither.

@@ -17,7 +17,8 @@ namespace process {
 
 // Plain values and pointers into the plan and the launch, which outlive the child's start.
 struct ChildStart {
-  int cgroup_procs;       // -1: none
+  const int* cgroup_procs;  // each cgroup's procs file
+  std::size_t cgroup_count;
   const cpu_set_t* cpus;  // nullptr: not pinned
   int input;              // the standard files to be; -1: this process's
   int output;
@@ -29,6 +30,7 @@ struct ChildStart {
   std::size_t limit_count;
   bool change_user;
   uid_t user;
+  bool new_session_keyring;
   bool die_with_parent;
   pid_t parent;
   char* const* executables;  // tried in turn; ends with a null pointer

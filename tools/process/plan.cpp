@@ -94,10 +94,11 @@ std::optional<StartError> OpenFiles(const Launch& launch, Plan& plan) {
   plan.errors_fd = launch.errors == Sink::kSameAsOutput
                        ? (launch.output == Sink::kInherit ? STDOUT_FILENO : plan.output_fd)
                        : ChildEnd(launch.errors, plan.errors);
-  if (!launch.cgroup.empty()) {
-    plan.cgroup_procs.Reset(
-        ::open((launch.cgroup + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC));
-    if (!plan.cgroup_procs.is_open()) return StartError{"cgroup", errno};
+  for (const std::string& cgroup : launch.cgroups) {
+    Descriptor& procs = plan.cgroup_procs.emplace_back(
+        ::open((cgroup + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC));
+    if (!procs.is_open()) return StartError{"cgroup", errno};
+    plan.cgroup_fds.push_back(procs.get());
   }
   return std::nullopt;
 }
@@ -110,7 +111,8 @@ void Plan::CloseChildEnds() {
   output.file.Close();
   errors.pipe.write.Close();
   errors.file.Close();
-  cgroup_procs.Close();
+  cgroup_procs.clear();
+  cgroup_fds.clear();
 }
 
 std::optional<StartError> MakePlan(const Launch& launch, Plan& plan) {

@@ -49,7 +49,9 @@ struct Plan {
   Descriptor input;  // not open: the program reads this process's standard input
   Stream output;
   Stream errors;
-  Descriptor cgroup_procs;  // the cgroup's cgroup.procs, open for writing
+  // The cgroups' cgroup.procs files, open for writing, and their numbers for the child.
+  std::vector<Descriptor> cgroup_procs;
+  std::vector<int> cgroup_fds;
   // The descriptors that become the program's standard output and errors; -1: this process's.
   int output_fd = -1;
   int errors_fd = -1;

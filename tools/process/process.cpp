@@ -58,6 +58,9 @@ void Classify(const Reaped& reaped, const Supervision& supervision, Result& resu
   if (supervision.killed_at_timeout) {
     result.end = Result::End::kTimedOut;
     result.signal = SIGKILL;
+  } else if (supervision.killed_over_limit) {
+    result.end = Result::End::kOverLimit;
+    result.signal = SIGKILL;
   } else if (WIFEXITED(reaped.status)) {
     result.end = Result::End::kExited;
     result.exit_code = WEXITSTATUS(reaped.status);
@@ -76,6 +79,7 @@ int Result::ShellStatus() const {
       return exit_code;
     case End::kSignalled:
     case End::kTimedOut:
+    case End::kOverLimit:
     case End::kStopped:
       return 128 + signal;
     case End::kNotStarted:

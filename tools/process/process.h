@@ -57,7 +57,15 @@ struct Launch {
   std::function<void(pid_t)> on_started;
   std::optional<int> cpu;     // pinned to this core
   std::optional<uid_t> user;  // run as this user and group id, without groups
-  std::string cgroup;         // a cgroup directory the program joins before exec; empty: none
+  // Control group directories the program joins before exec, one per hierarchy; empty: none.
+  std::vector<std::string> cgroups;
+  // Asked every `watch_every` while the program runs; true stops it as the timeout does
+  // (through stop_at_timeout), and the run ends kOverLimit. For a limit the supervisor keeps
+  // on something the kernel counts, such as the CPU time of a control group.
+  std::function<bool()> over_limit;
+  std::chrono::milliseconds watch_every{10};
+  // The program starts in a new, empty session keyring of its own, never the caller's.
+  bool new_session_keyring = false;
   // Descriptors of this process that the program keeps, at the same numbers (all others are
   // close-on-exec).
   std::vector<int> inherited_descriptors;
@@ -73,8 +81,9 @@ struct Result {
   enum class End {
     kExited,
     kSignalled,
-    kTimedOut,  // stopped at the timeout (signal is SIGKILL)
-    kStopped,   // killed by StopAllProcesses
+    kTimedOut,   // stopped at the timeout (signal is SIGKILL)
+    kOverLimit,  // stopped because over_limit said so
+    kStopped,    // killed by StopAllProcesses
     kNotStarted,
   };
   End end = End::kNotStarted;

@@ -156,7 +156,7 @@ TEST(Run, TellsHowTheProgramEnded) {
 
 TEST(Run, LooksTheProgramUpAlongThePathAsExecDoes) {
   Scratch dir;
-  const std::string d = dir.Path();
+  const std::string& d = dir.Path();
   fs::create_directories(d + "/empty");
   WriteFile(d + "/denied/tool", "#!/bin/sh\necho denied\n");  // no execute bit
   for (const std::string place : {"found", "work"}) {
@@ -275,6 +275,55 @@ TEST(Run, RunsAsTheUserItIsGiven) {
     EXPECT_EQ(result.end, Result::End::kNotStarted);
     EXPECT_EQ(result.start_step, "setuid");
   }
+}
+
+// A limit the supervisor watches: asked while the program runs, and the end is told apart.
+TEST(Run, StopsTheProgramWhenTheWatchSaysItIsOverItsLimit) {
+  Launch launch = Shell("sleep 30");
+  int asked = 0;
+  launch.over_limit = [&asked] { return ++asked >= 5; };
+  launch.watch_every = std::chrono::milliseconds(5);
+  const Result result = RunProcess(launch);
+  EXPECT_EQ(result.end, Result::End::kOverLimit);
+  EXPECT_EQ(result.signal, SIGKILL);
+  EXPECT_GE(asked, 5);
+  EXPECT_LT(result.wall, std::chrono::seconds(10));
+
+  Launch quick = Shell("exit 0");
+  quick.over_limit = [] { return false; };
+  EXPECT_TRUE(RunProcess(quick).Succeeded());
+}
+
+TEST(Run, StartsTheProgramInASessionKeyringOfItsOwn) {
+  Launch launch;
+  launch.argv = {PROCESS_TEST_HELPER, "keyring"};
+  const std::string inherited = RunProcess(launch).output;
+  launch.new_session_keyring = true;
+  const std::string own = RunProcess(launch).output;
+  const std::string again = RunProcess(launch).output;
+  ASSERT_FALSE(own.empty());
+  EXPECT_NE(own, inherited);
+  EXPECT_NE(own, again) << "each program gets a new one";
+}
+
+TEST(Run, JoinsEveryControlGroupItIsGiven) {
+  Scratch dir;
+  // Not a real control group: the child writes "0" into each procs file as it would there.
+  const fs::path a = fs::path(dir.Path()) / "a";
+  const fs::path b = fs::path(dir.Path()) / "b";
+  for (const fs::path& group : {a, b}) {
+    fs::create_directory(group);
+    WriteFile(group / "cgroup.procs", "");
+  }
+  Launch launch = Shell("exit 0");
+  launch.cgroups = {a.string(), b.string()};
+  EXPECT_TRUE(RunProcess(launch).Succeeded());
+  EXPECT_EQ(ReadFile(a / "cgroup.procs"), "0\n");
+  EXPECT_EQ(ReadFile(b / "cgroup.procs"), "0\n");
+  launch.cgroups.push_back(dir / "missing");
+  const Result missing = RunProcess(launch);
+  EXPECT_EQ(missing.end, Result::End::kNotStarted);
+  EXPECT_EQ(missing.start_step, "cgroup");
 }
 
 TEST(Run, CountsTheResourcesOfTheProgramAndItsWaitedForChildren) {

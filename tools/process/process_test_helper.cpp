@@ -3,9 +3,11 @@
 //   allocate MIB   touch MIB mebibytes in a child, wait for it, and exit 0
 //   cores          print the cores this process may run on, one line
 //   mask           print the signals blocked in this process as it started, one line
+#include <linux/keyctl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,11 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("blocked: %s\n", list.c_str());
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "keyring") == 0) {
+    const long id = ::syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_SESSION_KEYRING, 0);
+    std::printf("%ld\n", id);
     return 0;
   }
   return 2;

@@ -67,7 +67,8 @@ class SignalsBlocked {
 ChildStart StartOf(const Plan& plan) {
   const Launch& launch = *plan.launch;
   return {
-      .cgroup_procs = plan.cgroup_procs.get(),
+      .cgroup_procs = plan.cgroup_fds.data(),
+      .cgroup_count = plan.cgroup_fds.size(),
       .cpus = plan.cpus ? &*plan.cpus : nullptr,
       .input = plan.input.get(),
       .output = plan.output_fd,
@@ -79,6 +80,7 @@ ChildStart StartOf(const Plan& plan) {
       .limit_count = launch.limits.size(),
       .change_user = launch.user.has_value(),
       .user = launch.user.value_or(0),
+      .new_session_keyring = launch.new_session_keyring,
       .die_with_parent = launch.die_with_parent,
       .parent = plan.parent,
       .executables = plan.executable_paths.data(),

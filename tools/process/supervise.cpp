@@ -44,6 +44,7 @@ class Supervisor {
   Supervision Run() {
     while (!Finished()) {
       StopIfTimeIsUp();
+      StopIfOverLimit();
       pollfd ready[3];
       const nfds_t count = Watched(ready);
       if (poll_(ready, count, WaitMs()) < 0) {
@@ -69,8 +70,20 @@ class Supervisor {
   bool Finished() const { return ended_ && (!Capturing() || TimeIsUp()); }
 
   void StopIfTimeIsUp() {
-    if (ended_ || supervision_.killed_at_timeout || !TimeIsUp()) return;
+    if (ended_ || Stopped() || !TimeIsUp()) return;
     supervision_.killed_at_timeout = true;
+    Stop();
+  }
+
+  void StopIfOverLimit() {
+    if (ended_ || Stopped() || !launch_.over_limit || !launch_.over_limit()) return;
+    supervision_.killed_over_limit = true;
+    Stop();
+  }
+
+  bool Stopped() const { return supervision_.killed_at_timeout || supervision_.killed_over_limit; }
+
+  void Stop() {
     if (launch_.stop_at_timeout) {
       launch_.stop_at_timeout(child_.pid());
     } else {
@@ -88,6 +101,10 @@ class Supervisor {
     }
     if (!end_signal_.is_open() && !ended_)
       wait_ms = wait_ms < 0 ? kLookMs : std::min(wait_ms, kLookMs);
+    if (launch_.over_limit && !ended_ && !Stopped()) {
+      const int every = static_cast<int>(std::max<std::int64_t>(1, launch_.watch_every.count()));
+      wait_ms = wait_ms < 0 ? every : std::min(wait_ms, every);
+    }
     return wait_ms;
   }
 

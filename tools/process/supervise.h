@@ -26,6 +26,7 @@ struct Capture {
 
 struct Supervision {
   bool killed_at_timeout = false;
+  bool killed_over_limit = false;
   // errno of a poll that failed: supervision stopped there, and the group was killed unless
   // the program had ended before.
   int poll_error = 0;

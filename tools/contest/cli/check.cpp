@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <system_error>
@@ -13,14 +12,19 @@
 
 #include "testlib/file_names.h"
 #include "testlib/host.h"
+#include "tools/contest/cli/limits_table.h"
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/grading/checker_run.h"
 #include "tools/contest/grading/grade_sheet.h"
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/grading/job.h"
 #include "tools/contest/grading/scoring.h"
+#include "tools/contest/runner/run_config.h"
+#include "tools/contest/runner/sandbox.h"
 #include "tools/contest/standings/code_page.h"
 
 namespace contest {
@@ -47,9 +51,7 @@ class ScratchDirectory {
   const std::string& Path() const { return path_; }
 
   bool Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream file(path_ + "/" + name, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    return WriteNewFile(InDirectory(path_, name), bytes, 0666) == 0;
   }
 
  private:
@@ -394,6 +396,20 @@ bool NamesDirectories(const CheckOptions& options) {
   return true;
 }
 
+// run.conf read as contest run reads it, for this contest's tasks where verseny.dat can be
+// read: the configuration, or nothing and its problem.
+std::optional<RunConfig> CheckRunConfig(const ContestDescription& description,
+                                        std::vector<std::string>& problems) {
+  RunConfigError error;
+  std::optional<RunConfig> config = description.error ? ReadRunConfig(description.directory, error)
+                                                      : ReadRunConfig(description, error);
+  if (!config) {
+    error.path = kRunConfigName;  // in the contest directory, as the report names jury files
+    problems.push_back(error.Text() + "; build, run and run-job stop on it");
+  }
+  return config;
+}
+
 }  // namespace
 
 int RunCheck(const CheckOptions& options) {
@@ -405,6 +421,7 @@ int RunCheck(const CheckOptions& options) {
     programs.push_back(FindProgram(description, task));
   }
   std::vector<std::string> problems = DescriptionProblems(description);
+  const std::optional<RunConfig> config = CheckRunConfig(description, problems);
   for (std::size_t i = 0; i < description.tasks.size(); ++i) {
     Append(problems, EntryProblems(description, description.tasks[i], programs[i]));
   }
@@ -415,8 +432,13 @@ int RunCheck(const CheckOptions& options) {
              ReferenceProblems(description, programs, *options.reference_dir, options.workers));
     }
   }
+  // The limits of the runs, where runs would start.
+  const std::string limits =
+      config && !description.error ? LimitsTable(description, *config) : std::string();
   std::cout << "Contest " << description.directory << "\n"
             << TaskTable(description, programs) << "\n"
+            << (limits.empty() ? "" : limits + "\n") << "The sandbox: " << SandboxGuarantees()
+            << "\n\n"
             << Verdict(problems, options.reference_dir.has_value()) << std::flush;
   return problems.empty() ? 0 : 1;
 }

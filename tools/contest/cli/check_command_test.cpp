@@ -6,23 +6,24 @@
 #include <gtest/gtest.h>
 
 #include "testlib/file_names.h"
+#include "tools/contest/runner/sandbox.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CheckerPath;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
+using fixtures::CheckerPath;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 
 // Two tasks: ANSWERS (three tests) and MAXROUTE (two tests, two questions), both clean.
-class CheckCommand : public ::testing::Test {
+class CheckCommand : public testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteAnswersContest(contest_.Path(), 3);
+    fixtures::WriteAnswersContest(contest_.Path(), 3);
     WriteFile(contest_ / "verseny.dat",
               "2\r\n"
               "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
@@ -40,7 +41,9 @@ class CheckCommand : public ::testing::Test {
     return RunTool(arguments);
   }
 
-  std::string Header() const {
+  // The report's tables: the tasks, the limits of their runs (empty: none shown) and the
+  // sandbox.
+  std::string Header(const std::string& limits = kDefaultLimits) const {
     return "Contest " + contest_.Path() +
            "/\n"
            "\n"
@@ -49,8 +52,15 @@ class CheckCommand : public ::testing::Test {
            CheckerPath("answers") +
            ")\n"
            "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
-           CheckerPath("maxroute") + ")\n\n";
+           CheckerPath("maxroute") + ")\n\n" + limits + (limits.empty() ? "" : "\n") +
+           "The sandbox: " + SandboxGuarantees() + "\n\n";
   }
+
+  // Without run.conf: the CPU time is the time limit and a second, rounded up to whole seconds.
+  static constexpr const char* kDefaultLimits =
+      "Task      CPU time  Wall clock  Memory   Output  Processes  Open files  Disk     I/O\n"
+      "ANSWERS   6 s       18 s        256 MiB  64 MiB  32         64          128 MiB  stdin\n"
+      "MAXROUTE  4 s       12 s        256 MiB  64 MiB  32         64          128 MiB  stdin\n";
 
   TempDir contest_;
 };
@@ -62,6 +72,48 @@ TEST_F(CheckCommand, CleanContest) {
                          "Clean: every task has its checker, every jury file is present and every "
                          "dry run passed.\n");
   EXPECT_EQ(run.err, "");  // no terminal, so no progress bar
+}
+
+// run.conf as contest run reads it: every task's limits where they hold, from the defaults,
+// the keys for every task and the task's own section.
+TEST_F(CheckCommand, ShowsTheLimitsOfEveryTasksRuns) {
+  WriteFile(contest_ / "run.conf",
+            "memory = 512M\noutput = 65536\n[maxroute]\ntime-margin = 0.25\nwall-factor = 1.5\n"
+            "io = files\ndisk = 1G\nprocesses = 4\nopen-files = 10\n");
+  ToolRun run = Check();
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            Header("Task      CPU time  Wall clock  Memory   Output  Processes  Open files  Disk   "
+                   "  I/O\n"
+                   "ANSWERS   6 s       18 s        512 MiB  64 KiB  32         64          128 "
+                   "MiB  stdin\n"
+                   "MAXROUTE  3 s       4.5 s       512 MiB  64 KiB  4          10          1 GiB  "
+                   "  files\n") +
+                "Clean: every task has its checker, every jury file is present and every dry run "
+                "passed.\n");
+}
+
+// A run.conf line that contest run would stop on is a problem with its line, and no limits are
+// shown, since no run would start.
+TEST_F(CheckCommand, RunConfLinesThatRunsStopOn) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"memory = 512MB\n", "run.conf:1: memory takes a size such as 256M, 65536 or 1G"},
+      {"# limits\nspeed = 3\n", "run.conf:2: unknown key speed"},
+      {"memory = 1G\n[ANSWERS]\nio = files\n[MAXROUT]\nmemory = 2G\n",
+       "run.conf:4: a section for task MAXROUT, which verseny.dat does not have (its tasks: "
+       "ANSWERS MAXROUTE)"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(contest_ / "run.conf", c.text);
+    ToolRun run = Check();
+    EXPECT_EQ(run.exit_code, 1) << c.text;
+    EXPECT_EQ(run.out,
+              Header("") + "1 problem:\n  " + c.problem + "; build, run and run-job stop on it\n");
+  }
 }
 
 // Every malformed jury file is found, each with its place, not only the first one a checker
@@ -190,7 +242,7 @@ TEST_F(CheckCommand, ProgramThatIsNoChecker) {
 // A checker copied from another build is named with its version, since it may grade by other
 // rules than this build's.
 TEST_F(CheckCommand, CheckerOfAnotherVersion) {
-  std::string bytes = testing::ReadFile(CheckerPath("maxroute"));
+  std::string bytes = fixtures::ReadFile(CheckerPath("maxroute"));
   const std::string marker = "grading checker identity: maxroute " GRADING_VERSION;
   ASSERT_NE(bytes.find(marker), std::string::npos);
   std::string older = GRADING_VERSION;
@@ -249,8 +301,9 @@ TEST_F(CheckCommand, TwentyTestsAndNoMore) {
           CheckerPath("answers") +
           ")\n"
           "MAXROUTE  2.5 s   2      2          4    maxroute " GRADING_VERSION " (MAXROUTE -> " +
-          CheckerPath("maxroute") +
-          ")\n\n"
+          CheckerPath("maxroute") + ")\n\n" + kDefaultLimits +
+          "\nThe sandbox: " + SandboxGuarantees() +
+          "\n\n"
           "Clean: every task has its checker, every jury file is present and every dry run "
           "passed.\n");
 
@@ -303,9 +356,8 @@ TEST_F(CheckCommand, MalformedContestDescription) {
                          "Task     Limit   Tests  Questions  Max  Checker\n"
                          "ANSWERS  5 s     3      1          3    answers " GRADING_VERSION
                          " (ANSWERS -> " +
-                         CheckerPath("answers") +
-                         ")\n"
-                         "\n"
+                         CheckerPath("answers") + ")\n\nThe sandbox: " + SandboxGuarantees() +
+                         "\n\n"
                          "1 problem:\n"
                          "  verseny.dat line 8, column 1: malformed number `5,5` (a real "
                          "uses a point: `5.5`); every checker stops here with run-time error "
@@ -339,7 +391,7 @@ TEST_F(CheckCommand, DirectoriesThatAreNotThereAreRefused) {
 
 TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true, false, true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, false, true});
   WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n2 1\r\n");
   ToolRun run = Check({"--reference", reference.Path()});
@@ -351,9 +403,9 @@ TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
                          "  MAXROUTE test 2 question 2: the reference earns 0 of 1: HIBA: "
                          "\u00c9rv\u00e9nytelen l\u00e9p\u00e9s: 1 1\n");
   // The reference directory is read, never written.
-  EXPECT_FALSE(testing::Exists(reference / "ANSWERS.grd"));
+  EXPECT_FALSE(fixtures::Exists(reference / "ANSWERS.grd"));
 
-  testing::WriteAnswersContestant(reference.Path(), {true, true, true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, true, true});
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
   ToolRun clean = Check({"--reference", reference.Path()});
   EXPECT_EQ(clean.exit_code, 0) << clean.out;
@@ -370,7 +422,7 @@ TEST_F(CheckCommand, MaximaAreWhatAReferenceEarns) {
             "ANSWERS\r\n5\r\n3\r\n1\r\n2 0 3\r\n"
             "MAXROUTE\r\n2.5\r\n2\r\n2\r\n1 -1\r\n4 1\r\n");
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true, true, false});
+  fixtures::WriteAnswersContestant(reference.Path(), {true, true, false});
   WriteFile(reference / "MAXROUTE.ki1", "12\r\n1 2\r\n");
   WriteFile(reference / "MAXROUTE.ki2", "12\r\n1 2\r\n");
   ToolRun run = Check({"--reference", reference.Path()});

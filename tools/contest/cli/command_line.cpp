@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "tools/contest/files/decimal.h"
+
 namespace contest {
 
 namespace {
@@ -282,14 +284,9 @@ int RunCommandLine(const Tool& tool, int argc, const char* const* argv) {
 }
 
 std::optional<int> ParseJobCount(std::string_view text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  int count = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    count = count * 10 + (c - '0');
-  }
-  if (count < 1) return std::nullopt;
-  return count;
+  const std::optional<std::uint64_t> count = text.size() <= 4 ? ParseDecimal(text) : std::nullopt;
+  if (!count || *count < 1) return std::nullopt;
+  return static_cast<int>(*count);
 }
 
 }  // namespace contest

@@ -5,15 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/cli/command_line.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
 
 // The names in the "Commands:" section of `contest --help`.
 std::vector<std::string> CommandsInHelp(const std::string& help) {
@@ -101,7 +102,7 @@ TEST(CommandLine, ComplaintsSayWhatToFix) {
        "contest grade: option --output is given twice\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
     const ToolRun run = RunTool(c.arguments);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.out, "");
@@ -119,9 +120,9 @@ TEST(CommandLine, OptionSpellingsAndTheEndOfOptions) {
   TempDir cwd;
   const std::string contest = cwd / "-j1";
   fs::create_directory(contest);
-  testing::WriteAnswersContest(contest, 1);
+  fixtures::WriteAnswersContest(contest, 1);
   TempDir reference;
-  testing::WriteAnswersContestant(reference.Path(), {true});
+  fixtures::WriteAnswersContestant(reference.Path(), {true});
 
   const ToolRun spaced =
       RunTool({"check", "--reference", reference.Path(), "--", "-j1"}, cwd.Path());
@@ -134,7 +135,7 @@ TEST(CommandLine, OptionSpellingsAndTheEndOfOptions) {
         std::vector<std::string>{"check", "-j1", "--reference", reference.Path(), "./-j1"},
         std::vector<std::string>{"check", "-j", "1", "--", "-j1",
                                  "--reference=" + reference.Path()}}) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
+    SCOPED_TRACE(testing::PrintToString(arguments));
     const ToolRun run = RunTool(arguments, cwd.Path());
     if (arguments.back() == "--reference=" + reference.Path()) {
       // After "--" even this is an operand: one too many.
@@ -152,6 +153,27 @@ TEST(CommandLine, OptionSpellingsAndTheEndOfOptions) {
       expected.replace(expected.find(contest), contest.size(), cwd.Path() + "/./-j1");
     }
     EXPECT_EQ(out, expected);
+  }
+}
+
+// Plain digits, one to four of them, of a count from 1.
+TEST(CommandLine, JobCountsAreOneToFourDigits) {
+  const std::pair<std::string_view, std::optional<int>> cases[] = {
+      {"1", 1},
+      {"9999", 9999},
+      {"0001", 1},
+      {"10000", std::nullopt},
+      {"00001", std::nullopt},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"+4", std::nullopt},
+      {"-1", std::nullopt},
+      {" 4", std::nullopt},
+      {"4 ", std::nullopt},
+      {"4x", std::nullopt},
+  };
+  for (const auto& [text, count] : cases) {
+    EXPECT_EQ(ParseJobCount(text), count) << "\"" << text << "\"";
   }
 }
 

@@ -24,9 +24,10 @@ const Option kRunJobsOption = {
     "run N programs at a time, each pinned to a core of its own (default and "
     "most: the number of cores; -j 1 times most strictly)"};
 const Option kIoOption = {"io", 0, "MODE",
-                          "how programs read and write: `stdin` (default) gives the test input on "
-                          "standard input and takes standard output; `files` gives TASK.be in the "
-                          "current directory and takes TASK.ki from it"};
+                          "how programs read and write: `stdin` gives the test input on standard "
+                          "input and takes standard output; `files` gives TASK.be in the current "
+                          "directory and takes TASK.ki from it (default: run.conf's io of each "
+                          "task, else `stdin`)"};
 
 const std::vector<ExitCode> kStandingsExits = {
     {0,
@@ -59,7 +60,10 @@ const std::string& BuildDescription() {
       " in each working directory into TASK.exe beside it, in the same sandbox as the runs: "
       "the compiler sees nothing of the contest directory. A source that does not compile "
       "leaves no TASK.exe and the compiler's messages in TASK.compile.log. The commands are "
-      "those of docs/running.md unless the contest's run.conf changes them.");
+      "those of docs/running.md unless the contest's run.conf changes them. A file that looks "
+      "like a source but is not built (a suffix in capitals or of another spelling, a source in "
+      "a sub-folder, with --contest a task's name in other letters) is listed with the name to "
+      "give it, and a summary ends the build.");
   return description;
 }
 
@@ -71,7 +75,8 @@ std::vector<ExitCode> RunExits() {
        "records say \"sandbox failure\")"},
       {2,
        "nothing was run: a wrong command line, a verseny.dat or run.conf that cannot be "
-       "used, a working directory that does not exist, or a sandbox that does not work here"},
+       "used, a working directory that does not exist, is the jury's or another runner's, or a "
+       "sandbox that does not work here"},
   };
 }
 
@@ -87,7 +92,8 @@ const Tool& ContestTool() {
           .summary = "check a contest directory before grading",
           .description =
               "Reads verseny.dat as the checkers read it, finds each task's installed checker\n"
-              "and names it with its version by the identity compiled into it, looks for every\n"
+              "and names it with its version by the identity compiled into it, reads run.conf\n"
+              "as contest run does and shows the limits of every task's runs, looks for every\n"
               "jury file and makes a dry run of every test with an empty output, then lists\n"
               "every problem found. With --reference it also grades a directory of reference\n"
               "outputs and lists every question that does not earn its maximum.\n",
@@ -162,12 +168,17 @@ const Tool& ContestTool() {
           .description = BuildDescription(),
           .options = {kRunJobsOption,
                       {"contest", 0, "CONTEST_DIR",
-                       "take the compile commands from CONTEST_DIR/run.conf"}},
+                       "take the compile commands from CONTEST_DIR/run.conf and the tasks from "
+                       "its verseny.dat"}},
           .exit_codes = {{0, "every source compiled"},
-                         {1, "some sources did not compile (each listed)"},
+                         {1,
+                          "some sources did not compile, or look like sources and were not built "
+                          "(each listed with the name to give it)"},
                          {2,
                           "nothing was built: a wrong command line or run.conf, a working "
-                          "directory that does not exist, or a sandbox that does not work here"}},
+                          "directory that does not exist, is the jury's or another runner's, a "
+                          "compiler that is not installed, or a sandbox that does not work "
+                          "here"}},
           .run = entries::Build,
       },
       {
@@ -180,8 +191,8 @@ const Tool& ContestTool() {
               "Runs TASK.exe of each working directory once per test of each task of\n"
               "verseny.dat, in a fresh sandbox, and leaves TASK.ki<c> (the output, after a\n"
               "normal end) and TASK.st<c> (the time record) for the checkers. Prints one line\n"
-              "per test. With --grade it then grades as contest grade does and, once every\n"
-              "test ran, ends with contest grade's exit code.\n",
+              "per test and a summary. With --grade it then grades as contest grade does and,\n"
+              "once every test ran, ends with contest grade's exit code.\n",
           .options = {kRunJobsOption,
                       {"task", 0, "NAME", "run this task only"},
                       kIoOption,

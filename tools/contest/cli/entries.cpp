@@ -29,12 +29,14 @@ std::optional<int> Jobs(const Invocation& invocation) {
   return jobs;
 }
 
-std::optional<IoMode> Io(const Invocation& invocation) {
+// The mode --io gives every task, absent without it; false after a complaint.
+bool Io(const Invocation& invocation, std::optional<IoMode>& io) {
   std::optional<std::string> mode = invocation.Value("io");
-  if (!mode || *mode == "stdin") return IoMode::kStandard;
-  if (*mode == "files") return IoMode::kFiles;
-  invocation.Refuse("--io takes `stdin` or `files`, not `" + *mode + "`");
-  return std::nullopt;
+  if (!mode) return true;
+  if (*mode == "stdin") io = IoMode::kStandard;
+  if (*mode == "files") io = IoMode::kFiles;
+  if (!io) invocation.Refuse("--io takes `stdin` or `files`, not `" + *mode + "`");
+  return io.has_value();
 }
 
 int GradeOrCollect(const Invocation& invocation, bool run_jobs) {
@@ -107,8 +109,8 @@ int Build(const Invocation& invocation) {
 // grading follows once every test ran.
 int Run(const Invocation& invocation) {
   std::optional<int> jobs = Jobs(invocation);
-  std::optional<IoMode> io = Io(invocation);
-  if (!jobs || !io) return kUsageExit;
+  std::optional<IoMode> io;
+  if (!jobs || !Io(invocation, io)) return kUsageExit;
   const bool grade = invocation.Has("grade");
   for (const char* name : {"output", "title"}) {
     if (invocation.Has(name) && !grade) {
@@ -126,7 +128,7 @@ int Run(const Invocation& invocation) {
   options.work_dirs.assign(operands.begin() + 1, operands.end());
   options.workers = *jobs;
   options.task = invocation.Value("task");
-  options.io = *io;
+  options.io = io;
   const std::string output_dir = invocation.Value("output").value_or(".");
   if (grade) {
     options.before_runs = [&](const ContestDescription& description) {
@@ -148,10 +150,10 @@ int Run(const Invocation& invocation) {
 }
 
 int RunJob(const Invocation& invocation) {
-  std::optional<IoMode> io = Io(invocation);
-  if (!io) return kUsageExit;
+  std::optional<IoMode> io;
+  if (!Io(invocation, io)) return kUsageExit;
   const std::vector<std::string>& operands = invocation.operands();
-  return RunOneContestant(operands[0], operands[1], operands[2], *io,
+  return RunOneContestant(operands[0], operands[1], operands[2], io,
                           invocation.Value("manifest").value_or(""));
 }
 

@@ -1,14 +1,8 @@
 #include "tools/contest/cli/grade.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +13,7 @@
 
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
@@ -28,8 +23,8 @@
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/grading/job.h"
 #include "tools/contest/runner/build.h"
-#include "tools/contest/runner/run_record.h"
 #include "tools/contest/standings/jury_problems.h"
+#include "tools/contest/standings/run_details.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
 
@@ -49,46 +44,14 @@ std::optional<ContestDescription> ReadForGrading(const std::string& contest_dir)
   return description;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// Under a temporary name first, so a reader never sees half a file. The name is random and
-// created anew (mkostemp opens with O_CREAT | O_EXCL), so a file or link planted in the output
-// directory is never written through; the rename then replaces whatever held the final name.
+// Replaced whole, so a reader never sees half a file, and never written through a file or
+// link planted in the output directory.
 bool WriteOutput(const fs::path& path, const std::string& bytes) {
-  std::string temporary = path.string() + ".tmp-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(errno) << "\n";
-    return false;
+  const std::uint16_t error = ReplaceFile(path.string(), bytes);
+  if (error != 0) {
+    std::cerr << "contest: cannot write " << path.string() << ": " << ErrorWords(error) << "\n";
   }
-  // mkostemp gives the owner alone access; the standings are for anyone a plain create allows.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
-  bool written = WriteAll(fd, bytes);
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    std::cerr << "contest: cannot write " << path.string() << ": " << std::strerror(error) << "\n";
-    ::unlink(temporary.c_str());
-  }
-  return written;
+  return error == 0;
 }
 
 // When the standings were made, in the host's local time with its zone.
@@ -233,20 +196,10 @@ Standings MakeStandings(const ContestDescription& description, const GradeOption
       TaskResult& result = results[grid.JobOf({dir, task})];
       NoteResult(options.work_dirs[dir], description.tasks[task], options.output_dir, result);
       contestant.results.push_back(std::move(result));
-      contestant.ran_on.push_back(VerifiedRunHost(description.tasks[task], options.work_dirs[dir]));
     }
   }
   return standings;
 }
-
-struct StandingsFiles {
-  explicit StandingsFiles(const std::string& output_dir)
-      : csv(fs::path(output_dir) / "standings.csv"),
-        html(fs::path(output_dir) / "standings.html") {}
-
-  fs::path csv;
-  fs::path html;
-};
 
 // "Graded 3 working directories, 8 tasks in 0.02 s (15 jobs at a time)."
 void PrintTiming(const GradeOptions& options, std::size_t task_count, double seconds) {
@@ -280,7 +233,7 @@ int ExitCodeOf(const std::vector<JuryProblem>& problems) {
 
 int RunGrade(const GradeOptions& options) {
   std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
-  if (!description || !CheckWorkDirs(options.command, options.work_dirs) ||
+  if (!description || !CheckWorkDirs(options.command, options.work_dirs, *description) ||
       !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs) ||
       !SelectTask(*description, options.task)) {
     return 2;
@@ -295,23 +248,25 @@ int RunGrade(const GradeOptions& options) {
     return *stop;
   }
 
-  const Standings standings = MakeStandings(*description, options, std::move(results));
-  const StandingsFiles files(options.output_dir);
-  if (!WriteOutput(files.csv, StandingsCsv(standings)) ||
-      !WriteOutput(files.html, StandingsHtml(standings))) {
-    return 2;
+  Standings standings = MakeStandings(*description, options, std::move(results));
+  CollectRunDetails(standings, options.work_dirs);
+  std::string written;
+  for (const StandingsFile& file : StandingsFiles(standings)) {
+    const fs::path path = fs::path(options.output_dir) / file.name;
+    if (!WriteOutput(path, file.bytes)) return 2;
+    written += (written.empty() ? "" : ", ") + path.string();
   }
   PrintTiming(options, standings.tasks.size(), SecondsSince(start));
   const std::vector<JuryProblem> problems = FindJuryProblems(standings);
   std::cout << JuryProblemSummary(standings, problems);
-  std::cout << "Standings: " << files.csv.string() << ", " << files.html.string() << "\n";
+  std::cout << "Standings: " << written << "\n";
   return ExitCodeOf(problems);
 }
 
 int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
                  const std::string& work_dir) {
   std::optional<ContestDescription> description = ReadForGrading(contest_dir);
-  if (!description || !CheckWorkDirs("job", {work_dir})) return 2;
+  if (!description || !CheckWorkDirs("job", {work_dir}, *description)) return 2;
   const TaskEntry* task = description->Find(task_name);
   if (task == nullptr) {
     std::cerr << "contest: verseny.dat has no task " << task_name << " (its tasks:";

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/contest/cli/grade.h"
+#include "tools/contest/grading/grade_manifest.h"
 #include "tools/contest/test_support.h"
 #include "tools/process/process.h"
 
@@ -23,16 +24,16 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Exists;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 
 // ANSWERS (three tests, a point each) and MAXROUTE (two tests, two questions).
 void WriteTwoTaskContest(const std::string& dir) {
-  testing::WriteAnswersContest(dir, 3);
+  fixtures::WriteAnswersContest(dir, 3);
   WriteFile(dir + "/verseny.dat",
             "2\r\n"
             "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
@@ -41,7 +42,7 @@ void WriteTwoTaskContest(const std::string& dir) {
     WriteFile(dir + "/MAXROUTE.be" + test, "2\r\n1 1 5\r\n2 2 7\r\n");
     WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n");
   }
-  fs::create_symlink(testing::CheckerPath("maxroute"), dir + "/MAXROUTE");
+  fs::create_symlink(fixtures::CheckerPath("maxroute"), dir + "/MAXROUTE");
 }
 
 // Contestant `i` of a batch: its ANSWERS tests right by the bits of i, its routes right
@@ -62,10 +63,10 @@ BatchContestant WriteBatchContestant(const std::string& batch_dir, int i) {
     right.push_back((i >> t) & 1);
     contestant.answers += right.back() ? 1 : 0;
   }
-  testing::WriteAnswersContestant(dir, right);
+  fixtures::WriteAnswersContestant(dir, right);
   WriteFile(dir + "/MAXROUTE.exe", "");
   for (const char* test : {"1", "2"}) {
-    WriteFile(dir + "/MAXROUTE.st" + test, testing::TimeRecord(20));
+    WriteFile(dir + "/MAXROUTE.st" + test, fixtures::TimeRecord(20));
     if (i % 3 == 0) WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n1 2\r\n");
     if (i % 3 == 1) WriteFile(dir + "/MAXROUTE.ki" + test, "12\r\n2 1\r\n");
   }
@@ -80,10 +81,16 @@ std::string ExpectedCsv(std::vector<BatchContestant> contestants) {
     int total_b = b.answers + b.maxroute;
     return total_a != total_b ? total_a > total_b : a.name < b.name;
   });
-  std::string csv = "contestant,ANSWERS,MAXROUTE,total\r\n";
-  for (const BatchContestant& c : contestants) {
-    csv += c.name + "," + std::to_string(c.answers) + "," + std::to_string(c.maxroute) + "," +
-           std::to_string(c.answers + c.maxroute) + "\r\n";
+  std::string csv = "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n";
+  int place = 0;
+  for (std::size_t i = 0; i < contestants.size(); ++i) {
+    const BatchContestant& c = contestants[i];
+    const int total = c.answers + c.maxroute;
+    if (i == 0 || total != contestants[i - 1].answers + contestants[i - 1].maxroute) {
+      place = static_cast<int>(i) + 1;
+    }
+    csv += std::to_string(place) + "," + c.name + "," + std::to_string(c.answers) + "," +
+           std::to_string(c.maxroute) + "," + std::to_string(total) + ",no\r\n";
   }
   return csv;
 }
@@ -96,7 +103,7 @@ std::string WithoutTimeMade(std::string html) {
   return html;
 }
 
-class GradeCommand : public ::testing::Test {
+class GradeCommand : public testing::Test {
  protected:
   void SetUp() override { WriteTwoTaskContest(contest_.Path()); }
 
@@ -180,10 +187,10 @@ TEST_F(GradeCommand, CheckerThatStopsLeavesTheTaskNotGraded) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(ReadFile(out_ / "standings.csv"),
-            "contestant,ANSWERS,MAXROUTE,total\r\n"
-            "c01,1,not graded,1\r\n"
-            "c02,1,0,1\r\n"
-            "c00,0,not graded,0\r\n");
+            "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n"
+            "1,c01,1,not graded,1,yes\r\n"
+            "1,c02,1,0,1,no\r\n"
+            "3,c00,0,not graded,0,yes\r\n");
   std::string html = ReadFile(out_ / "standings.html");
   EXPECT_NE(html.find("not graded: <span class=\"reason\">" + reason), std::string::npos);
 
@@ -205,7 +212,7 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
   // c04's program did not compile; c03's first route could not be run by the runner.
   fs::remove(dirs[4] + "/ANSWERS.exe");
   WriteFile(dirs[4] + "/ANSWERS.compile.log", "ANSWERS.cpp:1:1: error: expected declaration\n");
-  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(0, -4));
+  WriteFile(dirs[3] + "/MAXROUTE.st1", fixtures::TimeRecord(0, -4));
   fs::remove(dirs[3] + "/MAXROUTE.ki1");
   // (c02 wrote no route, and a missing output is found before a missing test input.)
   ToolRun run = Grade(dirs, out_.Path());
@@ -228,18 +235,20 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
                 ")\n"
                 "  no contestant's program: 1 task, c02 ANSWERS\n"
                 "Standings: " +
-                out_.Path() + "/standings.csv, " + out_.Path() + "/standings.html\n");
+                out_.Path() + "/standings.csv, " + out_.Path() + "/standings.html, " + out_.Path() +
+                "/tests.csv, " + out_.Path() + "/results.json\n");
   // The page links the compiler's messages and names the runner's status.
   const std::string html = ReadFile(out_ / "standings.html");
   EXPECT_NE(html.find("<a class=\"compile-log\" href=\"" + link + "\">"), std::string::npos);
-  EXPECT_NE(html.find(">sandbox failure</td>"), std::string::npos);
+  EXPECT_NE(html.find(">sandbox failure<br><span class=\"verdict runner-failure\">"),
+            std::string::npos);
 
   // Mended, the same contest is clean and says nothing more.
   WriteFile(contest_ / "MAXROUTE.be2", "2\r\n1 1 5\r\n2 2 7\r\n");
-  WriteFile(dirs[1] + "/ANSWERS.st2", testing::TimeRecord(2));
+  WriteFile(dirs[1] + "/ANSWERS.st2", fixtures::TimeRecord(2));
   WriteFile(dirs[2] + "/ANSWERS.exe", "");
   WriteFile(dirs[4] + "/ANSWERS.exe", "");
-  WriteFile(dirs[3] + "/MAXROUTE.st1", testing::TimeRecord(20));
+  WriteFile(dirs[3] + "/MAXROUTE.st1", fixtures::TimeRecord(20));
   WriteFile(dirs[3] + "/MAXROUTE.ki1", "12\r\n1 2\r\n");
   ToolRun clean = Grade(dirs, out_.Path());
   EXPECT_EQ(clean.exit_code, 0);
@@ -259,9 +268,9 @@ TEST_F(GradeCommand, QuestionsEarnTheirMaximum) {
   ToolRun run = Grade({dirs[3], dirs[4]}, out_.Path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(ReadFile(out_ / "standings.csv"),
-            "contestant,ANSWERS,MAXROUTE,total\r\n"
-            "c03,5,35,40\r\n"
-            "c04,5,11,16\r\n");
+            "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n"
+            "1,c03,5,35,40,no\r\n"
+            "2,c04,5,11,16,no\r\n");
   const std::string html = ReadFile(out_ / "standings.html");
   EXPECT_NE(html.find(">20 / 20</td>"), std::string::npos);
   EXPECT_NE(html.find(" short\">0 / 20</td>"), std::string::npos);
@@ -280,7 +289,7 @@ TEST_F(GradeCommand, TaskWithoutProgramIsNotGraded) {
       << run.err;
   EXPECT_FALSE(Exists(dirs[0] + "/MAXROUTE.grd"));
   EXPECT_EQ(ReadFile(out_ / "standings.csv"),
-            "contestant,ANSWERS,MAXROUTE,total\r\nc00,0,not graded,0\r\n");
+            "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n1,c00,0,not graded,0,yes\r\n");
 }
 
 // The jobs of another host, then the collection: the same standings as one grade run.
@@ -307,7 +316,7 @@ TEST_F(GradeCommand, JobsThenStandingsGiveTheGradeStandings) {
   EXPECT_EQ(ReadFile(out_ / "collected/standings.csv"), ReadFile(out_ / "graded/standings.csv"));
   EXPECT_EQ(WithoutTimeMade(ReadFile(out_ / "collected/standings.html")),
             WithoutTimeMade(ReadFile(out_ / "graded/standings.html")));
-  EXPECT_NE(ReadFile(out_ / "graded/standings.csv").find("c00,not graded,4,4\r\n"),
+  EXPECT_NE(ReadFile(out_ / "graded/standings.csv").find(",c00,not graded,4,4,yes\r\n"),
             std::string::npos);
 }
 
@@ -384,8 +393,8 @@ TEST_F(GradeCommand, GradeFileNotAsWrittenIsNotGraded) {
     EXPECT_EQ(graded.exit_code, c.reason.empty() ? 0 : 1);
     EXPECT_EQ(graded.err, line);
     EXPECT_EQ(ReadFile(out_ / "standings.csv"),
-              "contestant,ANSWERS,MAXROUTE,total\r\nc00," +
-                  std::string(c.reason.empty() ? "3,4,7" : "not graded,4,4") + "\r\n");
+              "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n1,c00," +
+                  std::string(c.reason.empty() ? "3,4,7,no" : "not graded,4,4,yes") + "\r\n");
     if (!c.reason.empty()) {
       EXPECT_EQ(ReadFile(dirs[0] + "/ANSWERS.grd.failed"),
                 "grade file not as written: " + c.reason + "\n");
@@ -409,7 +418,8 @@ TEST_F(GradeCommand, GradeFileReadAsItsCheckerEnds) {
                     " 1.00000000000000E+0000  1.00000000000000E+0000 \\r\\n' > MAXROUTE.grd");
   ToolRun run = Grade(dirs, out_.Path(), {"-j1"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadFile(out_ / "standings.csv"), "contestant,ANSWERS,MAXROUTE,total\r\nc00,0,0,0\r\n");
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"),
+            "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n1,c00,0,0,0,no\r\n");
 }
 
 // Links planted in the output directory, at the standings' own names and at the temporary
@@ -431,9 +441,9 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
   options.work_dirs = dirs;
   options.output_dir = out_ / "second";
   options.run_jobs = false;
-  ::testing::internal::CaptureStdout();
+  testing::internal::CaptureStdout();
   EXPECT_EQ(RunGrade(options), 0);
-  ::testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadFile(victim), "keep");
   for (const char* name : {"standings.csv", "standings.html"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out_ / "second/" + name))) << name;
@@ -443,12 +453,29 @@ TEST_F(GradeCommand, StandingsWriteThroughNoPlantedLink) {
   EXPECT_EQ(ReadFile(out_ / "second/standings.html").substr(0, 15), "<!DOCTYPE html>");
 }
 
+// Standings that cannot be put in place are no standings: the command says which file and why,
+// and leaves nothing half-written beside it.
+TEST_F(GradeCommand, StandingsThatCannotBeWrittenSayWhy) {
+  std::vector<std::string> dirs = WriteBatch(1);
+  fs::create_directories(out_ / "standings.csv");
+  ToolRun run = Grade(dirs, out_.Path());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "contest: cannot write " + (out_ / "standings.csv") +
+                         ": access denied (no permission, read-only, or a directory)\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out_.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kRunManifestName, "standings.csv"}));
+}
+
 // Working directories named like options, graded from a glob: after "--" they are operands.
 // Without it, "--output" takes the next directory as the output, which is a working
 // directory and refused before anything is graded.
 TEST_F(GradeCommand, DirectoriesNamedLikeOptions) {
   for (const char* name : {"--output", "-j1", "alice"}) {
-    testing::WriteAnswersContestant(work_ / name, {true, true, true});
+    fixtures::WriteAnswersContestant(work_ / name, {true, true, true});
   }
   ToolRun ended =
       RunTool({"grade", "--output", out_.Path(), "--", contest_.Path(), "--output", "-j1", "alice"},
@@ -456,7 +483,7 @@ TEST_F(GradeCommand, DirectoriesNamedLikeOptions) {
   EXPECT_EQ(ended.exit_code, 0) << ended.err;
   const std::string csv = ReadFile(out_ / "standings.csv");
   for (const char* row : {"'--output,3,", "'-j1,3,", "alice,3,"}) {
-    EXPECT_NE(csv.find(std::string("\n") + row), std::string::npos) << row << "\n" << csv;
+    EXPECT_NE(csv.find(std::string("\n1,") + row), std::string::npos) << row << "\n" << csv;
   }
 
   ToolRun taken = RunTool({"grade", contest_.Path(), "--output", "-j1", "alice"}, work_.Path());

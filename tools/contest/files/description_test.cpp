@@ -10,8 +10,8 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 ContestDescription ReadFrom(const TempDir& dir, std::string_view verseny) {
   WriteFile(dir / "verseny.dat", verseny);
@@ -99,10 +99,10 @@ TEST(ContestDescription, SkipsEntriesACheckerCannotMatchAnyMore) {
   EXPECT_EQ(task.entry_numbers, (std::vector<int>{1}));
   EXPECT_EQ(task.skipped_entry_numbers, (std::vector<int>{2, 3}));
 
-  std::filesystem::create_symlink(testing::CheckerPath("answers"), dir / "ANSWERS");
+  std::filesystem::create_symlink(fixtures::CheckerPath("answers"), dir / "ANSWERS");
   TempDir work;
   ASSERT_TRUE(RunCheckerProgram(dir / "ANSWERS", work.Path()).Succeeded());
-  EXPECT_EQ(testing::ReadFile(work / "Answers.grd").substr(0, 5), "  0\r\n");
+  EXPECT_EQ(fixtures::ReadFile(work / "Answers.grd").substr(0, 5), "  0\r\n");
 }
 
 TEST(ContestDescription, EmptyListAndMissingFile) {
@@ -157,7 +157,7 @@ TEST(ContestDescription, ReportsWhereACheckerStops) {
                   : "",
               c.points_line);
 
-    std::filesystem::create_symlink(testing::CheckerPath("answers"), dir / "ANSWERS");
+    std::filesystem::create_symlink(fixtures::CheckerPath("answers"), dir / "ANSWERS");
     TempDir work;
     std::optional<RuntimeErrorLine> checker_stop =
         FindRuntimeError(RunCheckerProgram(dir / "ANSWERS", work.Path()).console);

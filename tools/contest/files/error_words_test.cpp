@@ -28,10 +28,10 @@ TEST(ErrorWords, NamesTheValueAndTheFix) {
       {"1\r\n", 106, 7, 1, "malformed number"},  // no such place: the plain words
       {"1\r\n", 2, 1, 1, "no such file or directory"},
   };
-  testing::TempDir dir;
+  fixtures::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    testing::WriteFile(dir / "data", c.bytes);
+    fixtures::WriteFile(dir / "data", c.bytes);
     EXPECT_EQ(ValueErrorWords(c.code, {dir / "data", c.line, c.column}), c.words);
   }
 }
@@ -39,8 +39,8 @@ TEST(ErrorWords, NamesTheValueAndTheFix) {
 TEST(ErrorWords, DescriptionErrorsSayWhereAndWhatEveryCheckerDoes) {
   constexpr auto kOpen = testlib::DescriptionFailure::Kind::kOpen;
   constexpr auto kRead = testlib::DescriptionFailure::Kind::kRead;
-  testing::TempDir dir;
-  testing::WriteFile(dir / "verseny.dat", "1\r\nTASK\r\n5,5\r\n");
+  fixtures::TempDir dir;
+  fixtures::WriteFile(dir / "verseny.dat", "1\r\nTASK\r\n5,5\r\n");
   EXPECT_EQ(DescribeDescriptionError({kRead, 106, dir / "verseny.dat:3:1"}),
             "verseny.dat line 3, column 1: malformed number `5,5` (a real uses a point: "
             "`5.5`); every checker stops here with run-time error 106");

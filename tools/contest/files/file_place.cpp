@@ -1,15 +1,14 @@
 #include "tools/contest/files/file_place.h"
 
+#include "tools/contest/files/decimal.h"
+
 namespace contest {
 
 bool ParseCount(std::string_view digits, long& value) {
-  if (digits.empty() || digits.size() > 9) return false;
-  value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
+  const std::optional<std::uint64_t> count =
+      digits.size() <= 9 ? ParseDecimal(digits) : std::nullopt;
+  if (count) value = static_cast<long>(*count);
+  return count.has_value();
 }
 
 std::optional<FilePlace> ParseFilePlace(std::string_view location) {

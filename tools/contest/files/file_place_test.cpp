@@ -19,6 +19,11 @@ TEST(FilePlace, PathLineAndColumn) {
       {"create ROUTE.grd", false, "", 0, 0},
       {"x:4:", false, "", 0, 0},
       {":4:5", false, "", 0, 0},
+      {"/c/ROUTE.be3:123456789:0", true, "/c/ROUTE.be3", 123456789, 0},
+      {"/c/ROUTE.be3:0123456789:1", false, "", 0, 0},  // at most nine digits
+      {"/c/ROUTE.be3:+4:9", false, "", 0, 0},
+      {"/c/ROUTE.be3:4:-9", false, "", 0, 0},
+      {"/c/ROUTE.be3:4: 9", false, "", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);

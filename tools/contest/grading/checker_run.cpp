@@ -64,6 +64,7 @@ CheckerRun RunCheckerProgram(const std::string& program, const std::string& work
       break;
     case process::Result::End::kSignalled:
     case process::Result::End::kStopped:
+    case process::Result::End::kOverLimit:  // no limit is watched for a checker
       run.end = CheckerRun::End::kSignalled;
       run.signal = result.signal;
       break;

@@ -14,8 +14,8 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 TEST(RuntimeErrorLine, FindsTheLineAndItsPlace) {
   std::optional<RuntimeErrorLine> error = FindRuntimeError(

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
+#include "tools/contest/files/file_read.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/grading/grade_manifest.h"
 #include "tools/contest/grading/installation.h"
@@ -49,12 +48,10 @@ std::uint64_t ContestChanged(const ContestDescription& description) {
 
 std::optional<GradeManifest> ReadManifest(const std::string& output_dir) {
   const fs::path path = fs::path(output_dir) / kRunManifestName;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
+  const std::optional<std::string> bytes = ReadTrustedFile(path.string());
+  if (!bytes) return std::nullopt;
   std::string failure;
-  std::optional<GradeManifest> manifest = GradeManifest::Parse(bytes.str(), failure);
+  std::optional<GradeManifest> manifest = GradeManifest::Parse(*bytes, failure);
   if (!manifest) {
     std::cerr << "contest: " << path.string() << " is no run manifest (" << failure
               << "); grade files are told from earlier ones by their age alone\n";

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tools/contest/files/decimal.h"
+
 namespace contest {
 
 namespace {
@@ -50,12 +52,9 @@ bool Unescaped(std::string_view text, std::string& path) {
 bool TakeNumber(std::string_view& line, std::uint64_t& value) {
   std::size_t blank = line.find(' ');
   if (blank == 0 || blank == std::string_view::npos) return false;
-  value = 0;
-  for (char c : line.substr(0, blank)) {
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (c < '0' || c > '9' || value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
+  const std::optional<std::uint64_t> number = ParseDecimal(line.substr(0, blank));
+  if (!number) return false;
+  value = *number;
   line.remove_prefix(blank + 1);
   return true;
 }

@@ -32,13 +32,13 @@ void FillTables(const Recorded& recorded) {
   testlib::Task = testlib::TaskRecord();
   testlib::Task.TestCount = static_cast<std::int16_t>(recorded.tests);
   testlib::Task.QuestionCount = static_cast<std::int16_t>(recorded.questions);
-  static const std::string kLongest(80, 'z');
+  static const std::string longest(80, 'z');
   const std::string_view messages[] = {testlib::kCorrectMessage,
                                        testlib::kNoOutputMessage,
                                        "",
                                        testlib::kNoTestOutputMessage,
                                        "HIBA: A helyes eredm\x82ny 4 \x82s nem 5",
-                                       kLongest};
+                                       longest};
   for (int t = 1; t <= recorded.tests; ++t) {
     for (int q = 1; q <= recorded.questions; ++q) {
       testlib::Task.Points[q][t] = static_cast<std::int16_t>((t + q) % 2 == 0 ? 1 : 0);
@@ -56,7 +56,7 @@ std::string TimeText(testlib::Real6 time) {
 }
 
 // Writes the grade file of the tables in `dir` as a checker does, and reads it back as a job.
-std::optional<GradeSheet> WriteAndRead(const testing::TempDir& dir, std::string& failure) {
+std::optional<GradeSheet> WriteAndRead(const fixtures::TempDir& dir, std::string& failure) {
   testlib::TaskName = std::string_view(dir / "TASK");
   testlib::WriteGradeFile();
   FileIdentity identity;
@@ -72,7 +72,7 @@ TEST(GradeFileRoundTrip, ReadsBackWhatTheHarnessWrote) {
   };
   for (const Recorded& recorded : cases) {
     SCOPED_TRACE(recorded.what);
-    testing::TempDir dir("grade-round-trip");
+    fixtures::TempDir dir("grade-round-trip");
     FillTables(recorded);
     std::string failure;
     std::optional<GradeSheet> sheet = WriteAndRead(dir, failure);
@@ -104,7 +104,7 @@ TEST(GradeFileRoundTrip, RefusesPointsNoCheckerRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points);
-    testing::TempDir dir("grade-round-trip");
+    fixtures::TempDir dir("grade-round-trip");
     FillTables({"three tests, one question", 3, 1});
     testlib::Task.Points[1][2] = c.points;
     std::string failure;

@@ -1,8 +1,6 @@
 #include "tools/contest/grading/grade_sheet.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 #include "testlib/grade_file_layout.h"
+#include "tools/contest/files/file_read.h"
 
 namespace contest {
 
@@ -18,7 +17,7 @@ namespace {
 using testlib::GradeLine;
 
 // Far above the largest grade file (3 questions by 20 tests, messages of 255 bytes).
-constexpr off_t kGradeFileLimit = 1 << 20;
+constexpr std::uint64_t kGradeFileLimit = 1 << 20;
 constexpr std::size_t kTimeField = testlib::kTimeTextWidth + testlib::kTimeSeparator.size();
 
 // Takes the next line, which must end with the line end; empty when none does.
@@ -33,10 +32,10 @@ std::optional<std::string_view> NextLine(std::string_view& bytes) {
 // A checker records 1 point for a correct question and 0 otherwise: the fields of those two
 // values are the only ones it writes.
 bool ParsePointsField(std::string_view field, int& value) {
-  static const testlib::ShortText<32> kZero = testlib::IntegerField(0, testlib::kPointsWidth);
-  static const testlib::ShortText<32> kOne = testlib::IntegerField(1, testlib::kPointsWidth);
-  if (field != kZero.View() && field != kOne.View()) return false;
-  value = field == kOne.View() ? 1 : 0;
+  static const testlib::ShortText<32> zero = testlib::IntegerField(0, testlib::kPointsWidth);
+  static const testlib::ShortText<32> one = testlib::IntegerField(1, testlib::kPointsWidth);
+  if (field != zero.View() && field != one.View()) return false;
+  value = field == one.View() ? 1 : 0;
   return true;
 }
 
@@ -139,45 +138,36 @@ std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int
 
 std::optional<GradeSheet> ReadGradeFile(const std::string& path, int tests, int questions,
                                         uid_t owner, std::string& failure, FileIdentity& identity) {
-  // The working directory is the contestant's: a link there is not followed, and a FIFO does
-  // not block the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
+  // The working directory is the contestant's: read as anything there is read.
+  const UntrustedFile file = OpenUntrusted(path);
+  if (file.error == ENOENT) {
     failure = "no grade file";
     return std::nullopt;
   }
   std::string why;
   std::string bytes;
-  struct stat info;
-  if (fd < 0) {
-    why =
-        errno == ELOOP ? "a symbolic link" : std::string("cannot be read: ") + std::strerror(errno);
-  } else if (::fstat(fd, &info) != 0) {
-    why = std::string("cannot be read: ") + std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
+  const struct stat& info = file.info;
+  int error = file.error;
+  if (error == ELOOP) {
+    why = "a symbolic link";
+  } else if (error != 0) {
+    why = std::string("cannot be read: ") + std::strerror(error);
+  } else if (!file.IsPlain()) {
     why = "not a regular file";
   } else if (info.st_nlink != 1) {
     why = std::to_string(info.st_nlink) + " links to one file";
   } else if (info.st_uid != owner) {
     why = "owned by user " + std::to_string(info.st_uid) + ", not " + std::to_string(owner) +
           " who ran the checker";
-  } else if (info.st_size > kGradeFileLimit) {
-    why = "larger than any grade file";
   } else {
-    identity = IdentityOf(info);
-    // No further than its size now: a file that keeps growing is read to that point.
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-      ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) why = std::string("cannot be read: ") + std::strerror(errno);
-      if (got <= 0) break;
-      have += static_cast<std::size_t>(got);
+    const ReadEnd end = ReadUntrusted(file, kGradeFileLimit, bytes, error);
+    if (end == ReadEnd::kTooLarge) {
+      why = "larger than any grade file";
+    } else {
+      identity = IdentityOf(info);
+      if (end == ReadEnd::kFailed) why = std::string("cannot be read: ") + std::strerror(error);
     }
-    bytes.resize(have);
   }
-  if (fd >= 0) ::close(fd);
   std::optional<GradeSheet> sheet;
   if (why.empty()) sheet = ParseGradeSheet(bytes, tests, questions, why);
   if (!sheet) failure = "grade file not as written: " + why;

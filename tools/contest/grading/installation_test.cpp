@@ -14,8 +14,8 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 void Executable(const std::string& path) {
   WriteFile(path, "#!/bin/sh\n");
@@ -31,11 +31,11 @@ InstalledProgram Find(const TempDir& contest, std::string_view task_name) {
 
 TEST(InstalledProgram, LinkNamesTheCheckerItResolvesTo) {
   TempDir contest;
-  fs::create_symlink(testing::CheckerPath("maxroute"), contest / "ROUTE");
+  fs::create_symlink(fixtures::CheckerPath("maxroute"), contest / "ROUTE");
   InstalledProgram program = Find(contest, "Route");
   EXPECT_EQ(program.state, InstalledProgram::State::kFound);
   EXPECT_EQ(program.path, contest / "ROUTE");
-  EXPECT_EQ(program.link_target, fs::canonical(testing::CheckerPath("maxroute")).string());
+  EXPECT_EQ(program.link_target, fs::canonical(fixtures::CheckerPath("maxroute")).string());
   EXPECT_EQ(program.checker, "maxroute");
   EXPECT_EQ(program.version, GRADING_VERSION);
 }
@@ -57,7 +57,7 @@ TEST(InstalledProgram, EveryBuiltCheckerIsKnown) {
 // A program is known by the identity it carries, never by a name: a copy under any name is its
 // checker, a program named like a checker (or linked from such a name) without one is none.
 TEST(InstalledProgram, KnownByTheIdentityItCarries) {
-  const std::string cover = testing::ReadFile(testing::CheckerPath("cover"));
+  const std::string cover = fixtures::ReadFile(fixtures::CheckerPath("cover"));
   const std::string marker = std::string("grading checker identity: cover ") + GRADING_VERSION;
   ASSERT_NE(cover.find(marker), std::string::npos);
   std::string renamed = cover;

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 
 namespace contest {
 

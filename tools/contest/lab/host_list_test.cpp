@@ -7,8 +7,8 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 std::vector<std::string> Logins(const std::vector<LabHost>& hosts) {
   std::vector<std::string> logins;

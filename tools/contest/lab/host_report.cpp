@@ -3,6 +3,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <sstream>
 
@@ -16,10 +18,9 @@ namespace {
 constexpr const char* kFirstLine = "contest host-check 1";
 
 bool OnSystemPath(const std::string& program) {
-  for (const char* dir : {"/usr/bin/", "/bin/"}) {
-    if (::access((dir + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
+  constexpr std::array<const char*, 2> kDirs = {"/usr/bin/", "/bin/"};
+  return std::ranges::any_of(
+      kDirs, [&](const char* dir) { return ::access((dir + program).c_str(), X_OK) == 0; });
 }
 
 int UsableCores() {

@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/runner/run_config.h"
+#include "tools/contest/runner/sandbox.h"
 
 namespace contest {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A contestant's program is never larger.
-constexpr std::uint64_t kProgramCap = 512ull << 20;
 
 std::vector<std::string> TaskFileNames(const TaskEntry& task) {
   std::vector<std::string> names = {"verseny.dat", kRunConfigName};

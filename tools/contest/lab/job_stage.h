@@ -15,7 +15,7 @@
 #include <string>
 
 #include "tools/contest/files/description.h"
-#include "tools/contest/runner/run_record.h"
+#include "tools/contest/runner/job_manifest.h"
 
 namespace contest {
 

@@ -7,7 +7,8 @@
 #include <iostream>
 #include <map>
 
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/lab/calibration.h"
 #include "tools/process/process.h"
 
@@ -82,8 +83,8 @@ LabCheck CheckLab(const std::vector<LabHost>& hosts, const LabConnections& conne
   check.here = ThisHostReport();
   const std::string logins = InDirectory(scratch, "hosts");
   std::string why;
-  if (!WriteNewFile(logins, SshloginFile(hosts, {}), why)) {
-    check.failure = why;
+  if (const int error = WriteNewFile(logins, SshloginFile(hosts, {}), 0644); error != 0) {
+    check.failure = ErrorText(logins, error);
     return check;
   }
   process::Launch launch;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tools/contest/files/description.h"
-#include "tools/contest/runner/run_record.h"
+#include "tools/contest/runner/job_manifest.h"
 
 namespace contest {
 
@@ -22,18 +22,18 @@ struct SentJob {
 
 // The manifest in `back_dir`, when it is whole, is about the job that was sent, and every
 // file it lists is there as it says; otherwise empty, with `why`.
-std::optional<RunRecord> CheckReturned(const SentJob& job, const std::string& back_dir,
-                                       std::string& why);
+std::optional<JobManifest> CheckReturned(const SentJob& job, const std::string& back_dir,
+                                         std::string& why);
 
-// Moves what `record` lists from `back_dir` into the job's working directory: the task's
-// earlier outputs, time records and run record are removed first, each file then arrives
-// whole (renamed into place, or copied beside it and renamed), and the run record, naming the
-// host, comes last. False, with `why`, when a file cannot be removed or placed.
-bool PlaceReturned(const SentJob& job, const RunRecord& record, const std::string& back_dir,
+// Moves what `manifest` lists from `back_dir` into the job's working directory: the task's
+// earlier outputs, time records, run records and manifest are removed first, each file then
+// arrives whole (files/file_copy.h), and the manifest, naming the host, comes last. False, with
+// `why`, when a file cannot be removed or placed.
+bool PlaceReturned(const SentJob& job, const JobManifest& manifest, const std::string& back_dir,
                    std::string& why);
 
-// The run record a spread run left in the job's working directory, when it says that this
+// The manifest a spread run left in the job's working directory, when it says that this
 // program ran on these inputs to the end and the files there are as it lists them.
-std::optional<RunRecord> FinishedEarlier(const SentJob& job);
+std::optional<JobManifest> FinishedEarlier(const SentJob& job);
 
 }  // namespace contest

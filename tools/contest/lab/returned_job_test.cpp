@@ -16,10 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::ReadFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -38,7 +37,7 @@ class ReturnedJob : public ::testing::Test {
     fs::create_directories(root_ / "contest");
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "stage");
-    testing::WriteAnswersContest(root_ / "contest", 2);
+    fixtures::WriteAnswersContest(root_ / "contest", 2);
     description_ = ReadContestDescription(root_ / "contest/");
     ASSERT_FALSE(description_.error);
     WriteFile(root_ / "work/ANSWERS.exe", "#!/bin/sh\necho A\n");
@@ -60,14 +59,15 @@ class ReturnedJob : public ::testing::Test {
   void RunOnTheHost() {
     WriteFile(back_ + "/ANSWERS.ki1", "A\r\nB\r\n");
     WriteFile(back_ + "/ANSWERS.st1", TimeRecordBytes(2, 0));
+    WriteFile(back_ + "/ANSWERS.run1", "cpu-ms 3\nwall-ms 9\n");
     WriteFile(back_ + "/ANSWERS.st2", TimeRecordBytes(1, SignalStatus(11)));
     ContestantRun run;
-    run.tests = {{1, 2, 0, ""}, {2, 1, SignalStatus(11), ""}};
+    run.tests = {{1, 2, 0, "", std::nullopt}, {2, 1, SignalStatus(11), "", std::nullopt}};
     std::string why;
-    std::optional<RunRecord> record =
-        RecordOfRun(Task(), root_ / "stage/attempt/contest", back_, IoMode::kStandard, run, why);
+    std::optional<JobManifest> record =
+        ManifestOfRun(Task(), root_ / "stage/attempt/contest", back_, IoMode::kStandard, run, why);
     ASSERT_TRUE(record) << why;
-    WriteFile(back_ + "/" + kManifestName, RunRecordBytes(*record));
+    WriteFile(back_ + "/" + kManifestName, JobManifestBytes(*record));
   }
 
   TempDir root_;
@@ -106,9 +106,9 @@ TEST_F(ReturnedJob, FilesAsTheManifestSaysAreTaken) {
   // A file the manifest does not list, left by an earlier attempt, is not taken.
   WriteFile(back_ + "/ANSWERS.ki2", "stale\r\n");
   std::string why;
-  std::optional<RunRecord> record = CheckReturned(sent_, back_, why);
+  std::optional<JobManifest> record = CheckReturned(sent_, back_, why);
   ASSERT_TRUE(record) << why;
-  EXPECT_EQ(record->files.size(), 3u);
+  EXPECT_EQ(record->files.size(), 4u);
 }
 
 TEST_F(ReturnedJob, AnythingElseIsRefused) {
@@ -155,7 +155,8 @@ TEST_F(ReturnedJob, AManifestOfAnotherJobIsRefused) {
   const Case cases[] = {
       {[](SentJob& job) { job.program.sha256[0] ^= 1; }, "it ran another ANSWERS.exe"},
       {[](SentJob& job) { job.inputs[0] ^= 1; }, "it ran on other test inputs or another run.conf"},
-      {[](SentJob& job) { job.io = IoMode::kFiles; }, "it ran with another --io"},
+      {[](SentJob& job) { job.io = IoMode::kFiles; },
+       "it read and wrote another way (--io, or run.conf's io)"},
   };
   for (const Case& c : cases) {
     SentJob other = sent_;
@@ -169,24 +170,26 @@ TEST_F(ReturnedJob, AManifestOfAnotherJobIsRefused) {
 TEST_F(ReturnedJob, PlacedFilesReplaceTheTasksEarlierOnesWhole) {
   RunOnTheHost();
   WriteFile(root_ / "work/ANSWERS.ki2", "an earlier run's output\r\n");
+  WriteFile(root_ / "work/ANSWERS.run2", "an earlier run's record\n");
   WriteFile(root_ / "work/notes.txt", "the contestant's own");
   WriteFile(root_ / "elsewhere", "not to be written through");
   fs::create_symlink(root_ / "elsewhere", root_ / "work/ANSWERS.st1");
   std::string why;
-  std::optional<RunRecord> record = CheckReturned(sent_, back_, why);
+  std::optional<JobManifest> record = CheckReturned(sent_, back_, why);
   ASSERT_TRUE(record) << why;
   record->host = "lab2";
   ASSERT_TRUE(PlaceReturned(sent_, *record, back_, why)) << why;
   EXPECT_EQ(Names(root_ / "work"),
-            (std::vector<std::string>{"ANSWERS.exe", "ANSWERS.ki1", "ANSWERS.run", "ANSWERS.st1",
-                                      "ANSWERS.st2", "notes.txt"}));
+            (std::vector<std::string>{"ANSWERS.exe", "ANSWERS.ki1", "ANSWERS.manifest",
+                                      "ANSWERS.run1", "ANSWERS.st1", "ANSWERS.st2", "notes.txt"}));
   EXPECT_EQ(ReadFile(root_ / "work/ANSWERS.ki1"), "A\r\nB\r\n");
   EXPECT_EQ(ReadFile(root_ / "work/ANSWERS.st2"), TimeRecordBytes(1, SignalStatus(11)));
   EXPECT_FALSE(fs::is_symlink(root_ / "work/ANSWERS.st1"));
   EXPECT_EQ(ReadFile(root_ / "elsewhere"), "not to be written through");
   EXPECT_EQ(ReadFile(root_ / "work/notes.txt"), "the contestant's own");
   EXPECT_EQ(VerifiedRunHost(Task(), root_ / "work"), "lab2");
-  std::optional<RunRecord> kept = ReadRunRecord(root_ / "work/ANSWERS.run", why);
+  EXPECT_EQ(ReadFile(root_ / "work/ANSWERS.run1"), "cpu-ms 3\nwall-ms 9\n");
+  std::optional<JobManifest> kept = ReadJobManifest(root_ / "work/ANSWERS.manifest", why);
   ASSERT_TRUE(kept) << why;
   EXPECT_EQ(*kept, *record);
 }
@@ -194,7 +197,7 @@ TEST_F(ReturnedJob, PlacedFilesReplaceTheTasksEarlierOnesWhole) {
 TEST_F(ReturnedJob, AFinishedJobIsKnownAgainUntilItsProgramOrFilesChange) {
   RunOnTheHost();
   std::string why;
-  std::optional<RunRecord> record = CheckReturned(sent_, back_, why);
+  std::optional<JobManifest> record = CheckReturned(sent_, back_, why);
   ASSERT_TRUE(record) << why;
   EXPECT_FALSE(FinishedEarlier(sent_));
   record->host = "lab2";

@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "testlib/file_names.h"
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_read.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/runner/time_record.h"
 
 namespace contest {
@@ -18,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr useconds_t kLookInterval = 100000;
+// Enough of a host's run-job messages for the first line.
+constexpr std::uint64_t kErrorsCap = 64 * 1024;
 
 std::string Named(const SentJob& job) {
   return job.work_dir + " " + job.task->name;
@@ -25,21 +31,20 @@ std::string Named(const SentJob& job) {
 
 // The job run on the host: it says where it started, runs the task there in the sandbox and
 // leaves its manifest, and takes the program away again before parallel brings back/ home.
-std::string HostCommand(IoMode io) {
-  return std::string(
-             "printf 'started %s %s\\n' \"$PARALLEL_SEQ\" \"$PARALLEL_SSHLOGIN\"; contest run-job "
-             "--io ") +
-         (io == IoMode::kStandard ? "stdin" : "files") + " --manifest {1}/back/" + kManifestName +
+std::string HostCommand(std::optional<IoMode> io) {
+  const std::string mode = !io ? "" : *io == IoMode::kStandard ? "--io stdin " : "--io files ";
+  return "printf 'started %s %s\\n' \"$PARALLEL_SEQ\" \"$PARALLEL_SSHLOGIN\"; contest run-job " +
+         mode + "--manifest {1}/back/" + kManifestName +
          " -- {1}/contest {2} {1}/back >/dev/null 2>{1}/back/run-job.errors; s=$?; "
          "rm -f {1}/back/{2}.exe; exit $s";
 }
 
 // The first line the host's run-job wrote on its standard error, if it got that far.
 std::string HostErrors(const std::string& back) {
-  std::string why;
-  std::optional<std::string> errors = ReadSmallPlainFile(InDirectory(back, "run-job.errors"), why);
-  if (!errors || errors->empty()) return "";
-  return errors->substr(0, errors->find('\n'));
+  std::string errors;
+  int error = 0;
+  ReadUntrustedFile(InDirectory(back, "run-job.errors"), kErrorsCap, errors, error);
+  return errors.substr(0, errors.find('\n'));
 }
 
 std::vector<std::string> HostNames(const std::vector<LabHost>& hosts) {
@@ -60,6 +65,7 @@ SpreadJobs::SpreadJobs(const SpreadPlan& plan, const LabConnections& connections
       connections_(connections),
       progress_(HostNames(plan.hosts), plan.jobs.size() + given),
       stop_(stop),
+      summary_(plan.summary),
       tries_(plan.jobs.size(), 0),
       done_(plan.jobs.size(), false) {
   progress_.Given(given);
@@ -165,7 +171,7 @@ void SpreadJobs::OnEnded(Round& round, const ParallelEvent& event) {
   const SentJob& sent = plan_.jobs[attempt.job];
   const std::string back = InDirectory(InDirectory(plan_.stage, attempt.dir), "back");
   std::string why;
-  std::optional<RunRecord> record = CheckReturned(sent, back, why);
+  std::optional<JobManifest> record = CheckReturned(sent, back, why);
   if (record) {
     Take(attempt, std::move(*record), event.host);
   } else {
@@ -201,12 +207,13 @@ void SpreadJobs::Again(std::size_t job, const std::string& why) {
 }
 
 // The test lines of the job as contest run prints them, and the runner's problems.
-void SpreadJobs::Take(const Attempt& attempt, RunRecord record, const std::string& host) {
+void SpreadJobs::Take(const Attempt& attempt, JobManifest record, const std::string& host) {
   const SentJob& sent = plan_.jobs[attempt.job];
   const TaskEntry& task = *sent.task;
   const std::string back = InDirectory(InDirectory(plan_.stage, attempt.dir), "back");
   record.host = host;
   progress_.Done(host);
+  ContestantRun ran;
   std::string why;
   if (!PlaceReturned(sent, record, back, why)) {
     Say("contest run: " + Named(sent) + ": the results cannot be put in place: " + why, true);
@@ -215,13 +222,18 @@ void SpreadJobs::Take(const Attempt& attempt, RunRecord record, const std::strin
   }
   done_[attempt.job] = true;
   for (int test = 1; test <= task.tests; ++test) {
-    TestRun run{test, 0, kStatusSandboxFailure, ""};
-    std::optional<std::string> bytes =
-        ReadSmallPlainFile(InDirectory(sent.work_dir, TestFileName(task, ".st", test)), why);
-    if (bytes) ParseTimeRecord(*bytes, run.ticks, run.status);
+    TestRun run{test, 0, kStatusSandboxFailure, "", std::nullopt};
+    std::string bytes;
+    int error = 0;
+    if (ReadUntrustedFile(InDirectory(sent.work_dir, TestFileName(task, ".st", test)), 8, bytes,
+                          error) == ReadEnd::kRead) {
+      ParseTimeRecord(bytes, run.ticks, run.status);
+    }
     Say(TestRunLine(sent.work_dir, task, run), false);
+    ran.tests.push_back(std::move(run));
   }
-  for (const RecordedProblem& problem : record.problems) {
+  summary_.Add(task, ran);
+  for (const ListedProblem& problem : record.problems) {
     Say("contest run: " + sent.work_dir + ": " + task.name + " test " +
             TestCharacter(problem.test) + ": " + problem.text + ", on host " + host,
         true);
@@ -259,12 +271,13 @@ void SpreadJobs::Look() {
 }
 
 int SpreadJobs::Run() {
-  std::string why;
-  if (!WriteNewFile(InDirectory(plan_.stage, "hosts"), SshloginFile(plan_.hosts, plan_.cores),
-                    why)) {
-    std::cerr << "contest run: " << why << "\n";
+  const std::string logins = InDirectory(plan_.stage, "hosts");
+  if (const int error = WriteNewFile(logins, SshloginFile(plan_.hosts, plan_.cores), 0644);
+      error != 0) {
+    std::cerr << "contest run: " << ErrorText(logins, error) << "\n";
     return 2;
   }
+  std::string why;
   while (!AllSettled() && stop_.Signal() == 0) {
     if (!waiting_.empty() && !StartRound(why)) {
       std::cerr << "contest run: " << why << "\n";
@@ -310,7 +323,8 @@ int SpreadJobs::Ended() {
     all_ran_ = false;
   }
   connections_.Close();
-  std::cout << progress_.Summary() << std::flush;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
+  std::cout << summary_.Line(took.count()) << "\n" << progress_.Summary() << std::flush;
   return all_ran_ ? 0 : 1;
 }
 

@@ -3,6 +3,7 @@
 // queued again, until every job has its result or has failed too often.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "tools/contest/lab/spread_parallel.h"
 #include "tools/contest/lab/spread_progress.h"
 #include "tools/contest/lab/stop_signal.h"
+#include "tools/contest/runner/run_summary.h"
 
 namespace contest {
 
@@ -27,7 +29,8 @@ struct SpreadPlan {
   std::vector<SentJob> jobs;              // each with its task's files staged
   std::vector<const StagedTask*> staged;  // by job
   std::optional<int> jobs_per_host;
-  IoMode io = IoMode::kStandard;
+  std::optional<IoMode> io;  // --io, which the hosts get; absent, each task's from run.conf
+  RunSummary summary;        // of the pairs that need no job: no program
 };
 
 // An attempt that gives no result the run can take is run again, this many times in all.
@@ -58,7 +61,7 @@ class SpreadJobs {
   bool StartRound(std::string& why);
   void OnStarted(Round& round, const ParallelEvent& event);
   void OnEnded(Round& round, const ParallelEvent& event);
-  void Take(const Attempt& attempt, RunRecord record, const std::string& host);
+  void Take(const Attempt& attempt, JobManifest record, const std::string& host);
   void Again(std::size_t job, const std::string& why);
   void Settle(bool ran);
   void Say(const std::string& line, bool error);
@@ -73,6 +76,8 @@ class SpreadJobs {
   SpreadProgress progress_;
   ProgressDisplay display_;
   const StopSignal& stop_;
+  RunSummary summary_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::vector<Round> rounds_;
   std::vector<std::size_t> waiting_;  // jobs for the next round
   std::vector<int> tries_;            // by job

@@ -22,6 +22,7 @@
 
 #include "tests/support/shown_bytes.h"
 #include "tools/contest/files/description.h"
+#include "tools/contest/runner/job_manifest.h"
 #include "tools/contest/runner/run_record.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/test_support.h"
@@ -34,10 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using fixtures::ReadFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 using test_support::Shown;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
 
 struct Ran {
   int exit_code = -1;
@@ -172,32 +173,31 @@ const std::vector<std::string> kContestants = {"dora", "erik", "gil", "fay", "fa
 class Spread : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::make_unique<TempDir>("spread");
     // The sandboxes' users reach their boxes in the tool's temporary directory through it.
-    ::chmod(root_->Path().c_str(), 0711);
+    ::chmod(root_.Path().c_str(), 0711);
     const std::string examples = CONTEST_EXAMPLES_DIR;
-    fs::copy(examples + "/contest", *root_ / "contest", fs::copy_options::recursive);
-    fs::create_symlink(testing::CheckerPath("boxes"), *root_ / "contest/BOXES");
+    fs::copy(examples + "/contest", root_ / "contest", fs::copy_options::recursive);
+    fs::create_symlink(fixtures::CheckerPath("boxes"), root_ / "contest/BOXES");
     // A time limit of 1 s instead of 5, so that fay's runs end at 2 s of CPU, not 6.
-    std::string description = ReadFile(*root_ / "contest/verseny.dat");
+    std::string description = ReadFile(root_ / "contest/verseny.dat");
     const std::size_t limit = description.find("BOXES\r\n5\r\n");
     ASSERT_NE(limit, std::string::npos);
     description.replace(limit, 10, "BOXES\r\n1\r\n");
-    WriteFile(*root_ / "contest/verseny.dat", description);
-    fs::create_directories(*root_ / "built");
+    WriteFile(root_ / "contest/verseny.dat", description);
+    fs::create_directories(root_ / "built");
     for (const std::string& name : kContestants) {
       const std::string source = name.rfind("fay", 0) == 0 ? "fay" : name;
-      fs::copy(examples + "/programs/" + source, *root_ / ("built/" + name),
+      fs::copy(examples + "/programs/" + source, root_ / ("built/" + name),
                fs::copy_options::recursive);
     }
     const Ran built = Tool(With({"build"}, "built", kContestants));
     ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
-    fs::copy(*root_ / "built", *root_ / "local", fs::copy_options::recursive);
+    fs::copy(root_ / "built", root_ / "local", fs::copy_options::recursive);
     const Ran local =
         Tool(With({"run", "--task", "BOXES", "--grade", "--output", "local-results", "contest"},
                   "local", kContestants));
     ASSERT_EQ(local.exit_code, 0) << local.out << local.err;
-    description_ = ReadContestDescription(*root_ / "contest/");
+    description_ = ReadContestDescription(root_ / "contest/");
     ASSERT_NE(description_.Find("BOXES"), nullptr);
   }
 
@@ -210,17 +210,17 @@ class Spread : public ::testing::Test {
   // The built tool in the scratch root, reaching the lab through `ssh`, its temporary files
   // in a directory of its own.
   // `command`, when given, runs instead of the tool, in the same way.
-  static Ran Tool(const std::vector<std::string>& arguments, const std::string& ssh = "",
-                  std::function<void(pid_t)> on_started = {},
-                  const std::vector<std::string>& command = {}) {
-    fs::create_directories(*root_ / "tmp");
+  Ran Tool(const std::vector<std::string>& arguments, const std::string& ssh = "",
+           std::function<void(pid_t)> on_started = {},
+           const std::vector<std::string>& command = {}) const {
+    fs::create_directories(root_ / "tmp");
     process::Launch launch;
     launch.argv = {kTool};
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
     if (!command.empty()) launch.argv = command;
     launch.search_path = true;
-    launch.work_dir = root_->Path();
-    std::vector<std::string> environment = {"TMPDIR=" + (*root_ / "tmp")};
+    launch.work_dir = root_.Path();
+    std::vector<std::string> environment = {"TMPDIR=" + (root_ / "tmp")};
     if (!ssh.empty()) environment.push_back("PARALLEL_SSH=" + ssh);
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
@@ -234,25 +234,24 @@ class Spread : public ::testing::Test {
   }
 
   // A fresh copy of the built programs of `contestants` in `dir`.
-  static void Fresh(const std::string& dir, const std::vector<std::string>& contestants) {
-    fs::create_directories(*root_ / dir);
+  void Fresh(const std::string& dir, const std::vector<std::string>& contestants) const {
+    fs::create_directories(root_ / dir);
     for (const std::string& name : contestants) {
-      fs::copy(*root_ / ("built/" + name), *root_ / (dir + "/" + name),
-               fs::copy_options::recursive);
+      fs::copy(root_ / ("built/" + name), root_ / (dir + "/" + name), fs::copy_options::recursive);
     }
   }
 
   const TaskEntry& Boxes() const { return *description_.Find("BOXES"); }
 
   // The working directory `dir`/`name` holds what the run here left in local/`name` (its
-  // grade file too when `graded`), and the run record of a host of the lab.
+  // grade file too when `graded`), and the manifest of a host of the lab.
   void ExpectLikeTheLocalRun(const std::string& dir, const std::string& name,
                              const std::vector<std::string>& hosts, bool graded = false) const {
     SCOPED_TRACE(dir + "/" + name);
-    const std::string local = *root_ / ("local/" + name);
-    const std::string spread = *root_ / (dir + "/" + name);
+    const std::string local = root_ / ("local/" + name);
+    const std::string spread = root_ / (dir + "/" + name);
     std::vector<std::string> spread_names = Names(spread);
-    const auto record = std::find(spread_names.begin(), spread_names.end(), "BOXES.run");
+    const auto record = std::find(spread_names.begin(), spread_names.end(), "BOXES.manifest");
     ASSERT_NE(record, spread_names.end());
     spread_names.erase(record);
     std::vector<std::string> local_names = Names(local);
@@ -268,6 +267,23 @@ class Spread : public ::testing::Test {
         ASSERT_TRUE(ParseTimeRecord(there, ticks[1], status[1]));
         EXPECT_EQ(status[1], status[0]) << file;
         EXPECT_EQ(ticks[1] >= TicksOverLimit(Boxes()), ticks[0] >= TicksOverLimit(Boxes())) << file;
+      } else if (file.rfind("BOXES.run", 0) == 0) {
+        // How the run ended and what stopped it; not its times and memory. A run stopped for
+        // time may reach the wall clock first on one machine and its CPU time on another, as
+        // loaded as they are, and end by another signal then.
+        const std::optional<RunRecord> run[2] = {ParseRunRecord(here), ParseRunRecord(there)};
+        ASSERT_TRUE(run[0] && run[1]) << file;
+        auto for_time = [](const RunRecord& record) {
+          return record.limit == RunRecord::Limit::kCpuTime ||
+                 record.limit == RunRecord::Limit::kWallClock;
+        };
+        EXPECT_EQ(for_time(*run[1]), for_time(*run[0])) << file;
+        if (!for_time(*run[0])) {
+          EXPECT_EQ(run[1]->limit, run[0]->limit) << file;
+          EXPECT_EQ(run[1]->signalled, run[0]->signalled) << file;
+          EXPECT_EQ(run[1]->exit_code, run[0]->exit_code) << file;
+          EXPECT_EQ(run[1]->signal, run[0]->signal) << file;
+        }
       } else if (file == "BOXES.grd") {
         EXPECT_EQ(Shown(WithoutTimes(there)), Shown(WithoutTimes(here)));
       } else {
@@ -322,11 +338,9 @@ class Spread : public ::testing::Test {
     return kept;
   }
 
-  static std::unique_ptr<TempDir> root_;
+  TempDir root_{"spread"};
   ContestDescription description_;
 };
-
-std::unique_ptr<TempDir> Spread::root_;
 
 TEST_F(Spread, OverThreeHostsIsTheRunMadeHere) {
   const Lab lab({kNotingTool, kNotingTool, kNotingTool});
@@ -341,13 +355,13 @@ TEST_F(Spread, OverThreeHostsIsTheRunMadeHere) {
   for (const std::string& name : kContestants) {
     ExpectLikeTheLocalRun("three", name, lab.Addresses(), true);
   }
-  EXPECT_EQ(Shown(ReadFile(*root_ / "three-results/standings.csv")),
-            Shown(ReadFile(*root_ / "local-results/standings.csv")));
+  EXPECT_EQ(Shown(ReadFile(root_ / "three-results/standings.csv")),
+            Shown(ReadFile(root_ / "local-results/standings.csv")));
   ExpectEachTestOnce(ran.out, "three", kContestants);
-  const std::string page = ReadFile(*root_ / "three-results/standings.html");
+  const std::string page = ReadFile(root_ / "three-results/standings.html");
   for (const std::string& name : kContestants) {
     EXPECT_NE(
-        page.find("<small>on " + VerifiedRunHost(Boxes(), *root_ / ("three/" + name)) + "</small>"),
+        page.find("<small>on " + VerifiedRunHost(Boxes(), root_ / ("three/" + name)) + "</small>"),
         std::string::npos);
   }
   // Each host's summary, and as many jobs done as there are contestants, each once.
@@ -370,7 +384,7 @@ TEST_F(Spread, OverThreeHostsIsTheRunMadeHere) {
     EXPECT_EQ(lab.OnHost(host, "ls -A ~/.parallel/tmp 2>/dev/null"), "");
   }
   EXPECT_EQ(jobs, static_cast<int>(kContestants.size()));
-  EXPECT_EQ(Names(*root_ / "tmp"), std::vector<std::string>{}) << "the run's own files are gone";
+  EXPECT_EQ(Names(root_ / "tmp"), std::vector<std::string>{}) << "the run's own files are gone";
 }
 
 TEST_F(Spread, AHostThatDiesHasItsJobsRunElsewhere) {
@@ -421,7 +435,7 @@ TEST_F(Spread, AReturnedFileCutShortIsRunAgain) {
                             "cut", fast),
                        lab.Ssh());
   EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
-  const std::string size = std::to_string(ReadFile(*root_ / "local/dora/BOXES.ki1").size());
+  const std::string size = std::to_string(ReadFile(root_ / "local/dora/BOXES.ki1").size());
   EXPECT_EQ(WithoutSpeedNotes(ran.err),
             "contest run: cut/dora BOXES: the files from " + lab.Address(1) +
                 " are not as its manifest says: BOXES.ki1 has 1 byte, where " + size +
@@ -444,7 +458,7 @@ TEST_F(Spread, ProgressIsShownHostByHostOnATerminal) {
                               "shown/gil >/dev/null";
   const Ran ran = Tool({}, lab.Ssh(), {}, {"script", "-qec", command, "terminal.log"});
   EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
-  const std::string shown = ReadFile(*root_ / "terminal.log");
+  const std::string shown = ReadFile(root_ / "terminal.log");
   // The board's two lines: the host's and the total's.
   const std::string erase = "\x1b[2F\x1b[J";
   const std::string first = host + ": 0 done, 0 running, 0 failed\r\n0 of 2 jobs done\r\n";
@@ -526,7 +540,7 @@ TEST_F(Spread, RunRefusesAnUnfitHostAndTakesASlowOneOnlyWhenTold) {
           "leave the hosts that are not ready out of the list, or give "
           "--allow-slow-hosts\n")))
       << refused.err;
-  EXPECT_EQ(Names(*root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
+  EXPECT_EQ(Names(root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
 
   const Ran too_old =
       Tool(With({"run", "--hosts", old, "--allow-slow-hosts", "--task", "BOXES", "contest"},
@@ -542,7 +556,7 @@ TEST_F(Spread, RunRefusesAnUnfitHostAndTakesASlowOneOnlyWhenTold) {
                              GRADING_VERSION " here"),
             std::string::npos)
       << too_old.err;
-  EXPECT_EQ(Names(*root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
+  EXPECT_EQ(Names(root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
 
   // The slow host with one that is down: the run goes on the one that answers.
   const Ran told = Tool(With({"run", "--hosts", slow + "," + lab.Address(4), "--allow-slow-hosts",
@@ -576,7 +590,8 @@ TEST_F(Spread, AnInterruptedRunResumes) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             bool back = true;
             for (const char* name : {"dora", "erik", "gil"}) {
-              back = back && fs::exists(*root_ / ("resumed/" + std::string(name) + "/BOXES.run"));
+              back =
+                  back && fs::exists(root_ / ("resumed/" + std::string(name) + "/BOXES.manifest"));
             }
             if (back) break;
           }
@@ -590,11 +605,11 @@ TEST_F(Spread, AnInterruptedRunResumes) {
       "(with --resume, contest run runs only these):\n  resumed/fay BOXES\n  resumed/fay2 "
       "BOXES\n  resumed/fay3 BOXES\n";
   EXPECT_EQ(WithoutSpeedNotes(stopped.err), listing);
-  EXPECT_EQ(Names(*root_ / "resumed/fay"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
+  EXPECT_EQ(Names(root_ / "resumed/fay"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
   // The jobs were ended on their hosts, and the run's own files are gone.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   for (int host = 1; host <= 3; ++host) EXPECT_EQ(lab.Busy(host), 0) << host;
-  EXPECT_EQ(Names(*root_ / "tmp"), std::vector<std::string>{});
+  EXPECT_EQ(Names(root_ / "tmp"), std::vector<std::string>{});
 
   const Ran resumed = Tool(With({"run", "--hosts", lab.HostsFile(), "--allow-slow-hosts",
                                  "--resume", "--task", "BOXES", "contest"},
@@ -602,7 +617,7 @@ TEST_F(Spread, AnInterruptedRunResumes) {
                            lab.Ssh());
   EXPECT_EQ(resumed.exit_code, 0) << resumed.out << resumed.err;
   for (const std::string name : {"dora", "erik", "gil"}) {
-    const std::string host = VerifiedRunHost(Boxes(), *root_ / ("resumed/" + name));
+    const std::string host = VerifiedRunHost(Boxes(), root_ / ("resumed/" + name));
     EXPECT_NE(resumed.out.find("resumed/" + name + ": BOXES: ran to its end before, on " + host +
                                "; not run again\n"),
               std::string::npos)

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 
 namespace contest {
 
@@ -86,7 +87,10 @@ bool SpreadParallel::Start(std::string& why) {
   std::string list;
   for (const std::string& job : jobs_) list += job + "\n";
   const std::string input = InDirectory(dir_, "jobs");
-  if (!WriteNewFile(input, list, why)) return false;
+  if (const int error = WriteNewFile(input, list, 0644); error != 0) {
+    why = ErrorText(input, error);
+    return false;
+  }
   process::Launch launch;
   launch.argv = command_;
   launch.search_path = true;

@@ -13,9 +13,8 @@
 namespace contest {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::ReadFile;
+using fixtures::TempDir;
 
 void Append(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::app) << bytes;

@@ -8,13 +8,15 @@
 #include <system_error>
 
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/job_grid.h"
-#include "tools/contest/files/untrusted_files.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/lab/lab_check.h"
 #include "tools/contest/lab/spread_jobs.h"
 #include "tools/contest/lab/stop_signal.h"
 #include "tools/contest/runner/run_config.h"
+#include "tools/contest/runner/work_lock.h"
 
 namespace contest {
 
@@ -43,7 +45,9 @@ class Stage {
 
 struct Contest {
   ContestDescription description;
+  RunConfig config;
   std::vector<const TaskEntry*> tasks;
+  WorkLocks locks;  // the tasks run, in each working directory, while the run lasts
 };
 
 void Complain(const std::string& what) {
@@ -60,10 +64,12 @@ std::optional<Contest> FindContest(const SpreadOptions& options) {
     return std::nullopt;
   }
   RunConfigError error;
-  if (!ReadRunConfig(contest.description.directory, error)) {
+  std::optional<RunConfig> config = ReadRunConfig(contest.description, error);
+  if (!config) {
     Complain(error.Text());
     return std::nullopt;
   }
+  contest.config = std::move(*config);
   for (const TaskEntry& entry : contest.description.tasks) {
     if (!options.task || contest.description.Find(*options.task) == &entry) {
       contest.tasks.push_back(&entry);
@@ -86,7 +92,15 @@ std::optional<Contest> FindContest(const SpreadOptions& options) {
       return std::nullopt;
     }
   }
-  if (!CheckWorkDirs("run", options.work_dirs)) return std::nullopt;
+  if (!CheckWorkDirs("run", options.work_dirs, contest.description)) return std::nullopt;
+  // As contest run locks them: the one task asked for, by its place in verseny.dat, or all.
+  std::optional<std::size_t> place;
+  if (options.task) {
+    place = static_cast<std::size_t>(contest.tasks.front() - contest.description.tasks.data());
+  }
+  std::optional<WorkLocks> locks = WorkLocks::Take("run", options.work_dirs, place);
+  if (!locks) return std::nullopt;
+  contest.locks = std::move(*locks);
   return contest;
 }
 
@@ -178,22 +192,26 @@ std::size_t PlanJobs(const SpreadOptions& options, const Contest& contest,
   std::size_t given = 0;
   for (std::size_t job = 0; job < grid.Jobs(); ++job) {
     const JobCell cell = grid.At(job);
-    SentJob sent{contest.tasks[cell.task],
+    const TaskEntry* entry = contest.tasks[cell.task];
+    SentJob sent{entry,
                  options.work_dirs[cell.work_dir],
                  {},
                  staged[cell.task]->inputs,
-                 options.io};
+                 options.io.value_or(contest.config.IoOf(entry->key))};
     const std::string& task = sent.task->name;
     const std::string program = InDirectory(sent.work_dir, task + ".exe");
     std::string why;
     std::optional<FileDigest> digest;
     if (IsPlainFile(program)) digest = DigestOfFile(program, why);
     if (!digest) {
-      std::cout << sent.work_dir << ": " << task << ": no " << task << ".exe, not run\n";
+      ContestantRun missing;
+      missing.not_run = "no " + task + ".exe";
+      std::cout << sent.work_dir << ": " << task << ": " << missing.not_run << ", not run\n";
+      plan.summary.Add(*entry, missing);
       continue;
     }
     sent.program = *digest;
-    std::optional<RunRecord> earlier;
+    std::optional<JobManifest> earlier;
     if (options.resume) earlier = FinishedEarlier(sent);
     if (earlier) {
       std::cout << sent.work_dir << ": " << task << ": ran to its end before, on " << earlier->host

@@ -23,7 +23,7 @@ struct SpreadOptions {
   std::string contest_dir;
   std::vector<std::string> work_dirs;
   std::optional<std::string> task;
-  IoMode io = IoMode::kStandard;
+  std::optional<IoMode> io;          // --io: every task's mode; absent, each task's from run.conf
   std::string hosts;                 // an sshlogin file, or hosts separated by commas
   std::optional<int> jobs_per_host;  // default: one per core of each host
   bool allow_slow_hosts = false;

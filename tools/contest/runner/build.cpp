@@ -1,17 +1,26 @@
 #include "tools/contest/runner/build.h"
 
-#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
-#include <map>
+#include <set>
 
+#include "tools/contest/files/description.h"
+#include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/parallel.h"
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/compiler_check.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/sandbox_pool.h"
+#include "tools/contest/runner/source_names.h"
+#include "tools/contest/runner/work_lock.h"
 #include "tools/process/process.h"
 
 namespace contest {
@@ -19,14 +28,7 @@ namespace contest {
 namespace {
 
 constexpr std::uint64_t kSourceCap = 16ull << 20;
-constexpr std::uint64_t kProgramCap = 512ull << 20;
 constexpr std::uint64_t kLogCap = 1ull << 20;
-
-struct Source {
-  std::string work_dir;
-  std::string task;      // the file name without its extension
-  std::string language;  // the extension
-};
 
 struct Built {
   std::string line;  // for standard output
@@ -34,35 +36,9 @@ struct Built {
   bool interrupted = false;  // stopped by Ctrl-C or SIGTERM: nothing kept, nothing to say
 };
 
-// The sources in `work_dir`, or a complaint for a task with two of them.
-std::vector<Source> FindSources(const std::string& work_dir, const RunConfig& config,
-                                std::vector<std::string>& complaints) {
-  std::map<std::string, std::vector<std::string>> by_task;
-  if (DIR* dir = ::opendir(work_dir.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      const std::size_t dot = name.rfind('.');
-      if (dot == std::string::npos || dot == 0) continue;
-      const std::string language = name.substr(dot + 1);
-      if (config.compile.count(language) == 0) continue;
-      by_task[name.substr(0, dot)].push_back(language);
-    }
-    ::closedir(dir);
-  }
-  std::vector<Source> sources;
-  for (auto& [task, languages] : by_task) {
-    if (languages.size() > 1) {
-      std::sort(languages.begin(), languages.end());
-      std::string names;
-      for (const std::string& language : languages) {
-        names += (names.empty() ? "" : " and ") + task + "." + language;
-      }
-      complaints.push_back(work_dir + ": " + names + ": one source per task, so none was built");
-      continue;
-    }
-    sources.push_back({work_dir, task, languages.front()});
-  }
-  return sources;
+// A name as a compile command's operand: one that begins with '-' would be read as an option.
+std::string AsOperand(const std::string& name) {
+  return name.front() == '-' ? "./" + name : name;
 }
 
 Built Compile(const Source& source, const RunConfig& config, const SandboxPool::Lease& lease) {
@@ -77,7 +53,7 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
     built.line = where + why;
     return built;
   }
-  const std::string box = lease.slot().NewBox(why);
+  const std::string box = lease.slot().NewBox(CompilerLimits()[Limit::kDisk], why);
   if (box.empty()) {
     built.line = where + why;
     return built;
@@ -91,10 +67,10 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
     SandboxRun run;
     run.box = box;
     run.command = {"/bin/sh", "-c", config.compile.at(source.language)};
-    run.environment = {"PATH=/usr/bin:/bin",    "HOME=/box",
-                       "TMPDIR=/box",           "LC_ALL=C",
-                       "SOURCE=" + source_name, "PROGRAM=" + program_name,
-                       "TASK=" + source.task};
+    run.environment = BoxEnvironment();
+    run.environment.insert(run.environment.end(),
+                           {"SOURCE=" + AsOperand(source_name),
+                            "PROGRAM=" + AsOperand(program_name), "TASK=" + source.task});
     run.output_file = messages;
     run.errors_to_output = true;
     run.cpu = lease.cpu();
@@ -109,53 +85,140 @@ Built Compile(const Source& source, const RunConfig& config, const SandboxPool::
                IsPlainFile(made)) {
       CopyResult result = CopyUntrustedFile(made, program, kProgramCap, 0755);
       built.ok = result.copied;
+      const std::string too_large =
+          program_name + " larger than " + std::to_string(kProgramCapMiB) + " MiB, not kept";
       built.line = where + (result.copied      ? "built " + program_name
-                            : result.too_large ? program_name + " larger than 512 MiB, not kept"
+                            : result.too_large ? too_large
                                                : result.why);
     } else {
       CopyResult result = CopyUntrustedFile(messages, log, kLogCap, 0644);
       if (result.too_large) {
         // The first MiB tells the story; the rest is the same error again.
-        std::string ignored;
-        WriteNewFile(log, "(the compiler's messages were longer than 1 MiB)\n", ignored);
+        WriteNewFile(log, "(the compiler's messages were longer than 1 MiB)\n", 0644);
       }
       built.line = where + "does not compile, see " + log;
     }
   }
-  ::unlink(messages.c_str());
-  lease.slot().RemoveBox(box);
+  RemoveIfPresent(messages);
+  if (!lease.slot().RemoveBox(box, why)) {
+    built.line += "; the box was not removed: " + why;
+    built.ok = false;
+  }
   return built;
+}
+
+// Each source's line, what was not built and the summary, on standard output: 0 when every
+// source was built, else 1.
+int Report(const std::vector<Built>& results, const std::vector<Skipped>& skipped) {
+  int built = 0;
+  for (const Built& result : results) {
+    std::cout << result.line << "\n";
+    built += result.ok ? 1 : 0;
+  }
+  int not_tried = 0;
+  for (const Skipped& source : skipped) {
+    std::cout << source.line << "\n";
+    not_tried += source.sources;
+  }
+  const int failed = static_cast<int>(results.size()) - built;
+  std::cout << "Built " << built << (built == 1 ? " source, " : " sources, ") << failed
+            << " failed, " << not_tried << " skipped." << std::endl;
+  return failed == 0 && not_tried == 0 ? 0 : 1;
+}
+
+// What --contest names: its run.conf's commands and verseny.dat's tasks; without it the
+// default commands and no tasks.
+struct BuildContest {
+  std::optional<ContestDescription> description;
+  RunConfig config = DefaultRunConfig();
+};
+
+// Nothing after a complaint.
+std::optional<BuildContest> ReadBuildContest(const std::string& contest_dir) {
+  BuildContest contest;
+  if (contest_dir.empty()) return contest;
+  contest.description = ReadContestDescription(std::filesystem::absolute(contest_dir).string());
+  if (contest.description->error) {
+    std::cerr << "contest build: " << DescribeDescriptionError(*contest.description->error)
+              << ", so nothing was built\n";
+    return std::nullopt;
+  }
+  RunConfigError error;
+  std::optional<RunConfig> config = ReadRunConfig(*contest.description, error);
+  if (!config) {
+    std::cerr << "contest build: " << error.Text() << "\n";
+    return std::nullopt;
+  }
+  contest.config = std::move(*config);
+  return contest;
+}
+
+// Every working directory there, and none the jury's.
+bool CheckPlaces(const std::vector<std::string>& work_dirs, const BuildContest& contest) {
+  for (const std::string& work_dir : work_dirs) {
+    if (!IsDirectory(work_dir)) {
+      std::cerr << "contest build: " << work_dir << ": not a directory\n";
+      return false;
+    }
+  }
+  return contest.description ? CheckWorkDirs("build", work_dirs, *contest.description)
+                             : CheckWorkDirs("build", work_dirs);
+}
+
+// After Ctrl-C or SIGTERM: the sources not built, and 128 + the signal.
+int Interrupted(int signal, const std::vector<Source>& sources, const std::vector<Built>& results) {
+  std::cerr << "contest build: interrupted (signal " << signal << "); these were not built:\n";
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!results[i].interrupted) continue;
+    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
+              << "\n";
+  }
+  return 128 + signal;
 }
 
 }  // namespace
 
+int CompilesAtOnce(int asked, std::uint64_t machine_memory) {
+  const std::uint64_t fit = machine_memory / CompilerLimits()[Limit::kMemory];
+  return static_cast<int>(std::clamp<std::uint64_t>(fit, 1, static_cast<std::uint64_t>(asked)));
+}
+
+std::uint64_t MachineMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page_size > 0
+             ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
+             : UINT64_MAX;
+}
+
 int RunBuild(const BuildOptions& options) {
-  RunConfigError config_error;
-  std::optional<RunConfig> config = options.contest_dir.empty()
-                                        ? std::optional<RunConfig>(DefaultRunConfig())
-                                        : ReadRunConfig(options.contest_dir, config_error);
-  if (!config) {
-    std::cerr << "contest build: " << config_error.Text() << "\n";
-    return 2;
-  }
+  const std::optional<BuildContest> contest = ReadBuildContest(options.contest_dir);
+  if (!contest || !CheckPlaces(options.work_dirs, *contest)) return 2;
+  const std::optional<WorkLocks> locks = WorkLocks::Take("build", options.work_dirs, std::nullopt);
+  if (!locks) return 2;
   std::string why;
   if (!SandboxWorks(why)) {
     std::cerr << "contest build: the sandbox does not work here: " << why << "\n";
     return 2;
   }
-  std::vector<std::string> complaints;
+  const std::vector<TaskEntry> no_tasks;
+  const std::vector<TaskEntry>& tasks =
+      contest->description ? contest->description->tasks : no_tasks;
+  std::vector<Skipped> skipped;
   std::vector<Source> sources;
   for (const std::string& work_dir : options.work_dirs) {
-    if (!IsDirectory(work_dir)) {
-      std::cerr << "contest build: " << work_dir << ": not a directory\n";
-      return 2;
-    }
-    std::vector<Source> found = FindSources(work_dir, *config, complaints);
+    std::vector<Source> found = FindSources(work_dir, contest->config, tasks, skipped);
     sources.insert(sources.end(), found.begin(), found.end());
   }
-  SandboxPool pool(options.workers);
+  SandboxPool pool(CompilesAtOnce(options.workers, MachineMemory()));
   if (!pool.ok()) {
     std::cerr << "contest build: " << pool.failure() << "\n";
+    return 2;
+  }
+  std::set<std::string> languages;
+  for (const Source& source : sources) languages.insert(source.language);
+  if (const SandboxPool::Lease lease = pool.Acquire();
+      !CompilersInstalled(languages, contest->config, lease.slot(), lease.cpu())) {
     return 2;
   }
   std::vector<Built> results(sources.size());
@@ -168,25 +231,11 @@ int RunBuild(const BuildOptions& options) {
           return;
         }
         const SandboxPool::Lease lease = pool.Acquire();
-        results[i] = Compile(sources[i], *config, lease);
+        results[i] = Compile(sources[i], contest->config, lease);
       },
       "building");
-  bool all = complaints.empty();
-  for (const Built& built : results) {
-    if (!built.interrupted) std::cout << built.line << "\n";
-    all = all && built.ok;
-  }
-  for (const std::string& complaint : complaints) std::cout << complaint << "\n";
-  std::cout.flush();
-  if (interrupt.Signal() == 0) return all ? 0 : 1;
-  std::cerr << "contest build: interrupted (signal " << interrupt.Signal()
-            << "); these were not built:\n";
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (!results[i].interrupted) continue;
-    std::cerr << "  " << sources[i].work_dir << " " << sources[i].task << "." << sources[i].language
-              << "\n";
-  }
-  return 128 + interrupt.Signal();
+  if (interrupt.Signal() != 0) return Interrupted(interrupt.Signal(), sources, results);
+  return Report(results, skipped);
 }
 
 }  // namespace contest

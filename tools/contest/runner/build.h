@@ -3,6 +3,7 @@
 // compile leaves no TASK.exe and the compiler's messages in TASK.compile.log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct BuildOptions {
   std::string contest_dir;  // its run.conf gives the commands; empty: the defaults
   int workers = 1;
 };
+
+// As many compiles at once as asked, and no more than the machine's memory holds at a
+// compiler's limit each (a source can make its compiler use all of it); at least one.
+int CompilesAtOnce(int asked, std::uint64_t machine_memory);
+std::uint64_t MachineMemory();
 
 // 0 when every source compiled, 1 when some did not (each listed), 2 when nothing could be
 // done (a wrong run.conf, a directory that is missing, a sandbox that does not work here).

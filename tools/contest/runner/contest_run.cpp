@@ -1,16 +1,20 @@
 #include "tools/contest/runner/contest_run.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
-#include "tools/contest/files/untrusted_files.h"
 #include "tools/contest/files/work_places.h"
-#include "tools/contest/runner/run_record.h"
+#include "tools/contest/runner/job_manifest.h"
+#include "tools/contest/runner/run_summary.h"
 #include "tools/contest/runner/sandbox_pool.h"
+#include "tools/contest/runner/work_lock.h"
 
 namespace contest {
 
@@ -22,6 +26,7 @@ struct Prepared {
   ContestDescription description;
   RunConfig config;
   std::vector<const TaskEntry*> tasks;
+  WorkLocks locks;  // the tasks to run, in each working directory
 };
 
 // The contest, its run.conf and the tasks to run; empty after a complaint.
@@ -36,7 +41,7 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
     return std::nullopt;
   }
   RunConfigError error;
-  std::optional<RunConfig> config = ReadRunConfig(prepared.description.directory, error);
+  std::optional<RunConfig> config = ReadRunConfig(prepared.description, error);
   if (!config) {
     std::cerr << "contest " << command << ": " << error.Text() << "\n";
     return std::nullopt;
@@ -57,7 +62,16 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
       return std::nullopt;
     }
   }
-  if (!CheckWorkDirs(command, work_dirs)) return std::nullopt;
+  if (!CheckWorkDirs(command, work_dirs, prepared.description)) return std::nullopt;
+  // The tasks to run, locked in each working directory: the one asked for, by its place in
+  // verseny.dat, or all of them.
+  std::optional<std::size_t> place;
+  if (task) {
+    place = static_cast<std::size_t>(prepared.tasks.front() - prepared.description.tasks.data());
+  }
+  std::optional<WorkLocks> locks = WorkLocks::Take(command, work_dirs, place);
+  if (!locks) return std::nullopt;
+  prepared.locks = std::move(*locks);
   std::string why;
   if (!SandboxWorks(why)) {
     std::cerr << "contest " << command << ": the sandbox does not work here: " << why << "\n";
@@ -66,12 +80,13 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
   return prepared;
 }
 
-// Each pair's test lines on standard output and the runner's problems on standard error; false
-// when the runner could not run some test.
+// Each pair's test lines and the summary of all on standard output, the runner's problems on
+// standard error; false when the runner could not run some test.
 bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_dirs,
-                const std::vector<ContestantRun>& runs, const char* command) {
+                const std::vector<ContestantRun>& runs, const char* command, double seconds) {
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
   bool all = true;
+  RunSummary summary;
   for (std::size_t job = 0; job < runs.size(); ++job) {
     const JobCell cell = grid.At(job);
     const TaskEntry& task = *prepared.tasks[cell.task];
@@ -85,8 +100,9 @@ bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_d
       std::cerr << "contest " << command << ": " << problem << "\n";
       all = false;
     }
+    summary.Add(task, run);
   }
-  std::cout.flush();
+  std::cout << summary.Line(seconds) << std::endl;
   return all;
 }
 
@@ -107,8 +123,9 @@ int ReportInterrupted(int signal, const Prepared& prepared,
 
 // Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
 // 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
-int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs, IoMode io,
-             int workers, const char* command, std::vector<ContestantRun>& runs) {
+int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs,
+             std::optional<IoMode> io, int workers, const char* command,
+             std::vector<ContestantRun>& runs) {
   SandboxPool pool(workers);
   if (!pool.ok()) {
     std::cerr << "contest " << command << ": " << pool.failure() << "\n";
@@ -116,17 +133,20 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
   }
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
   runs.assign(grid.Jobs(), ContestantRun());
+  const auto start = std::chrono::steady_clock::now();
   InterruptStop interrupt;
   RunParallel(
       runs.size(), pool.size(),
       [&](std::size_t job) {
         const SandboxPool::Lease lease = pool.Acquire();
-        runs[job] = RunContestant(*prepared.tasks[grid.At(job).task],
-                                  prepared.description.directory, prepared.config, io,
+        const TaskEntry& task = *prepared.tasks[grid.At(job).task];
+        runs[job] = RunContestant(task, prepared.description.directory, prepared.config,
+                                  io.value_or(prepared.config.IoOf(task.key)),
                                   work_dirs[grid.At(job).work_dir], lease.slot(), lease.cpu());
       },
       "running");
-  const bool all = ReportRuns(prepared, work_dirs, runs, command);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const bool all = ReportRuns(prepared, work_dirs, runs, command, took.count());
   if (interrupt.Signal() != 0) {
     return ReportInterrupted(interrupt.Signal(), prepared, work_dirs, runs, command);
   }
@@ -140,12 +160,14 @@ int RunContest(const RunOptions& options) {
       Prepare(options.contest_dir, options.work_dirs, options.task, "run");
   if (!prepared) return 2;
   if (options.before_runs && !options.before_runs(prepared->description)) return 2;
+  std::cerr << "contest run: the sandbox: " << SandboxGuarantees() << "\n";
   std::vector<ContestantRun> runs;
   return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run", runs);
 }
 
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
-                     const std::string& work_dir, IoMode io, const std::string& manifest) {
+                     const std::string& work_dir, std::optional<IoMode> io,
+                     const std::string& manifest) {
   std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
   if (!prepared) return 2;
   std::vector<ContestantRun> runs;
@@ -158,14 +180,16 @@ int RunOneContestant(const std::string& contest_dir, const std::string& task,
     return ran;
   }
   std::string why;
-  std::optional<RunRecord> record =
-      RecordOfRun(entry, prepared->description.directory, work_dir, io, run, why);
-  if (!record || !RemoveIfPresent(manifest, why) ||
-      !WriteNewFile(manifest, RunRecordBytes(*record), why)) {
-    std::cerr << "contest run-job: no manifest written: " << why << "\n";
-    return 1;
+  std::optional<JobManifest> written =
+      ManifestOfRun(entry, prepared->description.directory, work_dir,
+                    io.value_or(prepared->config.IoOf(entry.key)), run, why);
+  if (written && RemoveIfPresent(manifest, why)) {
+    const int error = WriteNewFile(manifest, JobManifestBytes(*written), 0644);
+    if (error == 0) return ran;
+    why = ErrorText(manifest, error);
   }
-  return ran;
+  std::cerr << "contest run-job: no manifest written: " << why << "\n";
+  return 1;
 }
 
 }  // namespace contest

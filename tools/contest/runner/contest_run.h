@@ -16,7 +16,7 @@ struct RunOptions {
   std::vector<std::string> work_dirs;
   int workers = 1;  // cut to the number of cores
   std::optional<std::string> task;
-  IoMode io = IoMode::kStandard;
+  std::optional<IoMode> io;  // --io: every task's mode; absent, each task's from run.conf
   // Called once the contest and the working directories are found right, before the first
   // test runs; false ends the run with exit code 2, the reason said.
   std::function<bool(const ContestDescription&)> before_runs;
@@ -27,9 +27,10 @@ struct RunOptions {
 int RunContest(const RunOptions& options);
 
 // One contestant and one task, as another host runs it; the same codes. With a manifest path,
-// a run that reached the task's last test also writes its run record there (run_record.h),
+// a run that reached the task's last test also writes its manifest there (job_manifest.h),
 // for a jury that fetches the files from this host.
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
-                     const std::string& work_dir, IoMode io, const std::string& manifest = "");
+                     const std::string& work_dir, std::optional<IoMode> io,
+                     const std::string& manifest = "");
 
 }  // namespace contest

@@ -6,19 +6,16 @@
 #include <csignal>
 
 #include "testlib/file_names.h"
-#include "tools/contest/files/untrusted_files.h"
+#include "tools/contest/files/file_copy.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
+#include "tools/contest/runner/run_record.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/process/process.h"
 
 namespace contest {
 
 namespace {
-
-// A program larger than this is no contestant's.
-constexpr std::uint64_t kProgramCap = 512ull << 20;
-
-const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin", "HOME=/box", "TMPDIR=/box",
-                                               "LC_ALL=C"};
 
 struct Test {
   const TaskEntry& task;
@@ -30,22 +27,26 @@ struct Test {
   std::optional<int> cpu;
 };
 
-// The record's status and ticks for how the program ended.
+// The record's status and ticks for how the program ended. Output past the limit comes before
+// time: the program is the first process of its namespace, where the kernel's SIGXFSZ is
+// ignored, so a program that writes on and on sees its writes fail until the runner stops it,
+// or the CPU limit does; it exceeded the output limit, not the time limit.
 TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_too_large) {
   TestRun run;
+  run.sandbox = outcome;
   run.ticks = TicksOfMicroseconds(outcome.cpu_microseconds);
   const std::int32_t over = TicksOverLimit(test.task);
   if (outcome.end == SandboxOutcome::End::kFailed) {
     run.status = kStatusSandboxFailure;
     run.problem = outcome.failure;
+  } else if (output_too_large ||
+             (outcome.end == SandboxOutcome::End::kSignalled && outcome.signal == SIGXFSZ)) {
+    run.status = kStatusOutputLimit;
   } else if (outcome.end == SandboxOutcome::End::kWallClock || run.ticks >= over) {
     run.status = kStatusNormal;  // the ticks say "time limit"
     if (run.ticks < over) run.ticks = over;
   } else if (outcome.memory_limit_reached) {
     run.status = kStatusMemoryLimit;
-  } else if (output_too_large ||
-             (outcome.end == SandboxOutcome::End::kSignalled && outcome.signal == SIGXFSZ)) {
-    run.status = kStatusOutputLimit;
   } else if (outcome.end == SandboxOutcome::End::kSignalled) {
     run.status = SignalStatus(outcome.signal);
   } else if (outcome.exit_code != 0) {
@@ -58,11 +59,12 @@ TestRun Classify(const Test& test, const SandboxOutcome& outcome, bool output_to
 bool RemoveTestFiles(const TaskEntry& task, const std::string& work_dir, int number,
                      std::string& why) {
   return RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".ki", number)), why) &&
-         RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".st", number)), why);
+         RemoveIfPresent(InDirectory(work_dir, TestFileName(task, ".st", number)), why) &&
+         RemoveIfPresent(InDirectory(work_dir, RunRecordName(task, number)), why);
 }
 
 TestRun SandboxFailure(int number, std::string problem) {
-  return TestRun{number, 0, kStatusSandboxFailure, std::move(problem)};
+  return TestRun{number, 0, kStatusSandboxFailure, std::move(problem), {}};
 }
 
 // Beside the box, out of the program's sight: the copy of the test input on its standard
@@ -74,10 +76,12 @@ std::string CapturedOutput(const std::string& box) {
   return box + ".out";
 }
 
-void RemoveBoxFiles(const Test& test, const std::string& box) {
-  ::unlink(CapturedOutput(box).c_str());
-  ::unlink(GivenInput(box).c_str());
-  test.slot.RemoveBox(box);
+// Empty when the box and its files are gone; else what is left, for the jury.
+std::string RemoveBoxFiles(const Test& test, const std::string& box) {
+  RemoveIfPresent(CapturedOutput(box));
+  RemoveIfPresent(GivenInput(box));
+  std::string why;
+  return test.slot.RemoveBox(box, why) ? std::string() : "the box was not removed: " + why;
 }
 
 // The program's run in `box`, without its input yet.
@@ -85,7 +89,7 @@ SandboxRun ProgramRun(const Test& test, const std::string& box, const std::strin
   SandboxRun run;
   run.box = box;
   run.command = {std::string(kBoxPath) + "/" + program};
-  run.environment = kEnvironment;
+  run.environment = BoxEnvironment();
   run.cpu = test.cpu;
   run.limits = ProgramLimits(test.limits, test.task.TimeLimitSeconds());
   return run;
@@ -126,7 +130,12 @@ TestRun Judged(const Test& test, int number, const SandboxOutcome& outcome,
         InDirectory(test.work_dir, TestFileName(test.task, ".ki", number));
     CopyResult output = CopyUntrustedFile(from, output_path, output_cap, 0644);
     if (output.too_large) run.status = kStatusOutputLimit;
-    // A file the program made unreadable or replaced by something else is no output.
+    // An output the runner could not write out is the runner's fault, for the jury to see; a
+    // file the program made unreadable or replaced by something else is no output.
+    if (output.target_failed) {
+      run.status = kStatusSandboxFailure;
+      run.problem = "the output could not be copied out: " + output.why;
+    }
   }
   return run;
 }
@@ -139,13 +148,16 @@ std::optional<TestRun> RunInBox(const Test& test, int number, const std::string&
   CopyResult copied = CopyUntrustedFile(InDirectory(test.work_dir, program),
                                         InDirectory(box, program), kProgramCap, 0755);
   if (!copied.copied) {
-    return SandboxFailure(number,
-                          copied.too_large ? program + " is larger than 512 MiB" : copied.why);
+    return SandboxFailure(number, copied.too_large ? program + " is larger than " +
+                                                         std::to_string(kProgramCapMiB) + " MiB"
+                                                   : copied.why);
   }
   SandboxRun run = ProgramRun(test, box, program);
+  if (!test.slot.CountsBoxAsOne()) run.children = ChildProcesses::kRefused;
   std::string why;
   const std::string from = GiveInput(test, input_path, run, why);
   if (!why.empty()) return SandboxFailure(number, why);
+  run.watched_output = from;
   const SandboxOutcome outcome = test.slot.Run(run);
   if (process::StopRequested()) return std::nullopt;
   return Judged(test, number, outcome, from);
@@ -156,10 +168,28 @@ TestRun Recorded(const Test& test, TestRun run) {
   const std::string record_path =
       InDirectory(test.work_dir, TestFileName(test.task, ".st", run.test));
   std::string why;
-  if (!WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), why)) {
+  if (int error = WriteNewFile(record_path, TimeRecordBytes(run.ticks, run.status), 0644)) {
+    why = ErrorText(record_path, error);
+  } else {
+    WriteRunRecord(test.work_dir, test.task, run, why);
+  }
+  if (!why.empty()) {
     run.problem = run.problem.empty() ? why : run.problem + "; " + why;
   }
   return run;
+}
+
+// The room a test's box has: the disk limit for what the program writes, and what the runner
+// puts there (the program, and under --io files the test input).
+std::uint64_t BoxBytes(const Test& test, const std::string& input_path) {
+  auto size_of = [](const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  };
+  std::uint64_t bytes =
+      test.limits[Limit::kDisk] + size_of(InDirectory(test.work_dir, test.task.name + ".exe"));
+  if (test.io == IoMode::kFiles) bytes += size_of(input_path);
+  return bytes;
 }
 
 // The test's run; nothing when the runner was told to stop meanwhile, which leaves no record.
@@ -170,11 +200,12 @@ std::optional<TestRun> RunTest(const Test& test, int number) {
     return SandboxFailure(number, "no test input " + input_path + ", so the test was not run");
   }
   std::string why;
-  const std::string box = test.slot.NewBox(why);
+  const std::string box = test.slot.NewBox(BoxBytes(test, input_path), why);
   if (box.empty()) return Recorded(test, SandboxFailure(number, why));
   std::optional<TestRun> run = RunInBox(test, number, input_path, box);
-  RemoveBoxFiles(test, box);
+  const std::string left = RemoveBoxFiles(test, box);
   if (!run) return std::nullopt;
+  if (!left.empty()) run->problem = run->problem.empty() ? left : run->problem + "; " + left;
   return Recorded(test, std::move(*run));
 }
 
@@ -203,7 +234,7 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
   for (int number = 1; number <= task.tests; ++number) {
     std::optional<TestRun> ran;
     if (!not_removed[number - 1].empty()) {
-      ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1]};
+      ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1], {}};
     } else {
       ran = RunTest(test, number);
     }

@@ -14,16 +14,12 @@
 
 namespace contest {
 
-enum class IoMode {
-  kStandard,  // the test input on standard input, standard output becomes the output
-  kFiles,     // TASK.be in the current directory, TASK.ki taken from it
-};
-
 struct TestRun {
   int test = 0;
   std::int32_t ticks = 0;
   std::int32_t status = 0;
   std::string problem;  // the runner's own failure, when the status is a sandbox failure
+  std::optional<SandboxOutcome> sandbox;  // how the program ran, when the sandbox ran it
 };
 
 struct ContestantRun {

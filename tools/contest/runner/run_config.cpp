@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "testlib/file_names.h"
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_paths.h"
 
 namespace contest {
 
@@ -39,14 +41,9 @@ std::optional<std::uint64_t> ParseBytes(std::string_view text) {
     }
     if (unit != 1) text.remove_suffix(1);
   }
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value == 0) return std::nullopt;
-  return value * unit;
+  const std::optional<std::uint64_t> value = text.size() <= 12 ? ParseDecimal(text) : std::nullopt;
+  if (!value || *value == 0) return std::nullopt;
+  return *value * unit;
 }
 
 std::optional<int> ParseCount(std::string_view text) {
@@ -63,19 +60,12 @@ std::optional<std::int64_t> ParseMicroseconds(std::string_view text) {
   if ((whole.empty() && fraction.empty()) || whole.size() > 6 || fraction.size() > 6) {
     return std::nullopt;
   }
-  std::int64_t value = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  std::int64_t micro = 0;
-  std::int64_t scale = 100000;
-  for (char c : fraction) {
-    if (c < '0' || c > '9') return std::nullopt;
-    micro += (c - '0') * scale;
-    scale /= 10;
-  }
-  return value * 1000000 + micro;
+  const auto zero = std::optional<std::uint64_t>(0);
+  const std::optional<std::uint64_t> seconds = whole.empty() ? zero : ParseDecimal(whole);
+  std::optional<std::uint64_t> micro = fraction.empty() ? zero : ParseDecimal(fraction);
+  if (!seconds || !micro) return std::nullopt;
+  for (std::size_t places = fraction.size(); places < 6; ++places) *micro *= 10;
+  return static_cast<std::int64_t>(*seconds * 1000000 + *micro);
 }
 
 // What a key takes, as the complaint about a wrong value says.
@@ -110,11 +100,23 @@ std::string SetLimit(RunLimits& limits, std::string_view key, std::string_view v
   return {};
 }
 
+// The io key's value; nothing when it is neither mode.
+std::optional<IoMode> ParseIoMode(std::string_view text) {
+  if (text == "stdin") return IoMode::kStandard;
+  if (text == "files") return IoMode::kFiles;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const RunLimits& RunConfig::LimitsOf(const std::string& task_key) const {
   auto found = task_limits.find(task_key);
   return found == task_limits.end() ? limits : found->second;
+}
+
+IoMode RunConfig::IoOf(const std::string& task_key) const {
+  auto found = task_io.find(task_key);
+  return found == task_io.end() ? io : found->second;
 }
 
 std::optional<std::uint64_t> ReadLimitValue(Reading reading, std::string_view text) {
@@ -151,8 +153,9 @@ RunConfig DefaultRunConfig() {
       // __main__.py. The source is compiled once first, so that a syntax error is a build
       // error.
       {"py",
-       "mkdir app && cp \"$SOURCE\" app/__main__.py && python3 -m py_compile app/__main__.py && "
-       "rm -rf app/__pycache__ && python3 -m zipapp app -o \"$PROGRAM\" -p /usr/bin/python3"},
+       "mkdir app && cp \"$SOURCE\" app/__main__.py && python3 -I -m py_compile app/__main__.py && "
+       "rm -rf app/__pycache__ && python3 -I -m zipapp app -o \"$PROGRAM\" -p \"/usr/bin/python3 "
+       "-I\""},
   };
   return config;
 }
@@ -167,8 +170,12 @@ std::string LanguageList(std::string_view prefix, std::string_view conjunction) 
   const std::vector<std::string> languages = Languages();
   std::string list;
   for (std::size_t i = 0; i < languages.size(); ++i) {
-    if (i > 0) list += i + 1 == languages.size() ? " " + std::string(conjunction) + " " : ", ";
-    list += std::string(prefix) + languages[i];
+    if (i + 1 == languages.size() && i > 0) {
+      list.append(" ").append(conjunction).append(" ");
+    } else if (i > 0) {
+      list += ", ";
+    }
+    list.append(prefix).append(languages[i]);
   }
   return list;
 }
@@ -179,9 +186,7 @@ std::string RunConfigError::Text() const {
 
 std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfigError& error) {
   RunConfig config = DefaultRunConfig();
-  error.path = contest_dir.empty() || contest_dir.back() == '/'
-                   ? contest_dir + kRunConfigName
-                   : contest_dir + "/" + kRunConfigName;
+  error.path = InDirectory(contest_dir, kRunConfigName);
   std::ifstream in(error.path, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return config;
@@ -190,6 +195,7 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
   }
   std::string line_text;
   RunLimits* section = nullptr;
+  IoMode* section_io = nullptr;
   error.line = 0;
   while (std::getline(in, line_text)) {
     ++error.line;
@@ -207,6 +213,8 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
         return std::nullopt;
       }
       section = &entry->second;
+      section_io = &config.task_io.emplace(key, config.io).first->second;
+      config.section_lines[key] = error.line;
       continue;
     }
     const std::size_t equals = line.find('=');
@@ -233,12 +241,36 @@ std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfig
       config.compile[language] = std::string(value);
       continue;
     }
+    if (key == "io") {
+      const std::optional<IoMode> mode = ParseIoMode(value);
+      if (!mode) {
+        error.what = "io takes stdin or files";
+        return std::nullopt;
+      }
+      *(section_io != nullptr ? section_io : &config.io) = *mode;
+      continue;
+    }
     std::string complaint = SetLimit(section != nullptr ? *section : config.limits, key, value);
     if (!complaint.empty()) {
       error.what = complaint;
       return std::nullopt;
     }
   }
+  return config;
+}
+
+std::optional<RunConfig> ReadRunConfig(const ContestDescription& contest, RunConfigError& error) {
+  std::optional<RunConfig> config = ReadRunConfig(contest.directory, error);
+  if (!config) return std::nullopt;
+  error.line = 0;
+  for (const auto& [task_key, line] : config->section_lines) {
+    if (contest.Find(task_key) != nullptr || (error.line != 0 && error.line < line)) continue;
+    error.line = line;
+    error.what = "a section for task " + task_key + ", which verseny.dat does not have (its tasks:";
+    for (const TaskEntry& task : contest.tasks) error.what += " " + task.name;
+    error.what += ")";
+  }
+  if (error.line != 0) return std::nullopt;
   return config;
 }
 

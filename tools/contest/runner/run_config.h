@@ -6,6 +6,7 @@
 //   memory = 512M
 //   [BOXES]
 //   time-margin = 0.5
+//   io = files
 //
 // Keys before the first [TASK] line hold for every task; a section changes them for one task
 // (named in any letter case). Compile commands stand before the first section.
@@ -18,16 +19,26 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/contest/files/description.h"
 #include "tools/contest/runner/run_limits.h"
 
 namespace contest {
+
+enum class IoMode {
+  kStandard,  // the test input on standard input, standard output becomes the output
+  kFiles,     // TASK.be in the current directory, TASK.ki taken from it
+};
 
 struct RunConfig {
   std::map<std::string, std::string> compile;  // by language, the suffix of its sources
   RunLimits limits = DefaultRunLimits();
   std::map<std::string, RunLimits> task_limits;  // by upper-cased task name
+  IoMode io = IoMode::kStandard;                 // the io key: how programs read and write
+  std::map<std::string, IoMode> task_io;         // by upper-cased task name
+  std::map<std::string, int> section_lines;      // where each task's section begins
 
   const RunLimits& LimitsOf(const std::string& task_key) const;
+  IoMode IoOf(const std::string& task_key) const;
 };
 
 inline constexpr const char* kRunConfigName = "run.conf";
@@ -56,5 +67,9 @@ struct RunConfigError {
 
 // Reads `contest_dir`/run.conf over the defaults; the defaults alone when there is none.
 std::optional<RunConfig> ReadRunConfig(const std::string& contest_dir, RunConfigError& error);
+
+// The contest's run.conf, whose every section is for a task of verseny.dat: a section for no
+// task (a misspelt name) would change nothing and say nothing.
+std::optional<RunConfig> ReadRunConfig(const ContestDescription& contest, RunConfigError& error);
 
 }  // namespace contest

@@ -19,8 +19,9 @@ enum class Limit : std::size_t {
   kProcesses,
   kOpenFiles,
   kCoreDumps,
+  kDisk,
 };
-inline constexpr std::size_t kLimitCount = 7;
+inline constexpr std::size_t kLimitCount = 8;
 
 // A value for every limit, in the units that `Units` names.
 template <typename Units>
@@ -51,8 +52,9 @@ enum class Reading {
 // How the sandbox holds a run to a limit.
 enum class Hold {
   kResource,   // the resource limit `resource` of every process in there
-  kMemory,     // a memory cgroup for the whole sandbox where one can be made, else `resource`
+  kBoxGroup,   // the box's control group, all its processes together, else `resource`
   kWallClock,  // the runner kills the sandbox
+  kBoxDisk,    // the box is a file system of this size where the runner may mount one
 };
 
 struct Resource {

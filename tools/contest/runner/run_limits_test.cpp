@@ -11,8 +11,8 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 struct Held {
   std::uint64_t cpu_seconds;

@@ -1,399 +1,173 @@
 #include "tools/contest/runner/run_record.h"
 
-#include <fcntl.h>
-#include <nettle/sha2.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <csignal>
+#include <limits>
 
-#include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cstring>
-#include <sstream>
-
-#include "tools/contest/files/untrusted_files.h"
-#include "tools/contest/runner/run_config.h"
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_read.h"
+#include "tools/contest/files/file_write.h"
+#include "tools/contest/runner/contestant_run.h"
+#include "tools/contest/runner/time_record.h"
 
 namespace contest {
 
 namespace {
 
-constexpr const char* kFirstLine = "contest run record 1";
+// A record is a few short lines; anything longer is not one.
+constexpr std::size_t kRecordCap = 512;
 
-std::string Hex(const std::uint8_t* bytes, std::size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 15];
-  }
-  return hex;
-}
-
-class Sha256 {
- public:
-  Sha256() { sha256_init(&context_); }
-  void Add(const void* bytes, std::size_t size) {
-    sha256_update(&context_, size, static_cast<const std::uint8_t*>(bytes));
-  }
-  void Add(const std::string& text) { Add(text.data(), text.size() + 1); }  // with its end
-  std::string Hex() {
-    std::uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context_, sizeof digest, digest);
-    return contest::Hex(digest, sizeof digest);
-  }
-
- private:
-  sha256_ctx context_;
+constexpr std::pair<RunRecord::Limit, std::string_view> kLimitWords[] = {
+    {RunRecord::Limit::kNone, "none"},
+    {RunRecord::Limit::kCpuTime, "cpu-time"},
+    {RunRecord::Limit::kWallClock, "wall-clock"},
+    {RunRecord::Limit::kMemory, "memory"},
+    {RunRecord::Limit::kOutput, "output"},
 };
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+std::int64_t MillisecondsUp(std::int64_t microseconds) {
+  return microseconds <= 0 ? 0 : (microseconds + 999) / 1000;
 }
 
-std::optional<std::string> Unescaped(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    if (text[i] == '\\') {
-      out += '\\';
-    } else if (text[i] == 'n') {
-      out += '\n';
-    } else if (text[i] == 'r') {
-      out += '\r';
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
-
-bool IsDigest(const std::string& text) {
-  return text.size() == 2 * SHA256_DIGEST_SIZE &&
-         text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-bool ParseNumber(const std::string& text, std::uint64_t& value) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return true;
-}
-
-// "SIZE SHA256" at the start of `rest`, and what follows it after one blank.
-bool ParseDigest(const std::string& rest, FileDigest& digest, std::string* after) {
-  const std::size_t blank = rest.find(' ');
-  if (blank == std::string::npos || !ParseNumber(rest.substr(0, blank), digest.size)) return false;
-  digest.sha256 = rest.substr(blank + 1, 2 * SHA256_DIGEST_SIZE);
-  const std::size_t end = blank + 1 + digest.sha256.size();
-  if (!IsDigest(digest.sha256)) return false;
-  if (after == nullptr) return end == rest.size();
-  if (end >= rest.size() || rest[end] != ' ') return false;
-  *after = rest.substr(end + 1);
-  return true;
-}
-
-std::string ByteCount(std::uint64_t bytes) {
-  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-std::string DigestText(const FileDigest& digest) {
-  return std::to_string(digest.size) + " " + digest.sha256;
-}
-
-// The task's own file names: TASK.ki<c> and TASK.st<c> of each test, in test order.
-std::vector<std::string> TestFileNames(const TaskEntry& task) {
-  std::vector<std::string> names;
-  for (int test = 1; test <= task.tests; ++test) {
-    names.push_back(TestFileName(task, ".ki", test));
-    names.push_back(TestFileName(task, ".st", test));
-  }
-  return names;
-}
-
-// The digest of the plain file at `path`, opened with `flags` added.
-std::optional<FileDigest> DigestOfOpened(const std::string& path, int flags, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
-  if (fd < 0) {
-    why = path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    why = path + ": not a plain file";
-    ::close(fd);
-    return std::nullopt;
-  }
-  Sha256 sha;
-  FileDigest digest;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      why = path + ": " + std::strerror(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    sha.Add(chunk, static_cast<std::size_t>(got));
-    digest.size += static_cast<std::uint64_t>(got);
-  }
-  ::close(fd);
-  digest.sha256 = sha.Hex();
-  return digest;
-}
-
-// One line of a record into `record`; false when it is no such line.
-bool ParseLine(const std::string& line, RunRecord& record, bool& saw_io) {
-  const std::size_t blank = line.find(' ');
-  if (blank == std::string::npos) return false;
-  const std::string key = line.substr(0, blank);
-  const std::string rest = line.substr(blank + 1);
-  if (key == "host") {
-    std::optional<std::string> host = Unescaped(rest);
-    if (!host || host->empty() || !record.host.empty()) return false;
-    record.host = *host;
-  } else if (key == "io") {
-    if (saw_io || (rest != "stdin" && rest != "files")) return false;
-    record.io = rest == "stdin" ? IoMode::kStandard : IoMode::kFiles;
-    saw_io = true;
-  } else if (key == "program") {
-    if (!record.program.sha256.empty()) return false;
-    return ParseDigest(rest, record.program, nullptr);
-  } else if (key == "inputs") {
-    if (!record.inputs.empty() || !IsDigest(rest)) return false;
-    record.inputs = rest;
-  } else if (key == "file") {
-    RecordedFile file;
-    std::string name;
-    if (!ParseDigest(rest, file.digest, &name)) return false;
-    std::optional<std::string> unescaped = Unescaped(name);
-    if (!unescaped || unescaped->empty()) return false;
-    file.name = *unescaped;
-    record.files.push_back(std::move(file));
-  } else if (key == "problem") {
-    const std::size_t gap = rest.find(' ');
-    std::uint64_t test = 0;
-    if (gap == std::string::npos || !ParseNumber(rest.substr(0, gap), test) || test > 1000)
-      return false;
-    std::optional<std::string> text = Unescaped(rest.substr(gap + 1));
-    if (!text) return false;
-    record.problems.push_back({static_cast<int>(test), *text});
-  } else {
+// A number as the record writes one: no leading zero.
+bool ReadNumber(std::string_view text, std::int64_t& value) {
+  if (text.size() > 1 && text[0] == '0') return false;
+  const std::optional<std::uint64_t> number = ParseDecimal(text);
+  if (!number || *number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return false;
   }
+  value = static_cast<std::int64_t>(*number);
   return true;
 }
+
+bool ReadSmall(std::string_view text, int& value, int low, int high) {
+  std::int64_t number = 0;
+  if (!ReadNumber(text, number) || number < low || number > high) return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+// One line of the record: its key, and how its value is written and read. Both directions
+// use this table alone, so the writer and the reader cannot drift apart.
+struct Field {
+  std::string_view key;
+  std::string (*write)(const RunRecord&);
+  bool (*read)(std::string_view, RunRecord&);
+};
+
+const Field kFields[] = {
+    {"cpu-ms", [](const RunRecord& r) { return std::to_string(r.cpu_ms); },
+     [](std::string_view v, RunRecord& r) { return ReadNumber(v, r.cpu_ms); }},
+    {"wall-ms", [](const RunRecord& r) { return std::to_string(r.wall_ms); },
+     [](std::string_view v, RunRecord& r) { return ReadNumber(v, r.wall_ms); }},
+    {"peak-memory-kib", [](const RunRecord& r) { return std::to_string(r.peak_memory_kib); },
+     [](std::string_view v, RunRecord& r) { return ReadNumber(v, r.peak_memory_kib); }},
+    {"end",
+     [](const RunRecord& r) {
+       return r.signalled ? "signal " + std::to_string(r.signal)
+                          : "exit-code " + std::to_string(r.exit_code);
+     },
+     [](std::string_view v, RunRecord& r) {
+       constexpr std::string_view kSignal = "signal ";
+       constexpr std::string_view kExit = "exit-code ";
+       r.signalled = v.substr(0, kSignal.size()) == kSignal;
+       if (r.signalled) return ReadSmall(v.substr(kSignal.size()), r.signal, 1, 64);
+       return v.substr(0, kExit.size()) == kExit &&
+              ReadSmall(v.substr(kExit.size()), r.exit_code, 0, 255);
+     }},
+    {"limit", [](const RunRecord& r) { return std::string(LimitWord(r.limit)); },
+     [](std::string_view v, RunRecord& r) {
+       for (const auto& [limit, word] : kLimitWords) {
+         if (v == word) {
+           r.limit = limit;
+           return true;
+         }
+       }
+       return false;
+     }},
+};
 
 }  // namespace
 
-std::optional<FileDigest> DigestOfFile(const std::string& path, std::string& why) {
-  return DigestOfOpened(path, O_NOFOLLOW, why);
+std::string_view LimitWord(RunRecord::Limit limit) {
+  for (const auto& [each, word] : kLimitWords) {
+    if (each == limit) return word;
+  }
+  return {};
 }
 
-std::optional<std::string> InputsDigest(const std::string& contest_dir, const TaskEntry& task,
-                                        std::string& why) {
-  std::vector<std::string> names = {"verseny.dat", kRunConfigName};
-  for (int test = 1; test <= task.tests; ++test) names.push_back(TestFileName(task, ".be", test));
-  Sha256 all;
-  for (const std::string& name : names) {
-    all.Add(name);
-    const std::string path = InDirectory(contest_dir, name);
-    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
-      all.Add("absent");
-      continue;
-    }
-    // The jury's files may be links to where it keeps its test data.
-    std::optional<FileDigest> digest = DigestOfOpened(path, 0, why);
-    if (!digest) return std::nullopt;
-    all.Add(DigestText(*digest));
-  }
-  return all.Hex();
+std::string RunRecordName(const TaskEntry& task, int test) {
+  return TestFileName(task, ".run", test);
 }
 
-std::string RunRecordBytes(const RunRecord& record) {
-  std::vector<std::string> lines;
-  if (!record.host.empty()) lines.push_back("host " + Escaped(record.host));
-  lines.push_back(std::string("io ") + (record.io == IoMode::kStandard ? "stdin" : "files"));
-  lines.push_back("program " + DigestText(record.program));
-  lines.push_back("inputs " + record.inputs);
-  for (const RecordedFile& file : record.files) {
-    lines.push_back("file " + DigestText(file.digest) + " " + Escaped(file.name));
-  }
-  for (const RecordedProblem& problem : record.problems) {
-    lines.push_back("problem " + std::to_string(problem.test) + " " + Escaped(problem.text));
-  }
-  std::string bytes = std::string(kFirstLine) + "\n";
-  for (const std::string& line : lines) bytes += line + "\n";
-  return bytes + "end " + std::to_string(lines.size()) + "\n";
-}
-
-std::optional<RunRecord> ParseRunRecord(const std::string& bytes, std::string& why) {
-  std::istringstream in(bytes);
-  std::string line;
-  if (!std::getline(in, line) || line != kFirstLine) {
-    why = "it is no run record (its first line is not \"" + std::string(kFirstLine) + "\")";
-    return std::nullopt;
-  }
+std::optional<RunRecord> RecordOfRun(const SandboxOutcome& outcome, const TaskEntry& task,
+                                     std::int32_t ticks, std::int32_t status) {
+  if (outcome.end == SandboxOutcome::End::kFailed) return std::nullopt;
   RunRecord record;
-  bool saw_io = false;
-  std::size_t count = 0;
-  while (std::getline(in, line)) {
-    if (line.rfind("end ", 0) == 0) {
-      std::uint64_t said = 0;
-      std::string rest;
-      if (!ParseNumber(line.substr(4), said) || said != count || std::getline(in, rest) ||
-          bytes.back() != '\n') {
-        why = "its end line does not close it";
-        return std::nullopt;
-      }
-      if (!saw_io || record.program.sha256.empty() || record.inputs.empty()) {
-        why = "it names no program, inputs or way of reading";
-        return std::nullopt;
-      }
-      return record;
-    }
-    ++count;
-    if (!ParseLine(line, record, saw_io)) {
-      why = "line " + std::to_string(count + 1) + " is not a line of a run record";
+  record.cpu_ms = MillisecondsUp(outcome.cpu_microseconds);
+  record.wall_ms = MillisecondsUp(outcome.wall_microseconds);
+  record.peak_memory_kib = outcome.peak_memory_kib;
+  // At the wall clock the runner kills the program.
+  const bool killed = outcome.end == SandboxOutcome::End::kWallClock;
+  record.signalled = killed || outcome.end == SandboxOutcome::End::kSignalled;
+  record.signal = killed ? SIGKILL : record.signalled ? outcome.signal : 0;
+  record.exit_code = outcome.end == SandboxOutcome::End::kExited ? outcome.exit_code : 0;
+  if (killed) {
+    record.limit = RunRecord::Limit::kWallClock;
+  } else if (status == kStatusNormal && ticks >= TicksOverLimit(task)) {
+    record.limit = RunRecord::Limit::kCpuTime;
+  } else if (status == kStatusMemoryLimit) {
+    record.limit = RunRecord::Limit::kMemory;
+  } else if (status == kStatusOutputLimit) {
+    record.limit = RunRecord::Limit::kOutput;
+  }
+  return record;
+}
+
+std::string RunRecordText(const RunRecord& record) {
+  std::string text;
+  for (const Field& field : kFields) {
+    text.append(field.key).append(" ").append(field.write(record)).append("\n");
+  }
+  return text;
+}
+
+std::optional<RunRecord> ParseRunRecord(std::string_view text) {
+  RunRecord record;
+  for (const Field& field : kFields) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (line.size() <= field.key.size() || line.substr(0, field.key.size()) != field.key ||
+        line[field.key.size()] != ' ' || !field.read(line.substr(field.key.size() + 1), record)) {
       return std::nullopt;
     }
   }
-  why = "it is cut short (no end line)";
-  return std::nullopt;
-}
-
-std::optional<std::string> ReadSmallPlainFile(const std::string& path, std::string& why) {
-  constexpr std::size_t kCap = 1 << 20;  // far more than any record of a thousand tests
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat info;
-  std::string failure;
-  std::string bytes;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    failure = "not a plain file";
-  } else if (static_cast<std::uint64_t>(info.st_size) > kCap) {
-    failure = "larger than 1 MiB";
-  } else {
-    // One byte more than its size tells a file that grew meanwhile.
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) failure = std::strerror(errno);
-      if (got <= 0) break;
-      size += static_cast<std::size_t>(got);
-    }
-    if (size == bytes.size()) failure = "it grew while it was read";
-    bytes.resize(size);
-  }
-  ::close(fd);
-  if (!failure.empty()) {
-    why = path + ": " + failure;
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-std::optional<RunRecord> ReadRunRecord(const std::string& path, std::string& why) {
-  std::optional<std::string> bytes = ReadSmallPlainFile(path, why);
-  if (!bytes) return std::nullopt;
-  std::optional<RunRecord> record = ParseRunRecord(*bytes, why);
-  if (!record) why = path + ": " + why;
+  if (!text.empty()) return std::nullopt;
   return record;
 }
 
-std::optional<RunRecord> RecordOfRun(const TaskEntry& task, const std::string& contest_dir,
-                                     const std::string& work_dir, IoMode io,
-                                     const ContestantRun& run, std::string& why) {
-  RunRecord record;
-  record.io = io;
-  std::optional<FileDigest> program = DigestOfFile(InDirectory(work_dir, task.name + ".exe"), why);
-  std::optional<std::string> inputs = InputsDigest(contest_dir, task, why);
-  if (!program || !inputs) return std::nullopt;
-  record.program = *program;
-  record.inputs = *inputs;
-  for (const std::string& name : TestFileNames(task)) {
-    const std::string path = InDirectory(work_dir, name);
-    if (!IsPlainFile(path)) continue;
-    std::optional<FileDigest> digest = DigestOfFile(path, why);
-    if (!digest) return std::nullopt;
-    record.files.push_back({name, *digest});
-  }
-  for (const TestRun& test : run.tests) {
-    if (!test.problem.empty()) record.problems.push_back({test.test, test.problem});
-  }
-  return record;
+bool WriteRunRecord(const std::string& work_dir, const TaskEntry& task, const TestRun& run,
+                    std::string& why) {
+  if (!run.sandbox) return true;
+  const std::optional<RunRecord> record = RecordOfRun(*run.sandbox, task, run.ticks, run.status);
+  if (!record) return true;
+  const std::string path = InDirectory(work_dir, RunRecordName(task, run.test));
+  const int error = WriteNewFile(path, RunRecordText(*record), 0644);
+  if (error != 0) why = ErrorText(path, error);
+  return error == 0;
 }
 
-std::optional<std::string> RecordMismatch(const RunRecord& record, const TaskEntry& task,
-                                          const std::string& dir) {
-  const std::vector<std::string> names = TestFileNames(task);
-  std::vector<std::string> seen;
-  for (const RecordedFile& file : record.files) {
-    if (std::find(names.begin(), names.end(), file.name) == names.end() ||
-        std::find(seen.begin(), seen.end(), file.name) != seen.end()) {
-      return file.name + " is listed, but is none of " + task.name + "'s outputs and records";
-    }
-    seen.push_back(file.name);
-    std::string why;
-    std::optional<FileDigest> digest = DigestOfFile(InDirectory(dir, file.name), why);
-    if (!digest) return why;
-    if (digest->size != file.digest.size) {
-      return file.name + " has " + ByteCount(digest->size) + ", where " +
-             std::to_string(file.digest.size) + " are listed";
-    }
-    if (digest->sha256 != file.digest.sha256) {
-      return file.name + " is not the file listed (its SHA-256 differs)";
-    }
+std::optional<RunRecord> ReadRunRecord(const std::string& work_dir, const TaskEntry& task,
+                                       int test) {
+  std::string text;
+  int error = 0;
+  if (ReadUntrustedFile(InDirectory(work_dir, RunRecordName(task, test)), kRecordCap, text,
+                        error) != ReadEnd::kRead) {
+    return std::nullopt;
   }
-  return std::nullopt;
-}
-
-std::string RunRecordName(const TaskEntry& task) {
-  return task.name + ".run";
-}
-
-std::string VerifiedRunHost(const TaskEntry& task, const std::string& work_dir) {
-  std::string why;
-  std::optional<RunRecord> record = ReadRunRecord(InDirectory(work_dir, RunRecordName(task)), why);
-  if (!record || RecordMismatch(*record, task, work_dir) ||
-      UnlistedTestFile(*record, task, work_dir)) {
-    return "";
-  }
-  return record->host;
-}
-
-std::optional<std::string> UnlistedTestFile(const RunRecord& record, const TaskEntry& task,
-                                            const std::string& dir) {
-  for (const std::string& name : TestFileNames(task)) {
-    bool listed = false;
-    for (const RecordedFile& file : record.files) listed = listed || file.name == name;
-    struct stat info;
-    if (!listed && ::lstat(InDirectory(dir, name).c_str(), &info) == 0) return name;
-  }
-  return std::nullopt;
+  return ParseRunRecord(text);
 }
 
 }  // namespace contest

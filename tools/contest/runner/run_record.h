@@ -1,104 +1,67 @@
-// What one contestant's run of one task left, as a record of the tool's own: the manifest a
-// host writes after `contest run-job --manifest`, from which the jury takes exactly the files
-// the host wrote, and the run record TASK.run that a spread run leaves in the working directory
-// beside the outputs and time records, naming the host, so that a later run can tell a pair run
-// to its end from one cut short.
+// The run record a run leaves for the jury beside the checker's time record: TASK.run<c>, how
+// the program's run of test c ended, in lines a person reads with `cat`:
 //
-// A text file, LF line ends:
-//   contest run record 1
-//   host NAME               who ran it (the jury's record; a host's manifest has none)
-//   io stdin|files
-//   program SIZE SHA256     the TASK.exe that ran
-//   inputs SHA256           of verseny.dat, run.conf and the task's test inputs (InputsDigest)
-//   file NAME SIZE SHA256   each output and time record the run left, in test order
-//   problem TEST TEXT       the runner's own failure on a test
-//   end COUNT               the number of lines between the first and this one
-// A text's backslashes and line ends are written as \\, \n and \r.
+//     cpu-ms 12
+//     wall-ms 40
+//     peak-memory-kib 2304
+//     end exit-code 0            (or: end signal 11)
+//     limit none                 (or: cpu-time, wall-clock, memory, output)
+//
+// The checkers never read it; the time record stays what they read. A test whose program
+// never ran (a sandbox failure, a missing test input) has no run record.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "tools/contest/files/description.h"
-#include "tools/contest/runner/contestant_run.h"
+#include "tools/contest/runner/sandbox.h"
 
 namespace contest {
 
-struct FileDigest {
-  std::uint64_t size = 0;
-  std::string sha256;  // 64 small hex digits
-
-  bool operator==(const FileDigest&) const = default;
-};
-
-// The digest of a plain file, read without following a link; empty, with `why`, otherwise.
-std::optional<FileDigest> DigestOfFile(const std::string& path, std::string& why);
-
-// One digest over the contest files a run of `task` reads: verseny.dat, run.conf and each test
-// input, by name, with the absent ones marked absent. Empty, with `why`, when one that is
-// there cannot be read.
-std::optional<std::string> InputsDigest(const std::string& contest_dir, const TaskEntry& task,
-                                        std::string& why);
-
-struct RecordedFile {
-  std::string name;  // in the working directory
-  FileDigest digest;
-
-  bool operator==(const RecordedFile&) const = default;
-};
-
-struct RecordedProblem {
-  int test = 0;
-  std::string text;
-
-  bool operator==(const RecordedProblem&) const = default;
-};
+struct TestRun;
 
 struct RunRecord {
-  std::string host;  // empty in a host's manifest
-  IoMode io = IoMode::kStandard;
-  FileDigest program;
-  std::string inputs;
-  std::vector<RecordedFile> files;
-  std::vector<RecordedProblem> problems;
+  // Which limit stopped the run, or judged it over: the time record cannot tell the CPU time
+  // limit from the wall clock's.
+  enum class Limit { kNone, kCpuTime, kWallClock, kMemory, kOutput };
+  std::int64_t cpu_ms = 0;   // rounded up, as the ticks are
+  std::int64_t wall_ms = 0;  // rounded up
+  std::int64_t peak_memory_kib = 0;
+  bool signalled = false;
+  int exit_code = 0;  // when not signalled
+  int signal = 0;     // when signalled
+  Limit limit = Limit::kNone;
 
   bool operator==(const RunRecord&) const = default;
 };
 
-// TASK.run, beside the task's outputs and time records.
-std::string RunRecordName(const TaskEntry& task);
+// TASK.run<c>.
+std::string RunRecordName(const TaskEntry& task, int test);
 
-std::string RunRecordBytes(const RunRecord& record);
-// The record in the file at `path`, read without following a link; empty, with `why`, when
-// there is none or it is no whole record.
-std::optional<RunRecord> ReadRunRecord(const std::string& path, std::string& why);
-// The contents of a small plain file, read without following a link: a record, a time record.
-std::optional<std::string> ReadSmallPlainFile(const std::string& path, std::string& why);
-// Empty, with `why`, when `bytes` are no whole record.
-std::optional<RunRecord> ParseRunRecord(const std::string& bytes, std::string& why);
+// The record of a run the sandbox made, with the time record's ticks and status as the runner
+// classified them; nothing when the sandbox itself failed.
+std::optional<RunRecord> RecordOfRun(const SandboxOutcome& outcome, const TaskEntry& task,
+                                     std::int32_t ticks, std::int32_t status);
 
-// The record of a finished run of `task` in `work_dir`: its program and inputs, every output
-// and time record of the task there, and the runner's problems. Empty, with `why`, when a file
-// there cannot be read.
-std::optional<RunRecord> RecordOfRun(const TaskEntry& task, const std::string& contest_dir,
-                                     const std::string& work_dir, IoMode io,
-                                     const ContestantRun& run, std::string& why);
+std::string RunRecordText(const RunRecord& record);
 
-// Why the files in `dir` are not the ones `record` lists, naming the first that differs, or
-// that a file it lists is none of the task's outputs and time records; empty when they are.
-std::optional<std::string> RecordMismatch(const RunRecord& record, const TaskEntry& task,
-                                          const std::string& dir);
+// Empty when `text` is not a run record as RunRecordText writes it.
+std::optional<RunRecord> ParseRunRecord(std::string_view text);
 
-// A file of `dir` that is one of the task's outputs and time records and that `record` does not
-// list: a checker would read it as the run's.
-std::optional<std::string> UnlistedTestFile(const RunRecord& record, const TaskEntry& task,
-                                            const std::string& dir);
+// Writes the run record of `run` into the working directory, created anew, when its program
+// ran; false, saying why, when it cannot be written.
+bool WriteRunRecord(const std::string& work_dir, const TaskEntry& task, const TestRun& run,
+                    std::string& why);
 
-// The host that the run record of `task` in `work_dir` names, when the task's outputs and time
-// records there are exactly those it lists; empty when there is no such record, or a run
-// since (on this machine, say) or a hand has changed them.
-std::string VerifiedRunHost(const TaskEntry& task, const std::string& work_dir);
+// The record of test `test` in the working directory: a plain file, no link followed, that
+// parses; empty otherwise.
+std::optional<RunRecord> ReadRunRecord(const std::string& work_dir, const TaskEntry& task,
+                                       int test);
+
+// "cpu-time", "wall-clock", ... as the record writes them; also for the standings' exports.
+std::string_view LimitWord(RunRecord::Limit limit);
 
 }  // namespace contest

@@ -1,251 +1,143 @@
 #include "tools/contest/runner/run_record.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/runner/contestant_run.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/test_support.h"
 
 namespace contest {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::ReadFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
-const std::string kDigestA(64, 'a');
-const std::string kDigestB(64, 'b');
-
-// The answers task of two tests, as verseny.dat describes it.
-class RunRecordTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directories(contest_ / "c");
-    testing::WriteAnswersContest(contest_ / "c", 2);
-    description_ = ReadContestDescription(contest_ / "c/");
-    ASSERT_FALSE(description_.error);
-    ASSERT_EQ(description_.tasks.size(), 1u);
-    WriteFile(work_ / "ANSWERS.exe", "#!/bin/sh\n");
-    WriteFile(work_ / "ANSWERS.ki1", "A\r\nB\r\n");
-    WriteFile(work_ / "ANSWERS.st1", TimeRecordBytes(3, 0));
-    WriteFile(work_ / "ANSWERS.st2", TimeRecordBytes(0, kStatusSandboxFailure));
-  }
-
-  const TaskEntry& Task() const { return description_.tasks[0]; }
-
-  RunRecord Recorded() {
-    ContestantRun run;
-    run.tests = {{1, 3, 0, ""}, {2, 0, kStatusSandboxFailure, "no box: disk full"}};
-    std::string why;
-    std::optional<RunRecord> record =
-        RecordOfRun(Task(), description_.directory, work_.Path(), IoMode::kStandard, run, why);
-    EXPECT_TRUE(record) << why;
-    return record.value_or(RunRecord());
-  }
-
-  TempDir contest_;
-  TempDir work_;
-  ContestDescription description_;
-};
-
-TEST_F(RunRecordTest, ListsTheProgramInputsFilesAndProblemsOfARun) {
-  WriteFile(work_ / "ANSWERS.ki7", "not a test of this task");
-  WriteFile(work_ / "notes.txt", "the contestant's");
-  const RunRecord record = Recorded();
-  std::string why;
-  EXPECT_EQ(record.program, DigestOfFile(work_ / "ANSWERS.exe", why));
-  EXPECT_EQ(record.inputs, InputsDigest(description_.directory, Task(), why));
-  ASSERT_EQ(record.files.size(), 3u);
-  EXPECT_EQ(record.files[0].name, "ANSWERS.ki1");
-  EXPECT_EQ(record.files[0].digest.size, 6u);
-  // The SHA-256 of "A\r\nB\r\n".
-  EXPECT_EQ(record.files[0].digest.sha256,
-            "7b359b528c3d0672038d49338e9988706350600ec5f6514ced57784d5bfa6bda");
-  EXPECT_EQ(record.files[1].name, "ANSWERS.st1");
-  EXPECT_EQ(record.files[2].name, "ANSWERS.st2");
-  ASSERT_EQ(record.problems.size(), 1u);
-  EXPECT_EQ(record.problems[0], (RecordedProblem{2, "no box: disk full"}));
-  EXPECT_TRUE(record.host.empty());
-}
-
-TEST(DigestOfFile, IsTheSha256OfTheBytes) {
+// A task with a time limit of 1 s: 19 ticks are over it.
+TaskEntry OneSecondTask() {
   TempDir dir;
-  WriteFile(dir / "abc", "abc");
-  std::string why;
-  std::optional<FileDigest> digest = DigestOfFile(dir / "abc", why);
-  ASSERT_TRUE(digest) << why;
-  EXPECT_EQ(digest->size, 3u);
-  EXPECT_EQ(digest->sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  WriteFile(dir / "verseny.dat", "1\nT\n1\n3\n1\n1 1 1\n");
+  return ReadContestDescription(dir.Path()).tasks.at(0);
 }
 
-TEST(DigestOfFile, FollowsNoLinkAndTakesOnlyPlainFiles) {
-  TempDir dir;
-  WriteFile(dir / "target", "abc");
-  std::filesystem::create_symlink(dir / "target", dir / "link");
-  std::string why;
-  EXPECT_FALSE(DigestOfFile(dir / "link", why));
-  EXPECT_NE(why.find(dir / "link"), std::string::npos) << why;
-  EXPECT_FALSE(DigestOfFile(dir.Path(), why));
-  EXPECT_EQ(why, dir.Path() + ": not a plain file");
+SandboxOutcome Outcome(SandboxOutcome::End end, int code, std::int64_t cpu_us) {
+  SandboxOutcome outcome;
+  outcome.end = end;
+  (end == SandboxOutcome::End::kSignalled ? outcome.signal : outcome.exit_code) = code;
+  outcome.cpu_microseconds = cpu_us;
+  outcome.wall_microseconds = cpu_us + 20001;
+  outcome.peak_memory_kib = 2304;
+  return outcome;
 }
 
-TEST(RunRecordBytes, AreTheToolsOwnLines) {
-  RunRecord record;
-  record.host = "lab7";
-  record.io = IoMode::kFiles;
-  record.program = {10, kDigestA};
-  record.inputs = kDigestB;
-  record.files = {{"T.ki1", {4, kDigestB}}};
-  record.problems = {{1, "a\\b\nc"}};
-  EXPECT_EQ(RunRecordBytes(record), "contest run record 1\nhost lab7\nio files\nprogram 10 " +
-                                        kDigestA + "\ninputs " + kDigestB + "\nfile 4 " + kDigestB +
-                                        " T.ki1\nproblem 1 a\\\\b\\nc\nend 6\n");
+TEST(RunRecord, IsWrittenAsLinesAPersonReads) {
+  const TaskEntry task = OneSecondTask();
+  std::optional<RunRecord> record =
+      RecordOfRun(Outcome(SandboxOutcome::End::kExited, 3, 11001), task, 1, ExitCodeStatus(3));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(RunRecordText(*record),
+            "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend exit-code 3\nlimit none\n");
+  EXPECT_EQ(RunRecordName(task, 10), "T.runa");
 }
 
-TEST_F(RunRecordTest, ReadsBackAsWritten) {
-  RunRecord record = Recorded();
-  record.host = "root@10.0.0.7";
-  record.files.push_back({"name with spaces\\and a backslash\r\n", {0, kDigestA}});
-  record.problems.push_back({1, "two\nlines\r"});
-  std::string why;
-  std::optional<RunRecord> read = ParseRunRecord(RunRecordBytes(record), why);
-  ASSERT_TRUE(read) << why;
-  EXPECT_EQ(*read, record);
-}
-
-// A record cut anywhere is no record: the jury must never take part of one.
-TEST_F(RunRecordTest, EveryRecordCutShortIsRefused) {
-  const std::string bytes = RunRecordBytes(Recorded());
-  for (std::size_t size = 0; size < bytes.size(); ++size) {
-    std::string why;
-    EXPECT_FALSE(ParseRunRecord(bytes.substr(0, size), why)) << size;
-    EXPECT_FALSE(why.empty());
-  }
-}
-
-TEST(ParseRunRecord, RefusesWhatIsNoRecord) {
-  const std::string start = "contest run record 1\n";
-  const std::string io = "io stdin\n";
-  const std::string program = "program 3 " + kDigestA + "\n";
-  const std::string inputs = "inputs " + kDigestB + "\n";
-  const std::string whole = start + io + program + inputs;
+// How the run ended and which limit stopped it, from the sandbox's outcome and the time
+// record's ticks and status.
+TEST(RunRecord, NamesTheLimitThatStoppedTheRun) {
+  using End = SandboxOutcome::End;
+  using Limit = RunRecord::Limit;
   struct Case {
-    std::string bytes;
-    std::string why;
+    const char* name;
+    SandboxOutcome outcome;
+    std::int32_t ticks;
+    std::int32_t status;
+    bool signalled;
+    int code;
+    Limit limit;
   };
   const Case cases[] = {
-      {"", "it is no run record (its first line is not \"contest run record 1\")"},
-      {"contest run record 2\n" + io + program + inputs + "end 3\n",
-       "it is no run record (its first line is not \"contest run record 1\")"},
-      {whole, "it is cut short (no end line)"},
-      {whole + "end 4\n", "its end line does not close it"},
-      {whole + "end 3\nfile 1 " + kDigestA + " T.ki1\n", "its end line does not close it"},
-      {start + io + inputs + "end 2\n", "it names no program, inputs or way of reading"},
-      {start + program + inputs + "end 2\n", "it names no program, inputs or way of reading"},
-      {start + io + io + program + inputs + "end 4\n", "line 3 is not a line of a run record"},
-      {whole + "file 1 " + kDigestA.substr(1) + " T.ki1\nend 4\n",
-       "line 5 is not a line of a run record"},
-      {whole + "file 1 " + std::string(64, 'A') + " T.ki1\nend 4\n",
-       "line 5 is not a line of a run record"},
-      {whole + "file -1 " + kDigestA + " T.ki1\nend 4\n", "line 5 is not a line of a run record"},
-      {whole + "file 1 " + kDigestA + "\nend 4\n", "line 5 is not a line of a run record"},
-      {whole + "problem x broke\nend 4\n", "line 5 is not a line of a run record"},
-      {whole + "problem 1 bad \\escape\nend 4\n", "line 5 is not a line of a run record"},
-      {whole + "host \nend 4\n", "line 5 is not a line of a run record"},
-      {whole + "colour blue\nend 4\n", "line 5 is not a line of a run record"},
+      {"normal", Outcome(End::kExited, 0, 5000), 1, kStatusNormal, false, 0, Limit::kNone},
+      {"ran over", Outcome(End::kExited, 0, 1500000), 19, kStatusNormal, false, 0, Limit::kCpuTime},
+      {"cpu rlimit", Outcome(End::kSignalled, SIGKILL, 2000000), 37, kStatusNormal, true, SIGKILL,
+       Limit::kCpuTime},
+      {"wall clock", Outcome(End::kWallClock, 0, 1000), 19, kStatusNormal, true, SIGKILL,
+       Limit::kWallClock},
+      {"memory", Outcome(End::kSignalled, SIGKILL, 3000), 1, kStatusMemoryLimit, true, SIGKILL,
+       Limit::kMemory},
+      {"output", Outcome(End::kSignalled, SIGXFSZ, 3000), 1, kStatusOutputLimit, true, SIGXFSZ,
+       Limit::kOutput},
+      {"crash", Outcome(End::kSignalled, SIGSEGV, 3000), 1, SignalStatus(SIGSEGV), true, SIGSEGV,
+       Limit::kNone},
+      {"exit code", Outcome(End::kExited, 3, 3000), 1, ExitCodeStatus(3), false, 3, Limit::kNone},
   };
+  const TaskEntry task = OneSecondTask();
   for (const Case& c : cases) {
-    std::string why;
-    EXPECT_FALSE(ParseRunRecord(c.bytes, why)) << c.bytes;
-    EXPECT_EQ(why, c.why) << c.bytes;
+    SCOPED_TRACE(c.name);
+    std::optional<RunRecord> record = RecordOfRun(c.outcome, task, c.ticks, c.status);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->signalled, c.signalled);
+    EXPECT_EQ(c.signalled ? record->signal : record->exit_code, c.code);
+    EXPECT_EQ(record->limit, c.limit);
+    // What the reader reads back is what was written.
+    EXPECT_EQ(ParseRunRecord(RunRecordText(*record)), record);
   }
+  EXPECT_FALSE(RecordOfRun(SandboxOutcome{}, task, 0, kStatusSandboxFailure));
 }
 
-TEST_F(RunRecordTest, MismatchNamesTheFirstFileThatIsNotAsListed) {
-  const RunRecord record = Recorded();
-  EXPECT_EQ(RecordMismatch(record, Task(), work_.Path()), std::nullopt);
-
-  WriteFile(work_ / "ANSWERS.st1", "1234567");
-  EXPECT_EQ(RecordMismatch(record, Task(), work_.Path()),
-            "ANSWERS.st1 has 7 bytes, where 8 are listed");
-  WriteFile(work_ / "ANSWERS.st1", "X");
-  WriteFile(work_ / "ANSWERS.ki1", "A\r\nC\r\n");
-  EXPECT_EQ(RecordMismatch(record, Task(), work_.Path()),
-            "ANSWERS.ki1 is not the file listed (its SHA-256 differs)");
-  ::unlink((work_ / "ANSWERS.ki1").c_str());
-  EXPECT_EQ(RecordMismatch(record, Task(), work_.Path()),
-            work_ / "ANSWERS.ki1" + ": No such file or directory");
-
-  RunRecord foreign = Recorded();
-  foreign.files = {{"../ANSWERS.ki1", {0, kDigestA}}};
-  EXPECT_EQ(RecordMismatch(foreign, Task(), work_.Path()),
-            "../ANSWERS.ki1 is listed, but is none of ANSWERS's outputs and records");
-  foreign.files = {{"ANSWERS.exe", {0, kDigestA}}};
-  EXPECT_EQ(RecordMismatch(foreign, Task(), work_.Path()),
-            "ANSWERS.exe is listed, but is none of ANSWERS's outputs and records");
+TEST(RunRecord, AnythingElseIsNoRecord) {
+  const std::string good =
+      "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit none\n";
+  ASSERT_TRUE(ParseRunRecord(good));
+  const char* bad[] = {
+      "",
+      "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit none",
+      "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit none\n\n",
+      "wall-ms 32\ncpu-ms 12\npeak-memory-kib 2304\nend signal 11\nlimit none\n",
+      "cpu-ms -1\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit none\n",
+      "cpu-ms 012\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit none\n",
+      "cpu-ms 1x\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit none\n",
+      "cpu-ms  12\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit none\n",
+      "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend signal 65\nlimit none\n",
+      "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend exit-code 256\nlimit none\n",
+      "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend crash\nlimit none\n",
+      "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit time\n",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one record, cut in two for its width
+      "cpu-ms 99999999999999999999\nwall-ms 32\npeak-memory-kib 2304\nend signal 11\nlimit "
+      "none\n",
+  };
+  for (const char* text : bad) EXPECT_FALSE(ParseRunRecord(text)) << text;
 }
 
-TEST_F(RunRecordTest, ATestFileTwiceIsRefused) {
-  RunRecord record = Recorded();
-  record.files.push_back(record.files[0]);
-  EXPECT_EQ(RecordMismatch(record, Task(), work_.Path()),
-            "ANSWERS.ki1 is listed, but is none of ANSWERS's outputs and records");
-}
-
-TEST_F(RunRecordTest, InputsDigestFollowsEveryFileARunReads) {
+// The runner writes the record beside the time record only when the program ran; the reader
+// takes a plain file and no link.
+TEST(RunRecord, IsWrittenAndReadInTheWorkingDirectory) {
+  const TaskEntry task = OneSecondTask();
+  TempDir work;
+  TestRun run{2, 1, ExitCodeStatus(3), "", Outcome(SandboxOutcome::End::kExited, 3, 11001)};
   std::string why;
-  const std::string dir = description_.directory;
-  const std::optional<std::string> first = InputsDigest(dir, Task(), why);
-  ASSERT_TRUE(first) << why;
-  // Expected outputs are not read by a run: they do not count.
-  WriteFile(dir + "ANSWERS.ki1", "changed\r\n");
-  EXPECT_EQ(InputsDigest(dir, Task(), why), first);
-  WriteFile(dir + "run.conf", "memory = 64M\n");
-  const std::optional<std::string> configured = InputsDigest(dir, Task(), why);
-  EXPECT_NE(configured, first);
-  WriteFile(dir + "ANSWERS.be2", "other input\r\n");
-  const std::optional<std::string> changed = InputsDigest(dir, Task(), why);
-  EXPECT_NE(changed, configured);
-  ::unlink((dir + "ANSWERS.be2").c_str());
-  EXPECT_NE(InputsDigest(dir, Task(), why), changed);  // absent is not empty
-  // The jury's files may be links to its test data.
-  WriteFile(contest_ / "kept", "other input\r\n");
-  std::filesystem::create_symlink(contest_ / "kept", dir + "ANSWERS.be2");
-  EXPECT_EQ(InputsDigest(dir, Task(), why), changed);
-}
+  ASSERT_TRUE(WriteRunRecord(work.Path(), task, run, why)) << why;
+  EXPECT_EQ(ReadFile(work / "T.run2"),
+            "cpu-ms 12\nwall-ms 32\npeak-memory-kib 2304\nend exit-code 3\nlimit none\n");
+  std::optional<RunRecord> read = ReadRunRecord(work.Path(), task, 2);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->exit_code, 3);
+  EXPECT_EQ(read->cpu_ms, 12);
 
-TEST_F(RunRecordTest, VerifiedRunHostOnlyWhileTheFilesAreTheRecordsOwn) {
-  RunRecord record = Recorded();
-  EXPECT_EQ(VerifiedRunHost(Task(), work_.Path()), "");  // no record yet
-  record.host = "lab3";
-  WriteFile(work_ / RunRecordName(Task()), RunRecordBytes(record));
-  EXPECT_EQ(RunRecordName(Task()), "ANSWERS.run");
-  EXPECT_EQ(VerifiedRunHost(Task(), work_.Path()), "lab3");
-  EXPECT_EQ(UnlistedTestFile(record, Task(), work_.Path()), std::nullopt);
+  TestRun not_run{3, 0, kStatusSandboxFailure, "no box", std::nullopt};
+  ASSERT_TRUE(WriteRunRecord(work.Path(), task, not_run, why));
+  EXPECT_FALSE(fixtures::Exists(work / "T.run3"));
+  EXPECT_FALSE(ReadRunRecord(work.Path(), task, 3));
 
-  // An output the run did not leave would be graded as its own.
-  WriteFile(work_ / "ANSWERS.ki2", "A\r\nB\r\n");
-  EXPECT_EQ(UnlistedTestFile(record, Task(), work_.Path()), "ANSWERS.ki2");
-  EXPECT_EQ(VerifiedRunHost(Task(), work_.Path()), "");
-  ::unlink((work_ / "ANSWERS.ki2").c_str());
-  EXPECT_EQ(VerifiedRunHost(Task(), work_.Path()), "lab3");
-  // A later run on this machine leaves other records.
-  WriteFile(work_ / "ANSWERS.st1", TimeRecordBytes(4, 0));
-  EXPECT_EQ(VerifiedRunHost(Task(), work_.Path()), "");
-}
-
-TEST_F(RunRecordTest, ReadRunRecordFollowsNoLink) {
-  RunRecord record = Recorded();
-  record.host = "lab3";
-  WriteFile(contest_ / "elsewhere", RunRecordBytes(record));
-  std::filesystem::create_symlink(contest_ / "elsewhere", work_ / "ANSWERS.run");
-  std::string why;
-  EXPECT_FALSE(ReadRunRecord(work_ / "ANSWERS.run", why));
-  EXPECT_EQ(VerifiedRunHost(Task(), work_.Path()), "");
-  EXPECT_TRUE(ReadRunRecord(contest_ / "elsewhere", why)) << why;
+  std::filesystem::create_symlink(work / "T.run2", work / "T.run1");
+  EXPECT_FALSE(ReadRunRecord(work.Path(), task, 1));
+  ::mkfifo((work / "T.run3").c_str(), 0644);
+  EXPECT_FALSE(ReadRunRecord(work.Path(), task, 3));
+  // Never written through what lies at its name.
+  EXPECT_FALSE(WriteRunRecord(work.Path(), task, TestRun{1, 1, 0, "", run.sandbox}, why));
 }
 
 }  // namespace

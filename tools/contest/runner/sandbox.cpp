@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,16 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_write.h"
+#include "tools/contest/files/lock_file.h"
+#include "tools/contest/files/tree_removal.h"
+#include "tools/contest/runner/box_disk.h"
+#include "tools/contest/runner/box_group.h"
+#include "tools/contest/runner/box_init.h"
+#include "tools/contest/runner/syscall_filter.h"
 #include "tools/process/process.h"
 
 namespace contest {
@@ -28,91 +34,58 @@ constexpr unsigned kUserBase = 1900000000;
 constexpr unsigned kUsers = 4096;
 constexpr const char* kUserLocks = "/run/contest-sandbox-users";
 
+// Of /etc only what compilers and programs read: the dynamic loader's cache and configuration,
+// the links of alternatives (cc, fpc), Free Pascal's configuration, the users' names and the
+// time zone. A jury's other files there (shadow, keys, credentials) are not in the box,
+// whatever groups a runner that is no root cannot drop.
+constexpr const char* kEtcFiles[] = {"ld.so.cache",  "ld.so.conf",    "ld.so.conf.d",
+                                     "alternatives", "fpc.cfg",       "passwd",
+                                     "group",        "nsswitch.conf", "localtime"};
+
+// Where the box's first process is seen inside the box: out of the program's writable /box.
+constexpr const char* kBoxInitInside = "/.box-init";
+
+// The box's first process: beside the tool in a build, in libexec/grading where installed.
+const std::string& BoxInitPath() {
+  static const std::string path = [] {
+    std::error_code error;
+    const fs::path tool = fs::read_symlink("/proc/self/exe", error).parent_path();
+    for (const fs::path& candidate :
+         {tool / kBoxInitName, tool / ".." / "libexec" / "grading" / kBoxInitName}) {
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+    }
+    return std::string();
+  }();
+  return path;
+}
+
+// The report of the box's first process, a line at most, once the box has ended.
+std::string ReadReport(int fd) {
+  char line[64];
+  const ssize_t got = ::read(fd, line, sizeof line);
+  return got > 0 ? std::string(line, static_cast<std::size_t>(got)) : std::string();
+}
+
 // Enough to tell why bubblewrap refused; more is read and dropped.
 constexpr std::size_t kErrorsKept = 4096;
 
-std::atomic<unsigned> cgroups_made{0};
+// The slot of the probe that tells whether the sandbox works, apart from every real slot.
+constexpr int kProbeSlot = 1000000;
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool WriteSmallFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
-
-// The value after "oom_kill " in a cgroup's event list, 0 when absent.
-long OomKills(const std::string& events) {
-  std::istringstream lines(events);
-  std::string key;
-  long value = 0;
-  while (lines >> key >> value) {
-    if (key == "oom_kill") return value;
-  }
-  return 0;
-}
-
-// A memory cgroup of its own for one run: version 1 (the memory hierarchy) or version 2 (the
-// unified hierarchy, where the root hands the memory controller down).
-class MemoryGroup {
- public:
-  static std::unique_ptr<MemoryGroup> Make(std::uint64_t limit) {
-    const std::string name = "contest-run-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(cgroups_made.fetch_add(1));
-    if (::access("/sys/fs/cgroup/memory/memory.limit_in_bytes", W_OK) == 0 ||
-        ::access("/sys/fs/cgroup/memory/cgroup.procs", W_OK) == 0) {
-      auto group = std::make_unique<MemoryGroup>("/sys/fs/cgroup/memory/" + name, 1);
-      if (group->Limit("memory.limit_in_bytes", limit)) {
-        group->Limit("memory.memsw.limit_in_bytes", limit);  // absent without swap accounting
-        return group;
-      }
-    } else if (ReadSmallFile("/sys/fs/cgroup/cgroup.subtree_control").find("memory") !=
-               std::string::npos) {
-      auto group = std::make_unique<MemoryGroup>("/sys/fs/cgroup/" + name, 2);
-      if (group->Limit("memory.max", limit) && group->Limit("memory.swap.max", 0)) return group;
-    }
-    return nullptr;
-  }
-
-  MemoryGroup(std::string path, int version) : path_(std::move(path)), version_(version) {
-    made_ = ::mkdir(path_.c_str(), 0755) == 0;
-  }
-  ~MemoryGroup() {
-    if (made_) ::rmdir(path_.c_str());
-  }
-
-  const std::string& path() const { return path_; }
-  bool LimitReached() const {
-    return OomKills(ReadSmallFile(path_ +
-                                  (version_ == 1 ? "/memory.oom_control" : "/memory.events"))) > 0;
-  }
-
- private:
-  bool Limit(const char* file, std::uint64_t value) {
-    return made_ && WriteSmallFile(path_ + "/" + file, std::to_string(value));
-  }
-
-  std::string path_;
-  int version_;
-  bool made_ = false;
-};
-
-bool CgroupsUsable() {
-  static const bool usable = MemoryGroup::Make(64ull << 20) != nullptr;
-  return usable;
+// Whether control groups for a box can be made here; asked once.
+bool BoxGroupsWork() {
+  static const bool work = [] {
+    std::string ignored;
+    return BoxGroup::Make(kProbeSlot + 1, ignored) != nullptr;
+  }();
+  return work;
 }
 
 // The system's directories, read-only; on merged systems /bin and the like are links into
 // /usr, and are made as links.
-void AddSystemDirectories(std::vector<std::string>& arguments) {
-  for (const char* dir : {"/usr", "/etc"})
-    arguments.insert(arguments.end(), {"--ro-bind", dir, dir});
+void AddSystemDirectories(const std::string& etc, std::vector<std::string>& arguments) {
+  // One mount each: bubblewrap reads the mount table anew after every one.
+  arguments.insert(arguments.end(), {"--ro-bind", "/usr", "/usr", "--ro-bind", etc, "/etc"});
   for (const char* dir : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(dir, error);
@@ -143,35 +116,63 @@ std::optional<long> ChildPid(const std::string& status) {
   if (at == std::string::npos) return std::nullopt;
   at += kKey.size();
   while (at < status.size() && status[at] == ' ') ++at;
-  long pid = 0;
-  std::size_t digits = 0;
-  for (; at < status.size() && status[at] >= '0' && status[at] <= '9' && digits < 9; ++at) {
-    pid = pid * 10 + (status[at] - '0');
-    ++digits;
-  }
-  if (digits == 0 || pid <= 1) return std::nullopt;
-  return pid;
+  const std::string_view window = std::string_view(status).substr(at, 9);  // at most 9 digits
+  const std::optional<std::uint64_t> pid =
+      ParseDecimal(window.substr(0, window.find_first_not_of("0123456789")));
+  if (!pid || *pid <= 1) return std::nullopt;
+  return static_cast<long>(*pid);
 }
 
-// bubblewrap's command line for `run`, reporting on `status_fd`. The program is the
+// bubblewrap's command line for `run`: the box's first process starts the program under the
+// filter and reports its end. The program is the
 // namespace's first process: bubblewrap's own first process would reap the program without its
 // CPU time reaching the wait for bubblewrap.
-std::vector<std::string> BwrapArguments(const SandboxRun& run, int status_fd) {
+// The descriptors bubblewrap and the box's first process are handed.
+struct BoxDescriptors {
+  int status;  // bubblewrap's reports
+  int filter;  // the compiled system call filter
+  int end;     // the box's first process's report of how the program ended
+};
+
+std::vector<std::string> BwrapArguments(const SandboxRun& run, const std::string& etc,
+                                        const BoxDescriptors& fds) {
   std::vector<std::string> arguments = {
       "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
       "box"};
-  AddSystemDirectories(arguments);
-  arguments.insert(arguments.end(),
-                   {"--proc", "/proc", "--dev", "/dev", "--bind", run.box, kBoxPath, "--chdir",
-                    kBoxPath, "--json-status-fd", std::to_string(status_fd), "--"});
+  AddSystemDirectories(etc, arguments);
+  arguments.insert(arguments.end(), {"--proc",
+                                     "/proc",
+                                     "--dev",
+                                     "/dev",
+                                     "--size",
+                                     std::to_string(run.limits[Limit::kDisk]),
+                                     "--tmpfs",
+                                     "/dev/shm",
+                                     "--bind",
+                                     run.box,
+                                     kBoxPath,
+                                     "--chdir",
+                                     kBoxPath,
+                                     "--ro-bind",
+                                     BoxInitPath(),
+                                     kBoxInitInside,
+                                     "--json-status-fd",
+                                     std::to_string(fds.status),
+                                     "--",
+                                     kBoxInitInside,
+                                     std::to_string(fds.end),
+                                     std::to_string(fds.filter),
+                                     "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
   return arguments;
 }
 
-// bubblewrap started for `run` with its files and core, keeping `status_fd` open.
-process::Launch BwrapLaunch(const SandboxRun& run, int status_fd) {
+// bubblewrap started for `run` with its files and core, keeping `status_fd` and `filter_fd`
+// open.
+process::Launch BwrapLaunch(const SandboxRun& run, const std::string& etc,
+                            const BoxDescriptors& fds) {
   process::Launch launch;
-  launch.argv = BwrapArguments(run, status_fd);
+  launch.argv = BwrapArguments(run, etc, fds);
   launch.search_path = true;
   launch.environment = run.environment;
   launch.input_file = run.input_file;
@@ -180,7 +181,7 @@ process::Launch BwrapLaunch(const SandboxRun& run, int status_fd) {
   launch.errors = run.errors_to_output ? process::Sink::kSameAsOutput : process::Sink::kCapture;
   launch.capture_limit = kErrorsKept;
   launch.cpu = run.cpu;
-  launch.inherited_descriptors = {status_fd};
+  launch.inherited_descriptors = {fds.status, fds.filter, fds.end};
   return launch;
 }
 
@@ -217,29 +218,44 @@ void RunAsSlotUser(process::Launch& launch, unsigned user, BwrapStatus& status) 
   };
 }
 
-// The launch held to every limit of the table; the memory cgroup that holds it, where one
-// could be made.
-std::unique_ptr<MemoryGroup> HoldToLimits(const SandboxLimits& limits, process::Launch& launch) {
-  std::unique_ptr<MemoryGroup> memory;
+// The launch held to every limit of the table: by the box's control group where the slot has
+// one, else by each process's resource limits. The group's limits are set before the run.
+bool HoldToLimits(const SandboxLimits& limits, BoxGroup* group, std::optional<int> cpu,
+                  process::Launch& launch, std::string& why) {
+  BoxGroupLimits grouped{.memory_bytes = 0, .processes = 0, .cpu = cpu};
   for (const LimitRow& row : LimitRows()) {
     const std::uint64_t value = limits[row.limit];
-    switch (row.hold) {
-      case Hold::kWallClock:
-        launch.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(value));
-        break;
-      case Hold::kMemory:
-        if (CgroupsUsable()) memory = MemoryGroup::Make(value);
-        if (memory) {
-          launch.cgroup = memory->path();
-          break;
-        }
-        [[fallthrough]];
-      case Hold::kResource:
-        launch.limits.push_back({row.resource.id, static_cast<rlim_t>(value)});
-        break;
+    if (row.hold == Hold::kBoxDisk) continue;  // the box itself, made by NewBox
+    if (row.hold == Hold::kWallClock) {
+      launch.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(value));
+    } else if (row.hold == Hold::kResource || group == nullptr) {
+      launch.limits.push_back({row.resource.id, static_cast<rlim_t>(value)});
+    } else if (row.limit == Limit::kMemory) {
+      grouped.memory_bytes = value;
+    } else if (row.limit == Limit::kProcesses) {
+      grouped.processes = static_cast<int>(value);
+    } else if (row.limit == Limit::kCpuTime) {
+      // Every process of the box counts, whether or not anyone waits for it.
+      const std::int64_t allowed = static_cast<std::int64_t>(value) * 1000000;
+      launch.over_limit = [group, allowed] { return group->CpuMicroseconds() > allowed; };
     }
   }
-  return memory;
+  if (group == nullptr) return true;
+  launch.cgroups = group->directories();
+  return group->Arm(grouped, why);
+}
+
+// Stops the run, as over a limit, once the file at `path` has `cap` bytes: the program is the
+// first process of its namespace, where the kernel's SIGXFSZ is ignored, so its writes fail
+// there and it would otherwise spin on until the CPU limit.
+void WatchOutput(const std::string& path, std::uint64_t cap, process::Launch& launch) {
+  launch.over_limit = [path, cap, before = std::move(launch.over_limit)] {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= cap) {
+      return true;
+    }
+    return before && before();
+  };
 }
 
 // Why bubblewrap did not start the program: its own words, else its exit code.
@@ -249,8 +265,14 @@ std::string BwrapRefusal(const process::Result& result) {
   return words.empty() ? "bwrap exited with " + std::to_string(result.exit_code) : words;
 }
 
+// The program's end as the box's first process saw it.
+void SetProgramEnd(const ProgramEnd& end, SandboxOutcome& outcome) {
+  outcome.end = end.signalled ? SandboxOutcome::End::kSignalled : SandboxOutcome::End::kExited;
+  (end.signalled ? outcome.signal : outcome.exit_code) = end.value;
+}
+
 // The program's end from bubblewrap's exit code, which passes on a signal that ended the
-// program as 128 + its number.
+// program as 128 + its number: where the box's first process could not tell.
 void SetProgramEnd(int exit_code, SandboxOutcome& outcome) {
   if (exit_code > 128 && exit_code < 128 + 65) {
     outcome.end = SandboxOutcome::End::kSignalled;
@@ -261,12 +283,17 @@ void SetProgramEnd(int exit_code, SandboxOutcome& outcome) {
   }
 }
 
-// How the run ended, from bubblewrap's end, whether it had started the program, and the
-// memory cgroup's count of its kills.
-SandboxOutcome Outcome(const process::Result& result, bool started, const MemoryGroup* memory) {
+// How the run ended, from bubblewrap's end, whether it had started the program, and what the
+// box's control group counted, where there is one.
+SandboxOutcome Outcome(const process::Result& result, bool started,
+                       const std::optional<ProgramEnd>& program_end, const BoxGroup* group) {
   SandboxOutcome outcome;
-  outcome.cpu_microseconds = result.cpu_microseconds;
-  if (memory != nullptr) outcome.memory_limit_reached = memory->LimitReached();
+  outcome.cpu_microseconds = group != nullptr ? group->CpuMicroseconds() : result.cpu_microseconds;
+  outcome.wall_microseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(result.wall).count();
+  outcome.peak_memory_kib =
+      group != nullptr ? group->PeakMemoryBytes() / 1024 : result.peak_rss_kib;
+  if (group != nullptr) outcome.memory_limit_reached = group->MemoryLimitReached();
   switch (result.end) {
     case process::Result::End::kNotStarted:
       outcome.failure =
@@ -274,6 +301,10 @@ SandboxOutcome Outcome(const process::Result& result, bool started, const Memory
       return outcome;
     case process::Result::End::kTimedOut:
       outcome.end = SandboxOutcome::End::kWallClock;
+      return outcome;
+    case process::Result::End::kOverLimit:  // the box's CPU time passed its limit
+      outcome.end = SandboxOutcome::End::kSignalled;
+      outcome.signal = SIGKILL;
       return outcome;
     case process::Result::End::kSignalled:
     case process::Result::End::kStopped:
@@ -283,7 +314,9 @@ SandboxOutcome Outcome(const process::Result& result, bool started, const Memory
     case process::Result::End::kExited:
       break;
   }
-  if (started) {
+  if (started && program_end) {
+    SetProgramEnd(*program_end, outcome);
+  } else if (started) {
     SetProgramEnd(result.exit_code, outcome);
   } else {
     outcome.failure = BwrapRefusal(result);
@@ -291,14 +324,100 @@ SandboxOutcome Outcome(const process::Result& result, bool started, const Memory
   return outcome;
 }
 
+struct CompiledFilter {
+  std::optional<std::string> program;
+  std::string why;  // when there is none
+};
+
+CompiledFilter Compile(ChildProcesses children) {
+  CompiledFilter filter;
+  filter.program = CompileSyscallFilter(children, filter.why);
+  return filter;
+}
+
+// A descriptor from which bubblewrap reads the compiled system call filter: a pipe that holds
+// the whole program, its writing end closed. Each mode's filter is compiled once.
+process::Descriptor FilterDescriptor(ChildProcesses children, std::string& why) {
+  static const CompiledFilter filters[] = {Compile(ChildProcesses::kAllowed),
+                                           Compile(ChildProcesses::kRefused)};
+  const CompiledFilter& filter = filters[children == ChildProcesses::kRefused ? 1 : 0];
+  if (!filter.program) {
+    why = filter.why;
+    return {};
+  }
+  process::Pipe pipe;
+  if (!pipe.Open()) {
+    why = std::string("pipe: ") + std::strerror(errno);
+    return {};
+  }
+  // A filter is a few hundred bytes, far below what a pipe holds, so the write never blocks.
+  if (const int error = WriteAll(pipe.write.get(), *filter.program)) {
+    why = std::string("cannot hand the system call filter over: ") + std::strerror(error);
+    return {};
+  }
+  return std::move(pipe.read);
+}
+
 }  // namespace
 
+std::vector<std::string> BoxEnvironment() {
+  const std::string box = kBoxPath;
+  return {"PATH=/usr/bin:/bin", "HOME=" + box, "TMPDIR=" + box, "LC_ALL=C"};
+}
+
+bool MakeBoxEtc(const std::string& root, std::string& why) {
+  const fs::path etc = fs::path(root) / "etc";
+  std::error_code error;
+  fs::create_directory(etc, error);
+  for (const char* name : kEtcFiles) {
+    const fs::path from = fs::path("/etc") / name;
+    const fs::file_status status = fs::status(from, error);
+    if (error) continue;  // not on this machine
+    if (std::string_view(name) == "alternatives") {
+      // Links, most of them into /usr: copied as links.
+      fs::copy(from, etc / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+               error);
+    } else if (fs::is_directory(status)) {
+      fs::copy(from, etc / name, fs::copy_options::recursive, error);
+    } else {
+      fs::copy_file(from, etc / name, error);  // what a link names, as a file of its own
+    }
+    if (error) {
+      why = "cannot copy " + from.string() + " for the boxes: " + error.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string SandboxGuarantees() {
+  std::string why;
+  const std::unique_ptr<BoxGroup> group = BoxGroup::Make(kProbeSlot + 2, why);
+  std::string said =
+      group != nullptr
+          ? std::string(
+                "each box counted as one unit: the CPU time, memory and processes of all "
+                "its processes together (") +
+                group->mechanism() + "), and the box kept to its core"
+          : "each process counted on its own, since no control group can be made here (" + why +
+                "): programs may start threads but no child processes; run as root, or in a "
+                "delegated cgroup v2, to count each box as one unit";
+  said += ::geteuid() == 0 ? "; a file system of its own per box (tmpfs)"
+                           : "; a plain directory per box, each file under the output limit";
+  said += "; system calls filtered (seccomp); an empty keyring per box; ";
+  said += ::geteuid() == 0 ? "a user of its own per slot, without groups"
+                           : "the jury's user, with only the system's files of /etc in the box";
+  return said;
+}
+
 const char* MemoryLimitKind() {
-  return CgroupsUsable() ? "cgroup" : "address space";
+  return BoxGroupsWork() ? "cgroup" : "address space";
 }
 
 SandboxSlot::SandboxSlot(std::string root, int index)
     : root_(std::move(root)), index_(index), user_(::geteuid()) {
+  std::string ignored;  // without a group, each process's resource limits hold the box
+  group_ = BoxGroup::Make(index_, ignored);
   if (user_ != 0) return;
   // A user id of its own, locked for as long as this process lives, so that two runners on
   // one machine (GNU parallel starts several) never share one. The locks lie where only root
@@ -306,22 +425,15 @@ SandboxSlot::SandboxSlot(std::string root, int index)
   ::mkdir(kUserLocks, 0755);
   for (unsigned id = 0; id < kUsers; ++id) {
     const std::string lock = std::string(kUserLocks) + "/" + std::to_string(kUserBase + id);
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    user_lock_ = TryLock(lock);
+    if (user_lock_.is_open()) {
       user_ = kUserBase + id;
-      user_lock_ = fd;
       return;
     }
-    ::close(fd);
   }
 }
 
-SandboxSlot::~SandboxSlot() {
-  if (user_lock_ >= 0) ::close(user_lock_);
-}
-
-std::string SandboxSlot::NewBox(std::string& why) {
+std::string SandboxSlot::NewBox(std::uint64_t disk_bytes, std::string& why) {
   const std::string box = root_ + "/box-" + std::to_string(index_) + "-" + std::to_string(boxes_++);
   if (user_ == 0) {
     why = "no sandbox user is free (all are locked in " + std::string(kUserLocks) + ")";
@@ -332,30 +444,58 @@ std::string SandboxSlot::NewBox(std::string& why) {
     why = "cannot make " + box + ": " + std::strerror(errno);
     return {};
   }
+  if (::geteuid() == 0 && !MountBoxDisk(box, disk_bytes, user_, why)) {
+    ::rmdir(box.c_str());
+    return {};
+  }
   return box;
 }
 
-void SandboxSlot::RemoveBox(const std::string& box) {
-  std::error_code ignored;
-  fs::remove_all(box, ignored);
+bool SandboxSlot::RemoveBox(const std::string& box, std::string& why) {
+  if (::geteuid() == 0) UnmountBoxDisk(box);
+  return RemoveTree(box, why);
 }
 
 SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
-  int status_pipe[2];
-  if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
-    SandboxOutcome outcome;
+  SandboxOutcome outcome;
+  if (BoxInitPath().empty()) {
+    outcome.failure = std::string(kBoxInitName) +
+                      ", the first process of every box, is not "
+                      "installed beside the contest tool";
+    return outcome;
+  }
+  process::Descriptor filter = FilterDescriptor(run.children, outcome.failure);
+  if (!filter.is_open()) return outcome;
+  process::Pipe status_pipe;
+  process::Pipe end_pipe;
+  if (!status_pipe.Open() || !end_pipe.Open()) {
     outcome.failure = std::string("pipe: ") + std::strerror(errno);
     return outcome;
   }
-  BwrapStatus status(status_pipe[0]);
-  process::Launch launch = BwrapLaunch(run, status_pipe[1]);
+  BwrapStatus status(status_pipe.read.get());
+  process::Launch launch = BwrapLaunch(
+      run, root_ + "/etc", {status_pipe.write.get(), filter.get(), end_pipe.write.get()});
+  launch.new_session_keyring = true;
   if (::geteuid() == 0) RunAsSlotUser(launch, user_, status);
-  const std::unique_ptr<MemoryGroup> memory = HoldToLimits(run.limits, launch);
-  const process::Result result = process::RunProcess(launch);
-  ::close(status_pipe[1]);
+  process::Result result;
+  if (HoldToLimits(run.limits, group_.get(), run.cpu, launch, outcome.failure)) {
+    if (!run.watched_output.empty()) {
+      WatchOutput(run.watched_output, run.limits[Limit::kOutput], launch);
+    }
+    result = process::RunProcess(launch);
+  }
+  filter.Close();
+  status_pipe.write.Close();
+  end_pipe.write.Close();
   status.ReadAvailable();
-  ::close(status_pipe[0]);
-  return Outcome(result, status.Program().has_value(), memory.get());
+  const std::optional<ProgramEnd> program_end = ParseProgramEnd(ReadReport(end_pipe.read.get()));
+  if (!outcome.failure.empty()) return outcome;
+  // The program's namespace is gone with it; what was still dying is gone before the count.
+  if (group_ && !group_->KillAll()) {
+    outcome.failure = "processes of the box outlived it";
+    return outcome;
+  }
+  return Outcome(result, status.Program().has_value(), program_end, group_.get());
 }
 
 bool SandboxWorks(std::string& why) {
@@ -366,14 +506,14 @@ bool SandboxWorks(std::string& why) {
   }
   ::chmod(pattern, 0711);
   bool works = false;
-  {
-    SandboxSlot slot(pattern, 0);
-    const std::string box = slot.NewBox(why);
+  if (MakeBoxEtc(pattern, why)) {
+    SandboxSlot slot(pattern, kProbeSlot);
+    const std::string box = slot.NewBox(1 << 20, why);
     if (!box.empty()) {
       SandboxRun run;
       run.box = box;
       run.command = {"/bin/sh", "-c", "exit 0"};
-      run.environment = {"PATH=/usr/bin:/bin"};
+      run.environment = BoxEnvironment();
       run.limits = ProgramLimits(DefaultRunLimits(), 0);
       SandboxOutcome outcome = slot.Run(run);
       works = outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0;
@@ -382,10 +522,12 @@ bool SandboxWorks(std::string& why) {
                   ? outcome.failure
                   : "a trivial program did not end normally in it";
       }
+      std::string left;
+      slot.RemoveBox(box, left);
     }
   }
-  std::error_code ignored;
-  fs::remove_all(pattern, ignored);
+  std::string ignored;
+  RemoveTree(pattern, ignored);
   return works;
 }
 

@@ -1,9 +1,7 @@
 #include "tools/contest/runner/sandbox_pool.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +9,20 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/lock_file.h"
+#include "tools/contest/files/tree_removal.h"
+#include "tools/contest/runner/box_disk.h"
+#include "tools/contest/runner/box_group.h"
 
 namespace contest {
 
 SandboxPool::SandboxPool(int workers) {
+  // What a runner that was killed left behind goes first: it would hold memory and names.
+  RemoveStaleBoxGroups();
+  RemoveStaleBoxDisks();
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
@@ -29,6 +37,11 @@ SandboxPool::SandboxPool(int workers) {
   // Traversable, not listable: each slot's user reaches its own box by its name only.
   if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0711) != 0) {
     failure_ = "cannot make a directory for the sandboxes: " + std::string(std::strerror(errno));
+    return;
+  }
+  if (!MakeBoxEtc(pattern, failure_)) {
+    std::string ignored;
+    RemoveTree(pattern, ignored);
     return;
   }
   root_ = pattern;
@@ -49,37 +62,28 @@ void SandboxPool::LockCores(int wanted) {
   std::vector<int> taken;
   for (int cpu : cpus_) {
     if (static_cast<int>(taken.size()) == wanted) break;
-    const int fd = ::open((dir + "/" + std::to_string(cpu)).c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      taken.push_back(cpu);
-      core_locks_.push_back(fd);
-    } else {
-      ::close(fd);
-    }
+    process::Descriptor lock = TryLock(InDirectory(dir, std::to_string(cpu)));
+    if (!lock.is_open()) continue;
+    taken.push_back(cpu);
+    core_locks_.push_back(std::move(lock));
   }
   if (taken.empty()) {
     const int cpu = cpus_[static_cast<std::size_t>(::getpid()) % cpus_.size()];
-    const int fd = ::open((dir + "/" + std::to_string(cpu)).c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    if (fd >= 0) core_locks_.push_back(fd);
+    process::Descriptor lock = WaitForLock(InDirectory(dir, std::to_string(cpu)));
+    if (lock.is_open()) core_locks_.push_back(std::move(lock));
     taken.push_back(cpu);
   }
   cpus_ = taken;
 }
 
 SandboxPool::~SandboxPool() {
-  for (int fd : core_locks_) ::close(fd);
+  core_locks_.clear();  // the cores are other runners' again while the boxes go
   if (root_.empty()) return;
   // After an interrupt the last sandboxes' processes may still be dying, and writing, for a
   // moment after their supervisor was killed: what they add then is removed on a retry.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-    if (!error && !std::filesystem::exists(root_, error)) return;
+    std::string why;
+    if (RemoveTree(root_, why)) return;
     ::usleep(20000);
   }
 }

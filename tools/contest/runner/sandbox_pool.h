@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/contest/runner/sandbox.h"
+#include "tools/process/descriptor.h"
 
 namespace contest {
 
@@ -51,7 +52,7 @@ class SandboxPool {
 
   std::string root_;
   std::string failure_;
-  std::vector<int> core_locks_;
+  std::vector<process::Descriptor> core_locks_;
   std::vector<std::unique_ptr<SandboxSlot>> slots_;
   std::vector<int> cpus_;
   std::vector<int> free_;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,21 +29,23 @@
 #include "testlib/real6.h"
 #include "testlib/time_text.h"
 #include "tests/support/shown_bytes.h"
+#include "tools/contest/files/error_words.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/time_record.h"
+#include "tools/contest/runner/work_lock.h"
 #include "tools/contest/test_support.h"
 #include "tools/process/process.h"
 
 namespace contest {
 namespace {
 
+using fixtures::Exists;
+using fixtures::ReadFile;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 using test_support::Shown;
-using testing::Exists;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::ToolRun;
-using testing::WriteFile;
 
 constexpr const char* kRight = "HELYES";
 constexpr const char* kWrongFirst = "HIBA: Az 1-edik v\xA0lasz nem helyes";
@@ -54,6 +60,24 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   }
   return text;
 }
+
+// A run's standard output with the wall time of its summary line, which no two runs share, as
+// "T": "Ran 3 tests in T s: 3 normal exit.".
+std::string WithoutWallTime(const std::string& out) {
+  static const std::regex wall_time("(\n|^)(Ran [0-9]+ tests? in )[0-9]+\\.[0-9] s");
+  return std::regex_replace(out, wall_time, "$1$2T s");
+}
+
+// What contest run says first on standard error: the sandbox's guarantees on this machine.
+std::string SandboxLine() {
+  return "contest run: the sandbox: " + SandboxGuarantees() + "\n";
+}
+
+// How a build of one source that was built ends.
+constexpr const char* kBuiltOne = "Built 1 source, 0 failed, 0 skipped.\n";
+
+// A user id that no person or service has, for a jury without root.
+constexpr uid_t kUnusedUid = 1899999999;
 
 // A marker that no other test's process carries: this test process's id.
 std::string Marker() {
@@ -98,6 +122,15 @@ std::size_t BoxesIn(const std::string& boxes) {
   return count;
 }
 
+// The names in `dir`.
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 struct Record {
   std::int32_t ticks = 0;
   std::int32_t status = 0;
@@ -132,7 +165,7 @@ std::string GradeFile(int points, const std::string& message, const Record& reco
 // A contest of one task, ANSWERS (the answers checker), with a time limit of 1 s and one test
 // that asks for the answers A and B; a margin of 0.5 s gives a CPU limit of 2 s, and the wall
 // clock stops a run at 3 s.
-class SandboxContest : public ::testing::Test {
+class SandboxContest : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
@@ -146,7 +179,7 @@ class SandboxContest : public ::testing::Test {
     WriteFile(contest_ + "/ANSWERS.be1", "two answers\r\n2\r\n");
     WriteFile(contest_ + "/ANSWERS.ki1", "A\r\nB\r\n");
     WriteFile(contest_ + "/run.conf", "time-margin = 0.5\nwall-factor = 1.5\noutput = 1M\n");
-    std::filesystem::create_symlink(testing::CheckerPath("answers"), contest_ + "/ANSWERS");
+    std::filesystem::create_symlink(fixtures::CheckerPath("answers"), contest_ + "/ANSWERS");
   }
 
   // Builds `source` as `file` in `work`; returns the build's run.
@@ -222,7 +255,17 @@ struct ProgramCase {
   const char* io;      // --io value
   int points;
   const char* message;
-  enum class Status { kNormal, kTimeLimit, kMemory, kOutput, kSignal11, kExit3, kExit128 } status;
+  enum class Status {
+    kNormal,
+    kTimeLimit,
+    kMemory,
+    kOutput,
+    kSignal11,
+    kExit3,
+    kExit128,
+    kExit137,
+    kExit153,
+  } status;
   const char* gone;  // after the run no process carries this text (@MARK@ filled in)
 };
 
@@ -252,6 +295,17 @@ const ProgramCase kPrograms[] = {
      "  if (!p) return 3;\n  memset(p, 1, n);\n  puts(\"A\"); puts(\"B\");\n  return p[n / 2] - "
      "1;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kMemory, nullptr},
+    // /dev/shm is memory of no process's own: it holds no more than the disk limit, and the
+    // program's answers say whether a gibibyte went in.
+    {"HoldsAGibibyteInDevShm", "ANSWERS.c",
+     "#include <stdio.h>\n#include <string.h>\n"
+     "int main(void) {\n  static char block[1 << 20];\n  memset(block, 1, sizeof block);\n"
+     "  int held = 0;\n  for (; held < 1024; ++held) {\n    char name[32];\n"
+     "    sprintf(name, \"/dev/shm/held%d\", held);\n    FILE* out = fopen(name, \"w\");\n"
+     "    if (!out || fwrite(block, 1, sizeof block, out) != sizeof block || fclose(out) != 0)\n"
+     "      break;\n  }\n"
+     "  if (held < 1024) { puts(\"A\"); puts(\"B\"); } else puts(\"held\");\n  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"OneGibibyteOfOutput", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  static char block[1 << 20];\n"
      "  for (int i = 0; i < 1024; ++i) fwrite(block, 1, sizeof block, stdout);\n  return 0;\n}\n",
@@ -264,6 +318,14 @@ const ProgramCase kPrograms[] = {
      "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
      "  for (long n = 4; n < (1 << 20) + 1; ++n) putchar('\\n');\n  return 0;\n}\n",
      "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    // Its writes fail at the limit and it writes on until the CPU limit stops it: it exceeded
+    // the output limit, not the time limit.
+    {"EndlessOutput", "ANSWERS.c", "#include <stdio.h>\nint main(void) { for (;;) puts(\"A\"); }\n",
+     "stdin", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
+    {"EndlessOutputIntoItsFile", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) {\n  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
+     "  for (;;) fputs(\"A\\n\", out);\n}\n",
+     "files", 0, kNoOutput, ProgramCase::Status::kOutput, nullptr},
     {"ReadsTheJurysFileByItsPath", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* f = fopen(\"@CONTEST@/ANSWERS.ki1\", \"r\");\n"
      "  if (!f) { puts(\"none\"); return 0; }\n"
@@ -275,6 +337,49 @@ const ProgramCase kPrograms[] = {
      "  if (!f) { puts(\"none\"); return 0; }\n"
      "  for (int c; (c = getc(f)) != EOF;) putchar(c);\n  return 0;\n}\n",
      "stdin", 0, kWrongFirst, ProgramCase::Status::kNormal, nullptr},
+    // Three children nobody waits for, each under the limit, 2.7 s of CPU together: the box's
+    // time is theirs, over the 2 s CPU limit.
+    {"WorksInChildrenNobodyWaitsFor", "ANSWERS.c",
+     "#include <signal.h>\n#include <stdio.h>\n#include <sys/prctl.h>\n#include <time.h>\n"
+     "#include <unistd.h>\n"
+     "static double Cpu(void) {\n  struct timespec t;\n"
+     "  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);\n  return t.tv_sec + t.tv_nsec / 1e9;\n}\n"
+     "int main(void) {\n  signal(SIGCHLD, SIG_IGN);\n  int done[2];\n  pipe(done);\n"
+     "  for (int i = 0; i < 3; ++i) {\n    if (fork() == 0) {\n"
+     "      prctl(PR_SET_NAME, \"kid@MARK@\");\n      close(done[0]);\n"
+     "      while (Cpu() < 0.9) {\n      }\n      _exit(0);\n    }\n  }\n"
+     "  close(done[1]);\n  char c;\n  read(done[0], &c, 1);\n"
+     "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n",
+     "stdin", 0, kTimeLimit, ProgramCase::Status::kTimeLimit, "kid@MARK@"},
+    // 200 files of 1 MiB, each at the output limit, more than the box's 128 MiB together: the
+    // writes fail once the box is full, and the program's answers say whether they did.
+    {"FillsTheDiskWithManyFiles", "ANSWERS.c",
+     "#include <stdio.h>\n#include <string.h>\n"
+     "int main(void) {\n  static char block[1 << 20];\n  memset(block, 1, sizeof block);\n"
+     "  long written = 0;\n"
+     "  for (int f = 0; f < 200; ++f) {\n    char name[16];\n    sprintf(name, \"f%d\", f);\n"
+     "    FILE* out = fopen(name, \"w\");\n    if (!out) break;\n"
+     "    written += fwrite(block, 1, sizeof block, out);\n"
+     "    if (fclose(out) != 0) break;\n  }\n"
+     "  if (written < (200L << 20)) { puts(\"A\"); puts(\"B\"); } else puts(\"all\");\n"
+     "  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
+    // Every call that reaches the kernel's wider surface fails: only then are the answers right.
+    {"TriesTheKernelSurface", "ANSWERS.c",
+     "#define _GNU_SOURCE\n#include <sched.h>\n#include <stdio.h>\n#include <sys/mount.h>\n"
+     "#include <sys/ptrace.h>\n#include <sys/syscall.h>\n#include <unistd.h>\n"
+     "int main(void) {\n  int opened = 0;\n"
+     "  opened += unshare(CLONE_NEWUSER) == 0;\n  opened += unshare(CLONE_NEWNET) == 0;\n"
+     "  opened += mount(\"none\", \"/box\", \"tmpfs\", 0, 0) == 0;\n"
+     "  opened += syscall(SYS_io_uring_setup, 1, (void*)0) >= 0;\n"
+     "  opened += syscall(SYS_keyctl, 0, -3, 0) >= 0;\n"
+     "  opened += syscall(SYS_bpf, 0, (void*)0, 0) >= 0;\n"
+     "  opened += syscall(SYS_perf_event_open, (void*)0, 0, -1, -1, 0) >= 0;\n"
+     "  opened += ptrace(PTRACE_TRACEME, 0, 0, 0) == 0;\n"
+     "  opened += syscall(SYS_init_module, (void*)0, 0, \"\") == 0;\n"
+     "  if (opened) printf(\"%d\\n\", opened); else { puts(\"A\"); puts(\"B\"); }\n"
+     "  return 0;\n}\n",
+     "stdin", 1, kRight, ProgramCase::Status::kNormal, nullptr},
     {"ConnectsToTheHost", "ANSWERS.c",
      "#include <arpa/inet.h>\n#include <stdio.h>\n#include <sys/socket.h>\n"
      "int main(void) {\n  struct sockaddr_in to = {0};\n  to.sin_family = AF_INET;\n"
@@ -299,6 +404,14 @@ const ProgramCase kPrograms[] = {
     {"ExitCode128", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 128; }\n", "stdin", 0,
      kNoOutput, ProgramCase::Status::kExit128, nullptr},
+    // Exit codes that a shell would read as 128 + a signal are exit codes all the same: not a
+    // kill (9), not a file over the output limit (25).
+    {"ExitCode137", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 137; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit137, nullptr},
+    {"ExitCode153", "ANSWERS.c",
+     "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 153; }\n", "stdin", 0,
+     kNoOutput, ProgramCase::Status::kExit153, nullptr},
     {"ReadsAndWritesFiles", "ANSWERS.c",
      "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
      "  char line[100];\n  int n = 0;\n"
@@ -332,7 +445,7 @@ void PrintTo(const ProgramCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SandboxPrograms : public SandboxContest, public ::testing::WithParamInterface<ProgramCase> {};
+class SandboxPrograms : public SandboxContest, public testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   const ProgramCase& c = GetParam();
@@ -352,7 +465,7 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   ToolRun built = Build(c.file, source);
   ASSERT_EQ(built.exit_code, 0) << built.out << built.err
                                 << ReadFile(work_ + "/ANSWERS.compile.log");
-  EXPECT_EQ(built.out, work_ + ": " + c.file + ": built ANSWERS.exe\n");
+  EXPECT_EQ(built.out, work_ + ": " + c.file + ": built ANSWERS.exe\n" + kBuiltOne);
 
   ToolRun run = RunTool({"run", contest_, work_, "--io", c.io, "--grade", "-j", "1"}, root_.Path());
   ::close(server);
@@ -383,6 +496,9 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       break;
     case Status::kOutput:
       EXPECT_EQ(record.status, kStatusOutputLimit);
+      // Stopped at the output limit: a program that writes on is not left to spin on failing
+      // writes until the CPU limit.
+      EXPECT_LT(record.ticks, over);
       break;
     case Status::kSignal11:
       EXPECT_EQ(record.status, SignalStatus(11));
@@ -392,6 +508,12 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
       break;
     case Status::kExit128:
       EXPECT_EQ(record.status, ExitCodeStatus(128));
+      break;
+    case Status::kExit137:
+      EXPECT_EQ(record.status, ExitCodeStatus(137));
+      break;
+    case Status::kExit153:
+      EXPECT_EQ(record.status, ExitCodeStatus(153));
       break;
   }
   if (record.status != kStatusNormal) {
@@ -404,8 +526,8 @@ TEST_P(SandboxPrograms, AreRunAndGradedAsTheyBehave) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxPrograms, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -460,15 +582,16 @@ TEST_F(SandboxContest, BuildKeepsTheCompilersMessagesAndNoProgram) {
   for (const Case& c : cases) {
     ToolRun built = Build("ANSWERS.c", Replaced(c.source, "@CONTEST@", contest_));
     EXPECT_EQ(built.exit_code, 1);
-    EXPECT_EQ(built.out,
-              work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+    EXPECT_EQ(built.out, work_ + ": ANSWERS.c: does not compile, see " + work_ +
+                             "/ANSWERS.compile.log\nBuilt 0 sources, 1 failed, 0 skipped.\n");
     EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
     EXPECT_NE(ReadFile(work_ + "/ANSWERS.compile.log").find(c.said), std::string::npos)
         << ReadFile(work_ + "/ANSWERS.compile.log");
   }
   ToolRun run = RunTool({"run", contest_, work_});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, work_ + ": ANSWERS: no ANSWERS.exe, not run\n");
+  EXPECT_EQ(WithoutWallTime(run.out),
+            work_ + ": ANSWERS: no ANSWERS.exe, not run\nRan 0 tests in T s; 1 program missing.\n");
 }
 
 // Two sources of one task are refused, and neither is built; another task's source is.
@@ -479,10 +602,121 @@ TEST_F(SandboxContest, TwoSourcesOfOneTaskAreRefusedAndNeitherIsBuilt) {
   ToolRun built = RunTool({"build", "--contest", contest_, work_});
   EXPECT_EQ(built.exit_code, 1) << built.err;
   EXPECT_EQ(built.out, work_ + ": OTHER.c: built OTHER.exe\n" + work_ +
-                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n");
+                           ": ANSWERS.c and ANSWERS.cpp: one source per task, so none was built\n"
+                           "Built 1 source, 0 failed, 2 skipped.\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
   EXPECT_TRUE(Exists(work_ + "/OTHER.exe"));
+}
+
+// What looks like a source and is not built is said, with the name to give it, and the build
+// ends with what it built, what failed and what it skipped.
+TEST_F(SandboxContest, BuildSaysWhatItDidNotBuildAndWhy) {
+  WriteFile(contest_ + "/verseny.dat",
+            "2\r\nANSWERS\r\n1\r\n1\r\n1\r\n1\r\nBOXES\r\n1\r\n1\r\n1\r\n1\r\n");
+  const std::string bob = root_ / "bob";
+  const std::string carol = root_ / "carol";
+  const std::string program = "int main(void) { return 0; }\n";
+  WriteFile(work_ + "/boxes.cpp", program);
+  WriteFile(work_ + "/ANSWERS.c", program);
+  std::filesystem::create_directories(bob);
+  WriteFile(bob + "/BOXES.CPP", program);
+  WriteFile(bob + "/ANSWERS.cc", program);
+  std::filesystem::create_directories(carol + "/src");
+  WriteFile(carol + "/src/BOXES.cpp", program);
+  WriteFile(carol + "/src/answers.c", program);
+  WriteFile(carol + "/ANSWERS.py", "print(\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_, bob, carol});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(built.out,
+            work_ + ": ANSWERS.c: built ANSWERS.exe\n" + carol +
+                ": ANSWERS.py: does not compile, see " + carol + "/ANSWERS.compile.log\n" + work_ +
+                ": boxes.cpp: not built: the task is BOXES, and file names are case-sensitive; "
+                "rename it to BOXES.cpp\n" +
+                bob +
+                ": ANSWERS.cc: not built: contest build compiles .c, .cpp, .pas and .py; rename it "
+                "to ANSWERS.cpp\n" +
+                bob +
+                ": BOXES.CPP: not built: the suffix is .cpp in small letters; rename it to "
+                "BOXES.cpp\n" +
+                carol + ": src/BOXES.cpp: not built: a source in a sub-folder; move it to " +
+                carol + "/BOXES.cpp\n" + carol +
+                ": src/answers.c: not built: a source in a sub-folder; move it to " + carol +
+                "/ANSWERS.c\nBuilt 1 source, 1 failed, 5 skipped.\n");
+  for (const std::string& dir : {work_, bob, carol}) {
+    EXPECT_FALSE(Exists(dir + "/BOXES.exe")) << dir;
+    EXPECT_FALSE(Exists(dir + "/boxes.exe")) << dir;
+  }
+  EXPECT_FALSE(Exists(bob + "/ANSWERS.exe"));
+
+  // Without the contest, its tasks are not known: boxes.cpp is a source like any other.
+  ToolRun alone = RunTool({"build", work_});
+  EXPECT_EQ(alone.exit_code, 0) << alone.err;
+  EXPECT_EQ(alone.out, work_ + ": ANSWERS.c: built ANSWERS.exe\n" + work_ +
+                           ": boxes.cpp: built boxes.exe\nBuilt 2 sources, 0 failed, 0 skipped.\n");
+}
+
+// A file name cannot forge console lines, nor reach the compiler as an option.
+TEST_F(SandboxContest, SourceNamesNeitherForgeLinesNorBecomeOptions) {
+  const std::string forged = "X.c\nalice: ANSWERS.c: does not compile\nY.c";
+  WriteFile(work_ + "/" + forged, "int main(void) { return 0; }\n");
+  WriteFile(work_ + "/-v.c", "int main(void) { return 0; }\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 1) << built.err;
+  EXPECT_EQ(built.out, work_ + ": -v.c: built -v.exe\n" + work_ +
+                           ": X.c\\x0Aalice: ANSWERS.c: does not compile\\x0AY.c: a name with "
+                           "control characters, not built; rename it\n"
+                           "Built 1 source, 0 failed, 1 skipped.\n");
+  EXPECT_TRUE(Exists(work_ + "/-v.exe"));
+}
+
+// The build's own Python modules are not taken from the contestant's directory.
+TEST_F(SandboxContest, APythonSourceNamedAfterTheBuildsModuleIsNotImportedByIt) {
+  WriteFile(work_ + "/py_compile.py", "raise SystemExit('the build ran this')\n");
+  ToolRun built = RunTool({"build", "--contest", contest_, work_});
+  EXPECT_EQ(built.exit_code, 0) << built.out << built.err;
+  EXPECT_EQ(built.out, work_ + ": py_compile.py: built py_compile.exe\n" + kBuiltOne);
+}
+
+// A compile command whose program is not installed is the runner's fault, not the contestants':
+// the build stops before it compiles anything, naming it, and leaves every program as it was.
+TEST_F(SandboxContest, ACompilerThatIsNotInstalledStopsTheBuild) {
+  struct Case {
+    const char* conf;
+    const char* source;
+    const char* missing;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"compile.c = nosuchcc -O2 -o \"$PROGRAM\" \"$SOURCE\"\n", "ANSWERS.c", "nosuchcc", "c"},
+      {"compile.py = mkdir app && cp \"$SOURCE\" app/__main__.py && nosuchpython -m zipapp app "
+       "-o \"$PROGRAM\"\n",
+       "ANSWERS.py", "nosuchpython", "py"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    WriteFile(contest_ + "/run.conf", c.conf);
+    WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+    ToolRun built = Build(c.source, "int main(void) { return 0; }\n");
+    EXPECT_EQ(built.exit_code, 2);
+    EXPECT_EQ(built.out, "");
+    EXPECT_EQ(built.err, std::string("contest build: the compiler ") + c.missing + " of compile." +
+                             c.language + " is not installed here: the sandbox finds no " +
+                             c.missing +
+                             " in /usr/bin:/bin; install it (install-prerequisites --build "
+                             "installs those of the default commands) or change compile." +
+                             c.language + " in run.conf, and build again\n");
+    EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), "an earlier build's");
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.compile.log"));
+    std::filesystem::remove(work_ + "/" + c.source);
+  }
+  // A language no source is in does not stop the build.
+  WriteFile(contest_ + "/run.conf", "compile.pas = nosuchpc \"$SOURCE\"\n");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  EXPECT_EQ(built.out.substr(0, built.out.find('\n') + 1),
+            work_ + ": ANSWERS.c: built ANSWERS.exe\n");
 }
 
 // A compile command that ends with an exit code other than 0 did not build, whatever it left.
@@ -491,8 +725,8 @@ TEST_F(SandboxContest, CompileCommandThatFailsBuildsNothingEvenWithAProgramLeft)
             "compile.c = gcc -o \"$PROGRAM\" \"$SOURCE\" && echo left a program && exit 3\n");
   ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
   EXPECT_EQ(built.exit_code, 1) << built.err;
-  EXPECT_EQ(built.out,
-            work_ + ": ANSWERS.c: does not compile, see " + work_ + "/ANSWERS.compile.log\n");
+  EXPECT_EQ(built.out, work_ + ": ANSWERS.c: does not compile, see " + work_ +
+                           "/ANSWERS.compile.log\nBuilt 0 sources, 1 failed, 0 skipped.\n");
   EXPECT_FALSE(Exists(work_ + "/ANSWERS.exe"));
   EXPECT_EQ(ReadFile(work_ + "/ANSWERS.compile.log"), "left a program\n");
 }
@@ -522,14 +756,99 @@ TEST_F(SandboxContest, InterruptedRunLeavesNoBoxesAndNoMixOfRuns) {
   EXPECT_EQ(run.end, process::Result::End::kExited);
   EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
   EXPECT_EQ(run.errors,
-            "contest run: interrupted (signal 15); these did not run every test, run "
-            "them again before grading:\n  " +
+            SandboxLine() +
+                "contest run: interrupted (signal 15); these did not run every test, run "
+                "them again before grading:\n  " +
                 work_ + " ANSWERS\n");
   EXPECT_TRUE(std::filesystem::is_empty(boxes)) << "the sandboxes' boxes were left behind";
   EXPECT_FALSE(ProcessWith(mark)) << "the program outlived the run";
   for (const char* file : {"ki1", "st1", "ki2", "st2", "ki3", "st3"}) {
     EXPECT_FALSE(Exists(work_ + "/ANSWERS." + file)) << file;
   }
+}
+
+// While a runner runs a task in a working directory, a second one there is refused before it
+// writes anything, and told which process holds it; the first runs on undisturbed.
+TEST_F(SandboxContest, ASecondRunnerIsRefusedAndToldWhoHoldsTheDirectory) {
+  WriteFile(contest_ + "/run.conf", "wall-factor = 100\n");  // the signal ends it, not the clock
+  const std::string mark = "held" + Marker();
+  ToolRun built = Build("ANSWERS.c", Replaced("#include <sys/prctl.h>\n#include <unistd.h>\n"
+                                              "int main(void) { prctl(PR_SET_NAME, \"@MARK@\"); "
+                                              "for (;;) pause(); }\n",
+                                              "@MARK@", mark));
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::vector<std::string>> others = {{"run", contest_, work_},
+                                                        {"run-job", contest_, "ANSWERS", work_},
+                                                        {"build", "--contest", contest_, work_}};
+  std::vector<ToolRun> refused;
+  pid_t first = 0;
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(120);
+  launch.on_started = [&](pid_t tool) {
+    first = tool;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+    for (const std::vector<std::string>& other : others) refused.push_back(RunTool(other));
+    ::kill(tool, SIGTERM);
+  };
+  process::Result run = process::RunProcess(launch);
+  ASSERT_EQ(refused.size(), others.size());
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    SCOPED_TRACE(others[i][0]);
+    EXPECT_EQ(refused[i].exit_code, 2);
+    EXPECT_EQ(refused[i].out, "");
+    EXPECT_EQ(refused[i].err, "contest " + others[i][0] + ": another runner works in " + work_ +
+                                  ": pid " + std::to_string(first) + ", " + CONTEST_TOOL + " run " +
+                                  contest_ + " " + work_ +
+                                  " -j 1; wait until it ends, or stop it, and run again\n");
+  }
+  EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.errors;
+  EXPECT_EQ(run.errors, SandboxLine() +
+                            "contest run: interrupted (signal 15); these did not run every test, "
+                            "run them again before grading:\n  " +
+                            work_ + " ANSWERS\n");
+  EXPECT_TRUE(Exists(work_ + "/ANSWERS.exe")) << "the refused build removed the program";
+}
+
+// A runner locks the tasks it runs only: run-jobs of other tasks of the same directory, as GNU
+// parallel starts them, go side by side, and the lock is nowhere in the working directory.
+TEST_F(SandboxContest, RunnersOfDifferentTasksOfOneDirectoryGoSideBySide) {
+  WriteFile(contest_ + "/verseny.dat",
+            "2\r\nANSWERS\r\n1\r\n1\r\n1\r\n1\r\nOTHER\r\n1\r\n1\r\n1\r\n1\r\n");
+  ToolRun built = Build("ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\\nB\"); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::set<std::string> files = FilesIn(work_);
+  std::optional<WorkLocks> other_task = WorkLocks::Take("test", {work_}, 1);  // OTHER's place
+  ASSERT_TRUE(other_task);
+
+  ToolRun job = RunTool({"run-job", contest_, "ANSWERS", work_});
+  EXPECT_EQ(job.exit_code, 0) << job.err;
+  EXPECT_EQ(job.out.substr(0, job.out.find('\n') + 1), NormalRunLine(1));
+
+  std::string self = ReadFile("/proc/self/cmdline");
+  while (!self.empty() && self.back() == '\0') self.pop_back();
+  std::replace(self.begin(), self.end(), '\0', ' ');
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"run-job", contest_, "OTHER", work_},
+        std::vector<std::string>{"run", contest_, work_},
+        std::vector<std::string>{"build", work_}}) {
+    ToolRun refused = RunTool(arguments);
+    EXPECT_EQ(refused.exit_code, 2) << arguments[0];
+    EXPECT_EQ(refused.err, "contest " + arguments[0] + ": another runner works in " + work_ +
+                               ": pid " + std::to_string(::getpid()) + ", " + self +
+                               "; wait until it ends, or stop it, and run again\n");
+  }
+  other_task.reset();
+  ToolRun free = RunTool({"run-job", contest_, "OTHER", work_});
+  EXPECT_EQ(free.exit_code, 0) << free.err;
+  EXPECT_EQ(WithoutWallTime(free.out),
+            work_ + ": OTHER: no OTHER.exe, not run\nRan 0 tests in T s; 1 program missing.\n");
+  std::set<std::string> after = FilesIn(work_);
+  for (const char* made : {"ANSWERS.ki1", "ANSWERS.st1", "ANSWERS.run1"}) after.erase(made);
+  EXPECT_EQ(after, files);
 }
 
 // Stopped by SIGTERM while a compiler runs, a build leaves no box, no compiler and neither a
@@ -578,9 +897,124 @@ TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
   ended = true;
   watch.join();
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3));
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3) +
+                                             "Ran 3 tests in T s: 3 normal exit.\n");
   EXPECT_EQ(most, 1u) << "boxes held at once";
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
+// The working directory's disk is full when the output is copied out: the runner's fault, said
+// to the jury and recorded as a sandbox failure, never the contestant's silent "no output".
+TEST_F(SandboxContest, AnOutputThatCannotBeCopiedOutIsTheRunnersFault) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test mounts a small file system for the contestant";
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\nint main(void) {\n  fputs(\"A\\nB\\n\", stdout);\n"
+                        "  for (long n = 4; n < 1 << 20; ++n) putchar('\\n');\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string full = root_ / "full";
+  std::filesystem::create_directory(full);
+  ASSERT_EQ(::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+  std::filesystem::copy_file(work_ + "/ANSWERS.exe", full + "/ANSWERS.exe");
+  std::filesystem::permissions(full + "/ANSWERS.exe", std::filesystem::perms(0755));
+  process::Result run = RunToolStartedBy({}, {"run", contest_, full, "-j", "1"});
+  const Record record = ReadRecord(full + "/ANSWERS.st1");
+  ::umount2(full.c_str(), MNT_DETACH);
+  EXPECT_EQ(run.exit_code, 1) << run.errors;
+  EXPECT_NE(run.errors.find(full + ": ANSWERS test 1: the output could not be copied out: " + full +
+                            "/ANSWERS.ki1: "),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(record.status, kStatusSandboxFailure);
+}
+
+// A program nests directories deeper than the runner may open files at once: its box is still
+// removed when its test ends.
+TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  for (int i = 0; i < 1100; ++i) {\n"
+                        "    if (mkdir(\"d\", 0700) != 0 || chdir(\"d\") != 0) break;\n  }\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  process::Result run = RunToolStartedBy({"/bin/sh", "-c", "ulimit -n 256 && exec \"$@\"", "sh"},
+                                         {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + "Ran 1 test in T s: 1 normal exit.\n");
+  EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
+// The control groups of a runner killed outright (SIGKILL: nothing of it runs to clean up) are
+// removed by the next runner that starts.
+TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
+  if (std::string(MemoryLimitKind()) != "cgroup") GTEST_SKIP() << "no control groups here";
+  const std::string mark = "killed" + Marker();
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) { prctl(PR_SET_NAME, \"" +
+                            mark + "\"); for (;;) sleep(1); }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  process::Launch launch;
+  launch.argv = {CONTEST_TOOL, "run", contest_, work_, "-j", "1"};
+  launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
+  launch.errors = process::Sink::kCapture;
+  launch.timeout = std::chrono::seconds(60);
+  pid_t killed = 0;
+  launch.on_started = [&](pid_t tool) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+    killed = tool;
+    ::kill(tool, SIGKILL);
+  };
+  process::RunProcess(launch);
+  ASSERT_GT(killed, 0);
+  const std::string groups = "/sys/fs/cgroup/memory/";
+  auto left = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(groups)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("contest-box-" + std::to_string(killed) + "-", 0) == 0) ++count;
+    }
+    return count;
+  };
+  ASSERT_GE(left(), 1u) << "the killed runner left no group: nothing to show";
+  process::Result next = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(next.Succeeded()) << next.errors;
+  EXPECT_EQ(left(), 0u);
+  EXPECT_FALSE(ProcessWith(mark));
+}
+
+// A jury without root: the box holds no file of /etc but those programs need, whatever groups
+// the jury has (here the shadow group); without a control group a program gets no child
+// processes, so that its own time is all the time it uses; and /dev/shm holds no more than
+// the disk limit, 128 MiB.
+TEST_F(SandboxContest, AJuryWithoutRootKeepsEtcAndChildProcessesOutOfTheBox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  FILE* shadow = fopen(\"/etc/shadow\", \"r\");\n"
+                        "  pid_t child = fork();\n  if (child == 0) _exit(0);\n"
+                        "  static char block[1 << 20];\n  int held = 0;\n"
+                        "  for (; held < 200; ++held) {\n    char name[32];\n"
+                        "    sprintf(name, \"/dev/shm/held%d\", held);\n"
+                        "    FILE* out = fopen(name, \"w\");\n"
+                        "    if (!out || fwrite(block, 1, sizeof block, out) != sizeof block ||\n"
+                        "        fclose(out) != 0) break;\n  }\n"
+                        "  if (shadow || child > 0 || held == 200) { puts(\"leak\"); return 0; }\n"
+                        "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  const std::string jury = std::to_string(kUnusedUid);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+    ::lchown(entry.path().c_str(), kUnusedUid, kUnusedUid);
+  }
+  ::chown(root_.Path().c_str(), kUnusedUid, kUnusedUid);
+  process::Result run = RunToolStartedBy(
+      {"/usr/bin/setpriv", "--reuid=" + jury, "--regid=" + jury, "--groups=42", "--"},
+      {"run", contest_, work_, "-j", "1"});
+  ASSERT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.ki1"), "A\nB\n");
+  EXPECT_NE(run.errors.find("each process counted on its own"), std::string::npos) << run.errors;
 }
 
 // A descriptor the runner inherited from the jury's shell (a log held open, say) is not handed
@@ -603,9 +1037,7 @@ TEST_F(SandboxContest, ProgramGetsNoDescriptorTheRunnerInherited) {
   process::Result run = process::RunProcess(launch);
   ::close(held);
   EXPECT_TRUE(run.Succeeded()) << run.errors;
-  EXPECT_EQ(run.output, work_ + ": ANSWERS test 1: " +
-                            std::to_string(ReadRecord(work_ + "/ANSWERS.st1").ticks) +
-                            " ticks, normal exit\n");
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + "Ran 1 test in T s: 1 normal exit.\n");
   EXPECT_EQ(ReadFile(log), "");
 }
 
@@ -692,10 +1124,69 @@ TEST_F(SandboxContest, RunThenGradeIntoTheOutputDirectory) {
       RunTool({"run", contest_, work_, "--grade", "--output", "results", "--title", "Spring round"},
               root_.Path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"), "contestant,ANSWERS,total\r\nalice,1,1\r\n");
+  EXPECT_EQ(ReadFile(root_ / "results/standings.csv"),
+            "place,contestant,ANSWERS,total,incomplete\r\n1,alice,1,1,no\r\n");
   EXPECT_NE(ReadFile(root_ / "results/standings.html").find("Spring round: standings"),
             std::string::npos);
   EXPECT_FALSE(Exists(root_ / "standings.csv"));
+}
+
+// A task's io in run.conf is how its programs read and write; --io sets every task's mode.
+TEST_F(SandboxContest, EachTasksIoFromRunConfUnlessTheCommandLineSetsIt) {
+  WriteFile(contest_ + "/run.conf", "time-margin = 0.5\n[answers]\nio = files\n");
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <stdio.h>\nint main(void) {\n  FILE* in = fopen(\"ANSWERS.be\", \"r\");\n"
+            "  FILE* out = fopen(\"ANSWERS.ki\", \"w\");\n"
+            "  if (!in || !out) return 1;\n  fputs(\"A\\nB\\n\", out);\n"
+            "  return fclose(out) != 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun run = RunTool({"run", contest_, work_, "--grade", "-j", "1"}, root_.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), NormalRunLine(1));
+  EXPECT_EQ(Shown(ReadFile(work_ + "/ANSWERS.grd")),
+            Shown(GradeFile(1, kRight, ReadRecord(work_ + "/ANSWERS.st1"))));
+
+  ToolRun job = RunTool({"run-job", "--io", "stdin", contest_, "ANSWERS", work_});
+  EXPECT_EQ(job.exit_code, 0) << job.err;
+  const Record record = ReadRecord(work_ + "/ANSWERS.st1");
+  EXPECT_EQ(record.status, ExitCodeStatus(1));
+  EXPECT_EQ(job.out.substr(0, job.out.find('\n') + 1),
+            work_ + ": ANSWERS test 1: " + std::to_string(record.ticks) + " ticks, exit code 1\n");
+}
+
+// run.conf is read for the contest before anything runs: a section for a task verseny.dat
+// does not have is a misspelt name, whose limits would hold for nothing.
+TEST_F(SandboxContest, ARunConfSectionForNoTaskStopsTheRun) {
+  WriteFile(work_ + "/ANSWERS.exe", "");
+  WriteFile(contest_ + "/run.conf", "memory = 512M\n[ANSWER]\nmemory = 1G\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"run", contest_, work_},
+        std::vector<std::string>{"run-job", contest_, "ANSWERS", work_},
+        std::vector<std::string>{"build", "--contest", contest_, work_}}) {
+    ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "contest " + arguments[0] + ": " + contest_ +
+                           "/run.conf:2: a section for task ANSWER, which verseny.dat does not "
+                           "have (its tasks: ANSWERS)\n");
+    EXPECT_FALSE(Exists(work_ + "/ANSWERS.st1"));
+  }
+}
+
+// With --contest the build reads the contest as a run does: a verseny.dat that cannot be read
+// stops it before anything is built or removed.
+TEST_F(SandboxContest, BuildWithAContestWhoseVersenyDatCannotBeReadBuildsNothing) {
+  WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\nfive\r\n");
+  WriteFile(work_ + "/ANSWERS.exe", "an earlier build's");
+  ToolRun built = Build("ANSWERS.c", "int main(void) { return 0; }\n");
+  const ContestDescription description = ReadContestDescription(contest_);
+  ASSERT_TRUE(description.error);
+  EXPECT_EQ(built.exit_code, 2);
+  EXPECT_EQ(built.out, "");
+  EXPECT_EQ(built.err, "contest build: " + DescribeDescriptionError(*description.error) +
+                           ", so nothing was built\n");
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), "an earlier build's");
 }
 
 TEST_F(SandboxContest, RunJobsSpreadWithGnuParallel) {
@@ -737,7 +1228,7 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   const std::string examples = CONTEST_EXAMPLES_DIR;
   fs::copy(examples + "/contest", root / "contest", fs::copy_options::recursive);
   fs::copy(examples + "/programs", root / "programs", fs::copy_options::recursive);
-  fs::create_symlink(testing::CheckerPath("boxes"), root / "contest/BOXES");
+  fs::create_symlink(fixtures::CheckerPath("boxes"), root / "contest/BOXES");
   const std::vector<std::string> names = {"dora", "erik", "fay", "gil"};
   std::vector<std::string> dirs;
   for (const std::string& name : names) dirs.push_back("programs/" + name);
@@ -749,16 +1240,21 @@ TEST(SandboxExamples, BuildRunAndGradeTheExampleContestants) {
   EXPECT_EQ(built.out,
             "programs/dora: BOXES.c: built BOXES.exe\nprograms/erik: BOXES.cpp: built "
             "BOXES.exe\nprograms/fay: BOXES.c: built BOXES.exe\nprograms/gil: BOXES.c: built "
-            "BOXES.exe\n");
+            "BOXES.exe\nBuilt 4 sources, 0 failed, 0 skipped.\n");
 
   std::vector<std::string> run = {"run", "contest", "--task", "BOXES", "--grade"};
   run.insert(run.end(), dirs.begin(), dirs.end());
   ToolRun ran = RunTool(run, root.Path());
   // Only BOXES is graded: the tasks with no checker installed here are not reported.
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.err, SandboxLine());
+  const std::string out = WithoutWallTime(ran.out);
+  EXPECT_NE(out.find("\nRan 12 tests in T s: 6 normal exit, 3 time limit, 3 signal 11 "
+                     "(Segmentation fault).\nGraded 4 working directories"),
+            std::string::npos)
+      << ran.out;
   const std::string csv = ReadFile(root / "standings.csv");
-  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "contestant,BOXES,total\r\n");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "place,contestant,BOXES,total,incomplete\r\n");
 
   const std::string right = "HELYES";
   const std::string wrong = "HIBA: Nem helyes megold\xA0s!";

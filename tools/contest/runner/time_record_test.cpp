@@ -8,8 +8,8 @@
 namespace contest {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
 
 TEST(TicksOfMicroseconds, RoundsUpExactly) {
   struct Case {

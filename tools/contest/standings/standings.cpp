@@ -5,6 +5,10 @@
 #include <map>
 #include <numeric>
 
+#include "tools/contest/grading/scoring.h"
+#include "tools/contest/standings/code_page.h"
+#include "tools/contest/standings/test_outcome.h"
+
 namespace contest {
 
 namespace {
@@ -27,7 +31,53 @@ std::string CsvText(const std::string& text) {
   return quoted + "\"";
 }
 
+std::string Number(std::int64_t value) {
+  return std::to_string(value);
+}
+
+// The rows of one task in the per-test file, after the contestant's and the task's cells.
+void TaskTestRows(const Standings& standings, const ContestantResults& contestant,
+                  std::size_t task_index, const std::string& lead, std::string& csv) {
+  const TaskEntry& task = standings.tasks[task_index];
+  const TaskResult& result = contestant.results[task_index];
+  if (!result.sheet) {
+    csv += lead + ",,,,,not graded," + CsvText(SanitizedUtf8(result.not_graded)) + ",,,\r\n";
+    return;
+  }
+  const GradeSheet& sheet = *result.sheet;
+  for (int t = 1; t <= sheet.tests; ++t) {
+    const TestDetails* details = contestant.Details(task_index, t);
+    const std::optional<RunRecord> none;
+    const std::optional<RunRecord>& run = details != nullptr ? details->run : none;
+    const TestOutcome outcome = OutcomeOf(sheet, t, run, !result.compile_log.empty());
+    const bool judged = outcome == TestOutcome::kAllCorrect ||
+                        outcome == TestOutcome::kSomeCorrect ||
+                        outcome == TestOutcome::kNoneCorrect;
+    const std::string measured =
+        run ? Number(run->cpu_ms) + "," + Number(run->wall_ms) + "," + Number(run->peak_memory_kib)
+            : ",,";
+    for (int q = 1; q <= sheet.questions; ++q) {
+      const std::string verdict = judged ? (sheet.points[q][t] > 0 ? "correct" : "wrong")
+                                         : std::string(NamesOf(outcome).word);
+      csv += lead + "," + Number(t) + "," + Number(q) + "," +
+             Number(EarnedPoints(task, sheet, q, t)) + "," + Number(task.max_points[q][t]) + "," +
+             verdict + "," + CsvText(MessageToUtf8(sheet.messages[q][t])) + "," + measured + "\r\n";
+    }
+  }
+}
+
 }  // namespace
+
+const TestDetails* ContestantResults::Details(std::size_t task, int test) const {
+  if (task >= details.size() || test < 1 || static_cast<std::size_t>(test) > details[task].size()) {
+    return nullptr;
+  }
+  return &details[task][static_cast<std::size_t>(test) - 1];
+}
+
+std::string_view Standings::CheckerOf(std::size_t task) const {
+  return task < checkers.size() ? std::string_view(checkers[task]) : std::string_view();
+}
 
 int ContestantResults::Total() const {
   int total = 0;
@@ -59,19 +109,40 @@ std::vector<std::string> ContestantNames(const std::vector<std::string>& work_di
 }
 
 std::string StandingsCsv(const Standings& standings) {
-  std::string csv = "contestant";
+  std::string csv = "place,contestant";
   for (const TaskEntry& task : standings.tasks) csv.append(",").append(CsvText(task.name));
-  csv += ",total\r\n";
+  csv += ",total,incomplete\r\n";
   const Ranking ranking = Rank(standings);
   for (std::size_t index : ranking.order) {
     const ContestantResults& contestant = standings.contestants[index];
-    csv += CsvText(contestant.name);
+    csv.append(Number(ranking.places[index])).append(",").append(CsvText(contestant.name));
     for (const TaskResult& result : contestant.results) {
-      csv.append(",").append(result.sheet ? std::to_string(result.points) : "not graded");
+      csv.append(",").append(result.sheet ? Number(result.points) : "not graded");
     }
-    csv.append(",").append(std::to_string(ranking.totals[index])).append("\r\n");
+    csv.append(",").append(Number(ranking.totals[index]));
+    csv.append(contestant.Complete() ? ",no" : ",yes").append("\r\n");
   }
   return csv;
+}
+
+std::string TestsCsv(const Standings& standings) {
+  std::string csv =
+      "contestant,task,test,question,points,max,verdict,message,cpu ms,wall ms,memory KiB\r\n";
+  for (std::size_t index : Rank(standings).order) {
+    const ContestantResults& contestant = standings.contestants[index];
+    for (std::size_t task = 0; task < standings.tasks.size(); ++task) {
+      TaskTestRows(standings, contestant, task,
+                   CsvText(contestant.name) + "," + CsvText(standings.tasks[task].name), csv);
+    }
+  }
+  return csv;
+}
+
+std::vector<StandingsFile> StandingsFiles(const Standings& standings) {
+  return {{"standings.csv", StandingsCsv(standings)},
+          {"standings.html", StandingsHtml(standings)},
+          {"tests.csv", TestsCsv(standings)},
+          {"results.json", ResultsJson(standings)}};
 }
 
 Ranking Rank(const Standings& standings) {

@@ -1,20 +1,34 @@
-// The standings: every contestant's result in every task, as a CSV file for spreadsheets and
-// as a standalone HTML page for people.
+// The standings: every contestant's result in every task, as CSV files for spreadsheets (the
+// totals, and every test), a JSON file for the jury's own tools, and a standalone HTML page for
+// people.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/contest/files/description.h"
 #include "tools/contest/grading/job.h"
+#include "tools/contest/runner/run_record.h"
+#include "tools/contest/standings/output_diff.h"
 
 namespace contest {
+
+// What the standings show of one test beyond its grade file (run_details.h).
+struct TestDetails {
+  std::optional<RunRecord> run;    // the runner's run record, when it left one
+  std::optional<OutputDiff> diff;  // for a judged test that lost points
+  std::string host;                // the lab's host that ran it (job_manifest.h), when known
+};
 
 struct ContestantResults {
   std::string name;
   std::vector<TaskResult> results;  // one per task, in the order of Standings::tasks
-  // By task: the host of a spread run that ran every test of it (its run record's), or empty.
-  std::vector<std::string> ran_on;
+  // Per task, per test (test - 1): empty when nothing was collected beyond the grade files.
+  std::vector<std::vector<TestDetails>> details;
+
+  const TestDetails* Details(std::size_t task, int test) const;
 
   int Total() const;  // points of the graded tasks
   bool Complete() const;
@@ -26,7 +40,10 @@ struct Standings {
   std::string contest_dir;        // absolute, as the checkers name it in their messages
   std::string shown_contest_dir;  // as the page shows it: relative to where the tool ran
   std::vector<TaskEntry> tasks;
+  std::vector<std::string> checkers;           // per task, its checker's name; empty when not known
   std::vector<ContestantResults> contestants;  // in any order: the writers rank them
+
+  std::string_view CheckerOf(std::size_t task) const;
 };
 
 // Every contestant's total and place, computed once: best total first, ties by name, so every
@@ -43,10 +60,27 @@ Ranking Rank(const Standings& standings);
 // working directories share it, both are named by the paths as given.
 std::vector<std::string> ContestantNames(const std::vector<std::string>& work_dirs);
 
-// One row per contestant, best total first (ties by name): the contestant, the points of each
-// task summed over its questions and tests, or "not graded", and the total of the graded
-// tasks. CR LF line ends, fields quoted where they hold a comma, a quote or a line end.
+// One row per contestant, best total first (ties by name): the place, the contestant, the
+// points of each task summed over its questions and tests, or "not graded", the total of the
+// graded tasks, and whether that total is incomplete ("yes" when a task was not graded). CR LF
+// line ends, fields quoted where they hold a comma, a quote or a line end.
 std::string StandingsCsv(const Standings& standings);
+
+// One row per contestant, task, test and question, in the ranked order: the points, the
+// maximum, the verdict (test_outcome.h's words, "correct" or "wrong" for a judged question),
+// the checker's message and the run record's times and memory (empty where there is none).
+// A task not graded has one row, its verdict "not graded".
+std::string TestsCsv(const Standings& standings);
+
+// The whole result as JSON (results_json.cpp; its schema is docs/results.schema.json).
+std::string ResultsJson(const Standings& standings);
+
+// Every file the standings are written as: its name and its bytes.
+struct StandingsFile {
+  std::string name;
+  std::string bytes;
+};
+std::vector<StandingsFile> StandingsFiles(const Standings& standings);
 
 // The page (standings_page.cpp): what needs the jury, the standings table sortable by a click
 // on any column, a matrix of every contestant's tests, then every contestant's points,

@@ -4,10 +4,15 @@
 // page by page, and a screenshot is left in the build tree for a person to look at.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/standings/every_ending_contest.h"
 #include "tools/contest/test_support.h"
 #include "tools/process/process.h"
 
@@ -15,10 +20,11 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::WriteFile;
+using fixtures::ReadFile;
+using fixtures::RunTool;
+using fixtures::TempDir;
+using fixtures::ToolRun;
+using fixtures::WriteFile;
 
 constexpr std::chrono::seconds kBrowserTimeLimit{120};
 
@@ -75,6 +81,11 @@ std::string Output(std::vector<std::string> argv) {
   process::Result result = process::RunProcess(launch);
   EXPECT_TRUE(result.Succeeded()) << launch.argv[0] << " status " << result.ShellStatus();
   return result.output;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(" \n\f");
+  return start == std::string::npos ? std::string() : text.substr(start);
 }
 
 std::string TextOf(std::string_view html) {
@@ -143,13 +154,13 @@ std::vector<std::string> Column(const std::vector<std::vector<std::string>>& row
   return values;
 }
 
-class StandingsPage : public ::testing::Test {
+class StandingsPage : public testing::Test {
  protected:
   void SetUp() override {
     chromium_ = FindChromium();
     if (chromium_.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
 
-    testing::WriteAnswersContest(contest_.Path(), 3);
+    fixtures::WriteAnswersContest(contest_.Path(), 3);
     WriteFile(contest_ / "verseny.dat",
               "2\r\n"
               "ANSWERS\r\n5\r\n3\r\n1\r\n1 1 1\r\n"
@@ -158,7 +169,7 @@ class StandingsPage : public ::testing::Test {
       WriteFile(contest_ / (std::string("MAXROUTE.be") + test), "2\r\n1 1 5\r\n2 2 7\r\n");
       WriteFile(contest_ / (std::string("MAXROUTE.ki") + test), "12\r\n");
     }
-    fs::create_symlink(testing::CheckerPath("maxroute"), contest_ / "MAXROUTE");
+    fs::create_symlink(fixtures::CheckerPath("maxroute"), contest_ / "MAXROUTE");
 
     // Totals 3, 4, 4, 2 and 0; the name with markup must show as text; dan's ANSWERS cannot
     // be graded, since a directory holds its grade file's name; eve's ANSWERS test 2 has no
@@ -170,7 +181,7 @@ class StandingsPage : public ::testing::Test {
     fs::create_directory(work_ / "dan/ANSWERS.grd");
     Contestant("eve", {false, true, true}, {"12\r\n1 2\r\n", "12\r\n1 2\r\n"});
     fs::remove(work_ / "eve/ANSWERS.st2");
-    WriteFile(work_ / "eve/ANSWERS.st3", testing::TimeRecord(200));
+    WriteFile(work_ / "eve/ANSWERS.st3", fixtures::TimeRecord(200));
     fs::remove(work_ / "eve/MAXROUTE.exe");
 
     // The contest directory named relative to where the tool runs, as the page names it.
@@ -186,11 +197,11 @@ class StandingsPage : public ::testing::Test {
   void Contestant(const std::string& name, const std::vector<bool>& answers,
                   const std::vector<std::string>& routes) {
     const std::string dir = work_ / name;
-    testing::WriteAnswersContestant(dir, answers);
+    fixtures::WriteAnswersContestant(dir, answers);
     WriteFile(dir + "/MAXROUTE.exe", "");
     for (std::size_t t = 0; t < routes.size(); ++t) {
       std::string suffix = std::to_string(t + 1);
-      WriteFile(dir + "/MAXROUTE.st" + suffix, testing::TimeRecord(91));
+      WriteFile(dir + "/MAXROUTE.st" + suffix, fixtures::TimeRecord(91));
       if (!routes[t].empty()) WriteFile(dir + "/MAXROUTE.ki" + suffix, routes[t]);
     }
     dirs_.push_back(dir);
@@ -258,7 +269,7 @@ TEST_F(StandingsPage, SortsByTheClickedColumn) {
       {{"Contestant", "Place", "Place"}, {"eve", "dan", "ann", "bob", "cy<i>&"}, "descending"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.clicks));
+    SCOPED_TRACE(testing::PrintToString(c.clicks));
     std::string dom = DomAfterClicks(c.clicks);
     EXPECT_EQ(Column(StandingsRows(dom), 1), c.names);
     // Only the sorted column is marked, with its direction.
@@ -290,7 +301,7 @@ TEST_F(StandingsPage, TheJurysProblemsComeFirstWithLinks) {
         std::string("Not graded (the checker is missing or stopped): 1 task\ndan ANSWERS: "
                     "cannot remove the earlier ") +
             work_.Path() + "/dan/ANSWERS.grd",
-        std::string("No contestant's program: 1 task\neve MAXROUTE")}) {
+        std::string("No contestant's program: 1 task\nMAXROUTE: 1 contestant")}) {
     EXPECT_NE(attention.find(line), std::string::npos) << line << "\nin\n" << attention;
   }
   // Every link leads to an element of the page: the test's row, or the task's heading.
@@ -319,8 +330,8 @@ TEST_F(StandingsPage, OverviewColoursEveryTest) {
 
   // Per row: the contestant, then each cell's class and text.
   std::vector<std::string> rows;
-  for (std::size_t row = overview.find("<tr><th class=\"name\">"); row != std::string::npos;
-       row = overview.find("<tr><th class=\"name\">", row + 1)) {
+  for (std::size_t row = overview.find("<tr><th class=\"name\""); row != std::string::npos;
+       row = overview.find("<tr><th class=\"name\"", row + 1)) {
     std::string cells = overview.substr(row, overview.find("</tr>", row) - row);
     std::string shown = TextOf(cells.substr(0, cells.find("</th>")));
     for (std::size_t cell = cells.find("<td"); cell != std::string::npos;
@@ -359,23 +370,26 @@ TEST_F(StandingsPage, DetailsMarkRunsOverTheLimit) {
   std::size_t row = dom.find("<tr id=\"contestant-5-task-1-test-3\">");
   ASSERT_NE(row, std::string::npos);
   std::string cells = TextOf(dom.substr(row, dom.find("</tr>", row) - row));
-  EXPECT_EQ(cells, "310.989 s\nover the limit10 / 1HIBA: Id\u0151limit t\u00fall\u00e9p\u00e9s");
+  EXPECT_EQ(cells,
+            "310.989 s (200 ticks)\nover the limit\nTL CPU time limit10 / 1HIBA: Id\u0151limit "
+            "t\u00fall\u00e9p\u00e9sthe run time of the time record is above the task's time limit "
+            "(a run time equal to the limit passes); the output is not read.");
   EXPECT_NE(dom.find(">ANSWERS<br>0 of 3<br><small>time limit 5 s</small></th>"),
             std::string::npos);
 }
 
-// Printed: the standings fill the first page, then each contestant has a page of their own,
-// best first; the text read back from the PDF is the page's. A screenshot of the screen view is
-// left in the build tree for review.
+// Printed: the standings fill the first page, the pictures the second, then each contestant
+// has a page of their own, best first; the text read back from the PDF is the page's. A screenshot
+// of the screen view is left in the build tree for review.
 TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
   TempDir dir;
   WriteFile(dir / "standings.html", page_);
   const std::string pdf = dir / "standings.pdf";
   RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
               dir / "standings.html");
-  ASSERT_TRUE(testing::Exists(pdf));
+  ASSERT_TRUE(fixtures::Exists(pdf));
   const std::string info = Output({"pdfinfo", pdf});
-  EXPECT_NE(info.find("\nPages:           6\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("\nPages:           7\n"), std::string::npos) << info;
 
   auto page_text = [&](int page) {
     return Output(
@@ -387,19 +401,20 @@ TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
     EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
   }
   EXPECT_EQ(first.find("1 of 3"), std::string::npos) << "details on the first page:\n" << first;
+  EXPECT_EQ(page_text(2).find("The contest in pictures"), 0u) << page_text(2);
   const char* headings[] = {"bob: 4 of 7 points, place 1", "cy<i>&: 4 of 7 points, place 1",
                             "ann: 3 of 7 points, place 3", "dan: 2 of 7 points, place 4",
                             "eve: 0 of 7 points, place 5"};
-  for (int page = 2; page <= 6; ++page) {
+  for (int page = 3; page <= 7; ++page) {
     const std::string text = page_text(page);
-    EXPECT_NE(text.find(headings[page - 2]), std::string::npos) << text;
+    EXPECT_NE(text.find(headings[page - 3]), std::string::npos) << text;
     for (int other = 0; other < 5; ++other) {
-      if (other == page - 2) continue;
+      if (other == page - 3) continue;
       EXPECT_EQ(text.find(headings[other]), std::string::npos) << text;
     }
   }
   // The sheet of eve keeps the message and its blanks.
-  EXPECT_NE(page_text(6).find("TEST ERROR: Time file not found"), std::string::npos);
+  EXPECT_NE(page_text(7).find("TEST ERROR: Time file not found"), std::string::npos);
 
   fs::create_directories(CONTEST_REVIEW_DIR);
   const std::string screenshot = std::string(CONTEST_REVIEW_DIR) + "/standings.png";
@@ -411,6 +426,401 @@ TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
                 fs::copy_options::overwrite_existing);
   fs::copy_file(pdf, std::string(CONTEST_REVIEW_DIR) + "/standings.pdf",
                 fs::copy_options::overwrite_existing);
+}
+
+// The page of a contest whose contestants end in every way a test can end.
+class EveryEndingPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chromium_ = FindChromium();
+    if (chromium_.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+    std::vector<std::string> dirs =
+        fixtures::WriteEveryEndingContest(contest_.Path(), work_.Path());
+    std::vector<std::string> arguments = {"grade", contest_.Path()};
+    arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+    arguments.insert(arguments.end(), {"--output", out_.Path()});
+    ASSERT_EQ(RunTool(arguments).exit_code, 1);
+    page_ = ReadFile(out_ / "standings.html");
+  }
+
+  // The DOM after `script` ran at the end of the page.
+  std::string DomWith(const std::string& script) {
+    std::string page = page_;
+    page.insert(page.rfind("</body>"), "<script>" + script + "</script>");
+    WriteFile(view_ / "standings.html", page);
+    return DumpDom(chromium_, view_ / "standings.html");
+  }
+
+  // The overview row of `name`: each cell's class and text.
+  static std::vector<std::string> OverviewRow(const std::string& dom, const std::string& name) {
+    std::vector<std::string> cells;
+    const std::size_t table = dom.find("id=\"overview\"");
+    const std::size_t row = dom.find("\">" + name + "</a></th>", table);
+    if (table == std::string::npos || row == std::string::npos) return {"(no row " + name + ")"};
+    const std::string tr = dom.substr(row, dom.find("</tr>", row) - row);
+    for (std::size_t cell = tr.find("<td"); cell != std::string::npos;
+         cell = tr.find("<td", cell + 1)) {
+      const std::size_t css = tr.find("class=\"", cell) + 7;
+      const std::size_t open_end = tr.find('>', cell);
+      cells.push_back(tr.substr(css, tr.find('"', css) - css) + ":" +
+                      TextOf(tr.substr(open_end + 1, tr.find("</td>", cell) - open_end - 1)));
+    }
+    return cells;
+  }
+
+  std::string chromium_;
+  TempDir contest_;
+  TempDir work_;
+  TempDir out_;
+  TempDir view_;
+  std::string page_;
+};
+
+// Every way a test ends has its own mark, colour and legend entry, and the sheet tells the run
+// in milliseconds beside its ticks.
+TEST_F(EveryEndingPage, MarksEveryEndingWithItsOwnLegendEntry) {
+  // The legend's marks with their computed colours, as the browser draws them.
+  const std::string dom = DomWith(
+      "document.body.setAttribute('data-legend', Array.prototype.map.call("
+      "document.querySelectorAll('#legend span.mark'), function (m) {"
+      "  return m.className.replace('mark ', '') + '=' + getComputedStyle(m).backgroundColor;"
+      "}).join(';'));");
+  struct Case {
+    const char* name;
+    std::vector<std::string> cells;  // ANSWERS 1-3, MAXROUTE 1-2
+  };
+  const Case cases[] = {
+      {"right", {"all:1", "all:1", "all:1", "all:2", "all:2"}},
+      {"partly", {"all:1", "all:1", "all:1", "some:1", "some:1"}},
+      {"blank", {"none:0", "none:0", "all:1", "all:2", "all:2"}},
+      {"cpu", {"time:TL", "all:1", "all:1", "all:2", "all:2"}},
+      {"wall", {"wall:WL", "all:1", "all:1", "all:2", "all:2"}},
+      {"memory", {"memory:ML", "all:1", "all:1", "all:2", "all:2"}},
+      {"output", {"output-limit:OL", "all:1", "all:1", "all:2", "all:2"}},
+      {"crash", {"crash:SG", "all:1", "all:1", "all:2", "all:2"}},
+      {"exit", {"exit-code:EX", "all:1", "all:1", "all:2", "all:2"}},
+      {"silent", {"no-output:\u2205", "all:1", "all:1", "all:2", "all:2"}},
+      {"runner", {"runner-failure:RF", "all:1", "all:1", "all:2", "all:2"}},
+      {"jury", {"all:1", "test-error:!", "all:1", "all:2", "all:2"}},
+      {"broken", {"compile-error:CE", "compile-error:CE", "compile-error:CE", "all:2", "all:2"}},
+      {"absent",
+       {"no-program:\u2013", "no-program:\u2013", "no-program:\u2013", "no-program:\u2013",
+        "no-program:\u2013"}},
+      {"ungraded", {"not-graded:not graded", "all:2", "all:2"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OverviewRow(dom, c.name), c.cells) << c.name;
+
+  // One legend entry per mark, each with a colour of its own.
+  const std::size_t at = dom.find("data-legend=\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string legend = dom.substr(at + 13, dom.find('"', at + 13) - at - 13);
+  std::vector<std::string> classes;
+  std::vector<std::string> colours;
+  for (std::size_t from = 0; from < legend.size();) {
+    std::size_t end = legend.find(';', from);
+    if (end == std::string::npos) end = legend.size();
+    const std::string entry = legend.substr(from, end - from);
+    classes.push_back(entry.substr(0, entry.find('=')));
+    colours.push_back(entry.substr(entry.find('=') + 1));
+    from = end + 1;
+  }
+  EXPECT_EQ(classes, (std::vector<std::string>{"all", "some", "none", "time", "wall", "memory",
+                                               "output-limit", "crash", "exit-code", "no-output",
+                                               "runner-failure", "test-error", "compile-error",
+                                               "no-program", "not-graded"}));
+  std::vector<std::string> distinct = colours;
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << legend;
+  const std::string words = ElementText(dom, "legend");
+  for (const char* entry :
+       {"TL CPU time limit", "WL wall-clock limit", "ML memory limit", "OL output limit",
+        "SG crash: ended by a signal", "EX ended with an exit code other than 0",
+        "\u2205 no output", "RF the runner could not run the program", "CE did not compile",
+        "\u2013 no program", "not graded the task was not graded",
+        "1 partly right: some questions correct", "0 wrong: no question correct"}) {
+    EXPECT_NE(words.find(entry), std::string::npos) << entry << " in " << words;
+  }
+
+  // The sheet: the time as the checker read it with its ticks, and the run record beside it.
+  const std::string crash = dom.substr(dom.find("id=\"contestant-"));
+  auto run_cell = [&](const std::string& name) {
+    const std::size_t section = dom.find("<h2>" + name + ": ");
+    const std::size_t row = dom.find("-task-1-test-1\">", section);
+    const std::size_t cell = dom.find("<td class=\"number run", row);
+    return TextOf(dom.substr(cell, dom.find("</td>", cell) - cell));
+  };
+  EXPECT_EQ(run_cell("right"), "0.055 s (1 tick)\n12 ms CPU, 40 ms wall, 1012 KiB\nexit code 0");
+  EXPECT_EQ(run_cell("wall"),
+            "5.055 s (92 ticks)\nover the limit\n3 ms CPU, 18000 ms wall, 1003 KiB\nended by "
+            "signal 9 (Killed), stopped at the wall-clock limit\nWL wall-clock limit (the program "
+            "waited)");
+  EXPECT_EQ(run_cell("crash"),
+            "signal 11 (Segmentation fault)\n2 ms CPU, 20 ms wall, 1002 KiB\nended by signal 11 "
+            "(Segmentation fault)\nSG crash: ended by a signal");
+  EXPECT_EQ(run_cell("memory"),
+            "memory limit\n150 ms CPU, 170 ms wall, 1.1 MiB\nended by signal 9 (Killed), stopped "
+            "at the memory limit\nML memory limit");
+  // A task without a program is one line of its sheet.
+  const std::size_t absent = dom.find("<h2>absent: ");
+  const std::string sheet = dom.substr(absent, dom.find("</table>", absent) - absent);
+  EXPECT_EQ(std::count_if(sheet.begin(), sheet.end(), [](char) { return false; }), 0);
+  std::size_t rows = 0;
+  for (std::size_t tr = sheet.find("<tr"); tr != std::string::npos;
+       tr = sheet.find("<tr", tr + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3u) << sheet;  // the heading and one row per task
+  EXPECT_NE(TextOf(sheet).find("no program: no test ran0 / 3HIBA: nincs EXE \u00e1llom\u00e1ny!"),
+            std::string::npos)
+      << TextOf(sheet);
+}
+
+// The output beside the expected: the first difference marked, blanks, tabs and line ends
+// visible, and the contestant's markup shown as text, never run.
+TEST_F(EveryEndingPage, ShowsTheOutputBesideTheExpected) {
+  const std::string dom = DomWith("");
+  auto diff_of = [&](const std::string& name, int test) {
+    const std::size_t section = dom.find("<h2>" + name + ": ");
+    const std::size_t row = dom.find("-task-1-test-" + std::to_string(test) + "\">", section);
+    const std::size_t diff = dom.find("<details class=\"diff-view", row);
+    return dom.substr(diff, dom.find("</details>", diff) - diff);
+  };
+  const std::string blank = diff_of("blank", 1);
+  EXPECT_NE(blank.find("First difference at line 1, column 2 (byte 2)."), std::string::npos)
+      << blank;
+  // The contestant's trailing blank, marked, before its line end; the jury's line end marked.
+  EXPECT_NE(blank.find("<span class=\"row differs\"><span class=\"ln\">1</span>A<mark><span "
+                       "class=\"ws\">\u00b7</span></mark><span class=\"ws end\">CR</span><span "
+                       "class=\"ws end\">LF</span></span>"),
+            std::string::npos)
+      << blank;
+  EXPECT_NE(blank.find("<span class=\"ln\">1</span>A<mark><span class=\"ws end\">CR</span></mark>"),
+            std::string::npos);
+  const std::string line_end = diff_of("blank", 2);
+  EXPECT_NE(line_end.find("First difference at line 2, column 1 (byte 4)."), std::string::npos);
+  EXPECT_NE(line_end.find("<span class=\"ln\">2</span><mark>C</mark><span class=\"note\">no line "
+                          "end</span> <span class=\"note\">end of file</span></span>"),
+            std::string::npos)
+      << line_end;
+
+  const std::string markup = diff_of("markup", 1);
+  EXPECT_NE(markup.find("<mark>&lt;</mark>script&gt;document.title='taken'&lt;/script&gt;"),
+            std::string::npos)
+      << markup;
+  EXPECT_EQ(markup.find("<script"), std::string::npos);
+  EXPECT_EQ(markup.find("<img"), std::string::npos);
+  EXPECT_NE(dom.find("<title>Standings</title>"), std::string::npos);
+  // Only a test that lost points has the view, in its message cell, for the screen only.
+  const std::size_t right = dom.find("<h2>right: ");
+  EXPECT_GT(dom.find("<details class=\"diff-view", right), dom.find("</section>", right));
+}
+
+// Every message and console line has its meaning beside it, from the docs' tables.
+TEST_F(EveryEndingPage, GivesEveryMessageItsMeaning) {
+  const std::string dom = DomWith("");
+  struct Case {
+    const char* message;
+    const char* meaning;
+  };
+  const Case cases[] = {
+      {"HIBA: Az 1-edik v\u00e1lasz nem helyes",
+       "answer N is the first that differs (the suffix is always <code>-edik</code>, whatever N) "
+       "(N = 1)"},
+      {"HIBA: Nincs output \u00e1llom\u00e1ny",
+       "the contestant's output <code>TASK.ki&lt;c&gt;</code> is missing in the working directory, "
+       "or is a link, a directory, a FIFO or a device."},
+      {"HIBA: Id\u0151limit t\u00fall\u00e9p\u00e9s",
+       "the run time of the time record is above the task's time limit (a run time equal to the "
+       "limit passes); the output is not read."},
+      {"HIBA: nincs EXE \u00e1llom\u00e1ny!",
+       "the contestant's program <code>TASK.exe</code> is not"},
+      {"TEST ERROR: Time file not found", "the time record of the test is missing or unusable"},
+      {"HIBA: \u00c9rv\u00e9nytelen l\u00e9p\u00e9s: 1 1",
+       "the step to the city with A = N and B = M decreases A or B (N = 1, M = 1)"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t message = dom.find(std::string(">") + c.message);
+    ASSERT_NE(message, std::string::npos) << c.message;
+    const std::size_t meaning = dom.find("<div class=\"meaning\" lang=\"en\">", message);
+    ASSERT_NE(meaning, std::string::npos) << c.message;
+    EXPECT_EQ(dom.substr(meaning + 31, std::string_view(c.meaning).size()), c.meaning) << c.message;
+  }
+}
+
+// The contest in pictures: the charts are there, labelled, and their bars count what the
+// standings show.
+TEST_F(EveryEndingPage, DrawsTheContestWithTheStandingsValues) {
+  const std::string dom = DomWith("");
+  auto bars = [&](const std::string& id) {
+    std::map<std::string, int> counts;
+    const std::size_t svg = dom.find("<svg id=\"" + id + "\"");
+    if (svg == std::string::npos) return counts;
+    const std::string chart = dom.substr(svg, dom.find("</svg>", svg) - svg);
+    for (std::size_t at = chart.find("data-label=\""); at != std::string::npos;
+         at = chart.find("data-label=\"", at + 1)) {
+      const std::string label = chart.substr(at + 12, chart.find('"', at + 12) - at - 12);
+      const std::size_t count = chart.find("data-count=\"", at) + 12;
+      counts[label] = std::stoi(chart.substr(count, chart.find('"', count) - count));
+    }
+    return counts;
+  };
+  for (const char* id : {"totals", "points-1", "points-2", "solved-1", "solved-2"}) {
+    const std::size_t svg = dom.find(std::string("<svg id=\"") + id + "\"");
+    ASSERT_NE(svg, std::string::npos) << id;
+    EXPECT_EQ(dom.substr(dom.find('>', svg) + 1, 7), "<title>") << id;
+    EXPECT_NE(dom.find("contestants</text>", svg), std::string::npos) << id;
+  }
+  // What the standings table says, counted.
+  const std::vector<std::vector<std::string>> rows = StandingsRows(dom);
+  std::map<std::string, int> totals;
+  std::map<std::string, int> answers;
+  for (const std::vector<std::string>& row : rows) {
+    ++totals[row[4].substr(0, row[4].find(' '))];
+    if (row[2] != "not graded") ++answers[row[2]];
+  }
+  for (auto [label, count] : bars("totals")) {
+    EXPECT_EQ(count, totals.count(label) ? totals[label] : 0) << "total " << label;
+  }
+  for (auto [label, count] : bars("points-1")) {
+    EXPECT_EQ(count, answers.count(label) ? answers[label] : 0) << "ANSWERS " << label;
+  }
+  int sum = 0;
+  for (auto [label, count] : bars("totals")) sum += count;
+  EXPECT_EQ(sum, static_cast<int>(rows.size()));
+  // Passed per test, as the overview marks them.
+  std::map<std::string, int> passed;
+  for (const char* name : {"right", "partly", "blank", "markup", "cpu", "wall", "memory", "output",
+                           "crash", "exit", "silent", "runner", "jury", "broken", "absent"}) {
+    const std::vector<std::string> cells = OverviewRow(dom, name);
+    for (int t = 0; t < 3; ++t) passed[std::to_string(t + 1)] += cells[t] == "all:1" ? 1 : 0;
+  }
+  EXPECT_EQ(bars("solved-1"), passed);
+  // Test 3 of ANSWERS: everybody whose program ran passed it, which is flagged.
+  const std::size_t solved = dom.find("<svg id=\"solved-1\"");
+  EXPECT_NE(dom.find("data-label=\"3\" data-count=\"13\" data-flag=\"everybody\"", solved),
+            std::string::npos);
+  EXPECT_NE(ElementText(dom, "flags")
+                .find("ANSWERS test 3: everybody of the 13 whose program ran passed it."),
+            std::string::npos)
+      << ElementText(dom, "flags");
+}
+
+// On screen the headings stay in view while the page scrolls, and a long name stays on one
+// line instead of a tower of lines.
+TEST_F(EveryEndingPage, KeepsHeadingsInViewAndNamesOnOneLine) {
+  const std::string dom = DomWith(
+      "var who = document.querySelector('table.overview tbody th.name');"
+      "who.firstChild.textContent = 'a contestant whose name goes on and on and on and on';"
+      "var cell = who.parentNode.querySelector('td');"
+      "window.scrollTo(0, document.querySelector('table.overview').offsetTop + 200);"
+      "document.body.setAttribute('data-look', ["
+      "  getComputedStyle(document.querySelector('table.overview thead')).position,"
+      "  getComputedStyle(document.querySelector('#standings thead th')).position,"
+      "  getComputedStyle(document.querySelector('table.tests thead th')).position,"
+      "  getComputedStyle(who).position,"
+      "  who.offsetHeight === cell.offsetHeight ? 'one line' : 'wrapped'].join(' '));");
+  EXPECT_NE(dom.find("data-look=\"sticky sticky sticky sticky one line\""), std::string::npos)
+      << dom.substr(dom.find("data-look"), 80);
+}
+
+// A screenshot of the screen view with every view opened, for a person to look at.
+TEST_F(EveryEndingPage, LeavesScreenshotsForReview) {
+  std::string page = page_;
+  page.insert(page.rfind("</body>"),
+              "<script>document.querySelectorAll('details').forEach(function (d) { d.open = true; "
+              "});</script>");
+  WriteFile(view_ / "standings.html", page);
+  fs::create_directories(CONTEST_REVIEW_DIR);
+  for (const char* size : {"1280,2200", "1280,9000"}) {
+    const std::string shot =
+        std::string(CONTEST_REVIEW_DIR) + "/every-ending-" + std::string(size).substr(5) + ".png";
+    fs::remove(shot);
+    RunChromium(chromium_, {std::string("--window-size=") + size, "--screenshot=" + shot},
+                view_ / "standings.html");
+    EXPECT_GT(fs::file_size(shot), 10000u);
+  }
+  fs::copy_file(view_ / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/every-ending.html",
+                fs::copy_options::overwrite_existing);
+}
+
+// Printed, a contest of 8 tasks of 20 tests holds every task and test: the matrix comes in
+// parts that fit the page, each with its headings, and every contestant starts a page.
+TEST(WideContestPage, PrintsEveryTaskAndTest) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+  TempDir contest;
+  TempDir work;
+  TempDir out;
+  std::vector<std::string> dirs = fixtures::WriteWideContest(contest.Path(), work.Path(), 8, 20, 8);
+  std::vector<std::string> arguments = {"grade", contest.Path()};
+  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+  arguments.insert(arguments.end(), {"--output", out.Path()});
+  ToolRun run = RunTool(arguments);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string pdf = out / "standings.pdf";
+  RunChromium(chromium, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
+              out / "standings.html");
+  const std::string info = Output({"pdfinfo", pdf});
+  const std::size_t pages_at = info.find("\nPages:");
+  ASSERT_NE(pages_at, std::string::npos) << info;
+  const int pages = std::stoi(info.substr(pages_at + 7));
+  std::vector<std::string> texts;
+  for (int page = 1; page <= pages; ++page) {
+    texts.push_back(Output({"pdftotext", "-layout", "-f", std::to_string(page), "-l",
+                            std::to_string(page), pdf, "-"}));
+  }
+  // Each contestant's sheet starts a page of its own, in ranked order, after the matrix.
+  const std::vector<std::vector<std::string>> rows =
+      StandingsRows(ReadFile(out / "standings.html"));
+  ASSERT_EQ(rows.size(), 8u);
+  int previous = 0;
+  for (const std::vector<std::string>& row : rows) {
+    const std::string heading = row[1] + ": " + row[10] + " of 160 points, place " + row[0];
+    int found = 0;
+    for (int page = 1; page <= pages; ++page) {
+      if (texts[page - 1].find(heading) != std::string::npos) {
+        EXPECT_EQ(found, 0) << heading << " on two pages";
+        found = page;
+        EXPECT_EQ(Trimmed(texts[page - 1]).rfind(heading, 0), 0u) << "not at the top: " << heading;
+      }
+    }
+    EXPECT_GT(found, previous) << heading;
+    previous = found;
+  }
+  // Before the first sheet: every task's part of the matrix with its 20 tests' headings, and
+  // every contestant's row in each part.
+  std::string matrix;
+  for (int page = 1;
+       page <= pages && texts[page - 1].find(" of 160 points, place ") == std::string::npos;
+       ++page) {
+    matrix += texts[page - 1];
+  }
+  std::string numbers;
+  for (int t = 1; t <= 20; ++t) numbers += (t == 1 ? "" : " ") + std::to_string(t);
+  int headings = 0;
+  int p8_rows = 0;
+  std::istringstream lines(matrix);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    std::string joined;
+    while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+    headings += joined == numbers ? 1 : 0;
+    p8_rows += joined.rfind("p8 ", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_GE(headings, 8) << matrix;
+  EXPECT_GE(p8_rows, 8) << matrix;
+  for (int task = 1; task <= 8; ++task) {
+    EXPECT_NE(matrix.find("T" + std::to_string(task) + " (5 s)"), std::string::npos) << task;
+  }
+  fs::create_directories(CONTEST_REVIEW_DIR);
+  fs::copy_file(pdf, std::string(CONTEST_REVIEW_DIR) + "/wide.pdf",
+                fs::copy_options::overwrite_existing);
+  fs::copy_file(out / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/wide.html",
+                fs::copy_options::overwrite_existing);
+  const std::string shot = std::string(CONTEST_REVIEW_DIR) + "/wide.png";
+  RunChromium(chromium, {"--window-size=1400,900", "--screenshot=" + shot}, out / "standings.html");
+  std::cout << "wide contest: " << pages << " printed pages\n";
 }
 
 }  // namespace

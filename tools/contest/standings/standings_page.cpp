@@ -1,16 +1,24 @@
 // The standings page. From the top: what needs the jury (with links to each place), the
-// standings table, an overview matrix of every contestant's tests, then one section per
-// contestant with every test's run time, points and messages. Printed, the first part fills
-// the first page and every contestant gets a page of their own.
+// standings table, an overview matrix of every contestant's tests, the contest in pictures,
+// then one section per contestant with every test's run, points, messages and their meanings,
+// and the output beside the expected where a test lost points. Printed, the first part comes
+// first, the matrix in parts that each fit the width of a page, and every contestant gets a
+// page of their own.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 
 #include "testlib/messages.h"
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/error_words.h"
 #include "tools/contest/grading/scoring.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/standings/code_page.h"
+#include "tools/contest/standings/contest_pictures.h"
+#include "tools/contest/standings/diff_view.h"
 #include "tools/contest/standings/jury_problems.h"
+#include "tools/contest/standings/message_meanings.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
 
@@ -95,94 +103,175 @@ std::string TestAnchor(std::size_t rank, std::size_t task, int test) {
   return TaskAnchor(rank, task) + "-test-" + std::to_string(test);
 }
 
-struct OutcomeLook {
-  const char* css;    // class of the overview cell
-  const char* label;  // for the legend and the cell's tooltip
-};
-
-OutcomeLook LookOf(TestOutcome outcome) {
-  switch (outcome) {
-    case TestOutcome::kAllCorrect:
-      return {"all", "all questions correct"};
-    case TestOutcome::kSomeCorrect:
-      return {"some", "some questions correct"};
-    case TestOutcome::kNoneCorrect:
-      return {"none", "no question correct"};
-    case TestOutcome::kOverTimeLimit:
-      return {"time", "over the time limit"};
-    case TestOutcome::kNoOutput:
-      return {"no-output", "no output"};
-    case TestOutcome::kTestError:
-      return {"test-error", "TEST ERROR: a jury or runner file is missing"};
-    case TestOutcome::kNoProgram:
-      return {"no-program", "no program"};
-  }
-  return {"", ""};
-}
-
-constexpr TestOutcome kAllOutcomes[] = {TestOutcome::kAllCorrect,  TestOutcome::kSomeCorrect,
-                                        TestOutcome::kNoneCorrect, TestOutcome::kOverTimeLimit,
-                                        TestOutcome::kNoOutput,    TestOutcome::kTestError,
-                                        TestOutcome::kNoProgram};
+// The matrix is printed in parts of at most this many test columns, each as wide as a page;
+// on screen the parts stand side by side. A task is never split.
+constexpr int kPartColumns = 24;
 
 // What an overview cell says: the test's points, or a mark for a test that was not judged.
 std::string CellText(TestOutcome outcome, int points) {
-  switch (outcome) {
-    case TestOutcome::kOverTimeLimit:
-      return "TL";
-    case TestOutcome::kNoOutput:
-      return "&#8709;";
-    case TestOutcome::kTestError:
-      return "!";
-    case TestOutcome::kNoProgram:
-      return "&#8211;";
-    default:
-      return std::to_string(points);
+  const std::string_view mark = NamesOf(outcome).mark;
+  return mark.empty() ? std::to_string(points) : std::string(mark);
+}
+
+bool Judged(TestOutcome outcome) {
+  return NamesOf(outcome).mark.empty();
+}
+
+// The tick count of a run time that is one, as the checker read it from the time record.
+std::string TicksText(const std::string& time_text) {
+  const double seconds = TimeTextSeconds(time_text);
+  if (seconds < 0) return {};
+  const long ticks = std::lround(seconds * 91 / 5);
+  return std::to_string(ticks) + (ticks == 1 ? " tick" : " ticks");
+}
+
+std::string Memory(std::int64_t kib) {
+  char text[32];
+  if (kib < 1024) {
+    std::snprintf(text, sizeof text, "%lld KiB", static_cast<long long>(kib));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024);
   }
+  return text;
+}
+
+// The run record in words, for the sheet.
+std::string RunHtml(const RunRecord& run) {
+  std::string html = "<span class=\"measured\">" + std::to_string(run.cpu_ms) + " ms CPU, " +
+                     std::to_string(run.wall_ms) + " ms wall, " + Memory(run.peak_memory_kib) +
+                     "</span>";
+  html += "<br><small>";
+  html += run.signalled ? "ended by " + StatusText(SignalStatus(run.signal))
+                        : "exit code " + std::to_string(run.exit_code);
+  if (run.limit != RunRecord::Limit::kNone) {
+    html += ", stopped at the " + std::string(LimitWord(run.limit)) + " limit";
+  }
+  return html + "</small>";
+}
+
+// The meaning of a checker's message (or console line) beside it; empty when none is known.
+std::string MeaningDiv(std::string_view bytes, std::string_view checker) {
+  if (bytes.empty()) return {};
+  const std::optional<FoundMeaning> found = MeaningOf(bytes, checker);
+  if (!found) return {};
+  std::string html = MeaningHtml(*found);
+  // The run-time error's number in words.
+  if (found->row->written.rfind("Runtime error", 0) == 0 && !found->values.empty()) {
+    html += "; error " + found->values[0] + ": " +
+            HtmlEscaped(ErrorWords(static_cast<int>(ParseDecimal(found->values[0]).value_or(0))));
+  }
+  return "<div class=\"meaning\" lang=\"en\">" + html + "</div>";
+}
+
+// The meaning of a console line quoted in a reason a task was not graded: the reason's last
+// part that is one.
+std::string ReasonMeaningDiv(const std::string& reason, std::string_view checker) {
+  for (std::size_t at = reason.find(": "); at != std::string::npos;
+       at = reason.find(": ", at + 1)) {
+    std::string_view line = std::string_view(reason).substr(at + 2);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (MeaningOf(line, checker)) return MeaningDiv(line, checker);
+  }
+  return {};
 }
 
 constexpr const char* kStyle = R"(
 body { font-family: sans-serif; margin: 1.5em; color: #222; }
 table { border-collapse: collapse; margin: 0.5em 0 1.5em; }
 th, td { border: 1px solid #bbb; padding: 0.25em 0.6em; }
+thead th { background: #eee; }
 td.number, th.number { text-align: right; }
-#standings th { background: #eee; cursor: pointer; user-select: none; }
+#standings thead th { cursor: pointer; user-select: none; position: sticky; top: 0; z-index: 2; }
 #standings th[aria-sort=ascending]::after { content: " \25B2"; }
 #standings th[aria-sort=descending]::after { content: " \25BC"; }
 #standings td { white-space: nowrap; }
 #standings td.total { font-weight: bold; }
+.name { white-space: nowrap; max-width: 16em; overflow: hidden; text-overflow: ellipsis; }
 #attention { border: 2px solid #d97a00; background: #fff7ec; padding: 0.2em 1em; }
 #attention.clean { border-color: #17702f; background: #eff8f0; }
 #attention li { margin: 0.3em 0; }
+#attention summary { cursor: pointer; }
 .reason, .message { white-space: pre-wrap; }
-#overview th, #overview td { padding: 0.15em 0.4em; text-align: center; }
-#overview th.name { text-align: left; }
-#overview td a { color: inherit; text-decoration: none; display: block; }
+.meaning { white-space: normal; color: #444; font-size: 0.85em; font-style: italic; }
+.meaning code { font-style: normal; }
+.overview-parts { display: flex; align-items: flex-start; }
+.overview-parts table { margin-right: 0.8em; }
+table.overview thead { position: sticky; top: 0; z-index: 2; }
+table.overview th, table.overview td { padding: 0.15em 0.4em; text-align: center; white-space: nowrap; }
+table.overview th.name { text-align: left; position: sticky; left: 0; z-index: 1; background: #fff; }
+table.overview thead th.name { background: #eee; }
+table.overview td a { color: inherit; text-decoration: none; display: block; }
 .all { background: #b9e4c0; }
 .some { background: #fbe9a0; }
 .none { background: #f5b8b8; }
 .time { background: #d7c0ee; }
+.wall { background: #b3c7f2; }
+.memory { background: #f2c6e6; }
+.output-limit { background: #c9eef2; }
+.crash { background: #e0412f; color: #fff; font-weight: bold; }
+.exit-code { background: #f08c5a; }
 .no-output { background: #d6d6d6; }
+.runner-failure { background: #7a4b00; color: #fff; font-weight: bold; }
 .test-error { background: #ffab40; font-weight: bold; }
+.compile-error { background: #8d8d8d; color: #fff; }
 .no-program { background: #e8e8e8; color: #666; }
 .not-graded { background: #fde2c8; }
-.legend span { display: inline-block; padding: 0.1em 0.5em; margin: 0.1em; border: 1px solid #bbb; }
+.legend { line-height: 2; }
+.legend span.mark { display: inline-block; min-width: 1.6em; text-align: center; padding: 0 0.3em; border: 1px solid #bbb; }
+.legend .entry { white-space: nowrap; margin-right: 1em; }
 .incomplete { font-weight: normal; font-size: 0.8em; color: #a04000; }
 .correct { color: #17702f; }
 .wrong { color: #b00020; }
 .jury { color: #a04000; font-weight: bold; }
 .short { background: #fbeaea; }
 .over { color: #b00020; font-weight: bold; }
+.measured { white-space: nowrap; }
 section.contestant { border-top: 2px solid #ccc; margin-top: 1em; }
+@media screen {
+  /* A sheet out of view is laid out only when it comes near: a large contest loads at once. */
+  section.contestant { content-visibility: auto; contain-intrinsic-size: auto 1500px; }
+}
+table.tests thead th { position: sticky; top: 0; z-index: 1; }
 table.tests th[scope=row] { text-align: left; vertical-align: top; background: #f6f6f6; }
+table.tests td.run { min-width: 8em; }
+table.tests td.message { min-width: 16em; }
+.diff-view summary { cursor: pointer; color: #0645ad; font-style: normal; }
+.diff-view { white-space: normal; color: #222; }
+table.diff th { font-weight: normal; }
+table.diff .ws.end { font-size: 0.7em; border: 1px solid #90b4e0; border-radius: 2px; padding: 0 1px; }
+table.diff { margin: 0.3em 0; }
+table.diff td { vertical-align: top; padding: 0; }
+table.diff pre { margin: 0; padding: 0.3em; font-size: 0.85em; }
+table.diff .row { display: block; }
+table.diff .row.differs { background: #fde7e7; }
+table.diff .ln { display: inline-block; min-width: 3em; color: #888; user-select: none; }
+table.diff .ws, table.diff .byte { color: #1565c0; }
+table.diff mark { background: #ffd54f; outline: 1px solid #b00020; }
+table.diff .note { color: #888; font-style: italic; }
+#pictures figure { display: inline-block; margin: 0.3em 1.5em 0.8em 0; vertical-align: top; }
+#pictures figcaption { font-size: 0.85em; color: #444; }
+#pictures .task-pictures { break-inside: avoid; }
+#pictures h3 { margin: 0.6em 0 0.2em; }
+svg.chart { font-family: sans-serif; font-size: 10px; }
+svg.chart rect { fill: #4a78b5; }
+svg.chart .flagged rect { fill: #c0392b; }
+svg.chart .axis { stroke: #222; }
+svg.chart text { fill: #222; }
+svg.chart text.count, svg.chart text.label { text-anchor: middle; }
+svg.chart .flagged text.count { fill: #c0392b; font-weight: bold; }
+#flags { border-left: 4px solid #c0392b; padding-left: 0.8em; }
 @media print {
   body { margin: 0; font-size: 10pt; }
   a { color: inherit; text-decoration: none; }
   .screen-only, #standings th::after { display: none; }
   #standings th { cursor: auto; }
   section.contestant { break-before: page; border-top: none; margin-top: 0; }
-  #overview, #standings { font-size: 8pt; }
+  table.overview, #standings { font-size: 8pt; }
   table, tr { break-inside: avoid; }
+  .overview-parts { display: block; }
+  .overview-parts table, #standings { break-inside: auto; }
+  .overview-parts table + table { margin-top: 1em; }
+  #pictures { break-before: page; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 )";
@@ -244,6 +333,7 @@ class Page {
     Attention();
     StandingsTable();
     Overview();
+    html_ += ContestPicturesHtml(standings_, ranking_);
     for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) Contestant(rank);
     html_ += "<script>";
     html_ += kScript;
@@ -271,16 +361,36 @@ class Page {
     }
   }
 
-  std::string Where(const JuryProblem& problem) {
+  std::string Link(const JuryProblem& problem, const std::string& text) {
     const std::size_t rank = rank_of_[problem.contestant];
+    const std::string anchor = problem.test > 0 ? TestAnchor(rank, problem.task, problem.test)
+                                                : TaskAnchor(rank, problem.task);
+    return "<a href=\"#" + anchor + "\">" + text + "</a>";
+  }
+
+  std::string Where(const JuryProblem& problem) {
     std::string text = Html(standings_.contestants[problem.contestant].name) + " " +
                        Html(standings_.tasks[problem.task].name);
-    std::string anchor = TaskAnchor(rank, problem.task);
-    if (problem.test > 0) {
-      text += " test " + std::to_string(problem.test);
-      anchor = TestAnchor(rank, problem.task, problem.test);
+    if (problem.test > 0) text += " test " + std::to_string(problem.test);
+    return Link(problem, text);
+  }
+
+  // Missing programs, one line per task with its count; the contestants open from it.
+  void MissingProgramsByTask(const std::vector<const JuryProblem*>& members) {
+    std::map<std::size_t, std::vector<const JuryProblem*>> by_task;
+    for (const JuryProblem* problem : members) by_task[problem->task].push_back(problem);
+    html_ += "<ul>\n";
+    for (const auto& [task, missing] : by_task) {
+      html_ += "<li><details><summary>" + Html(standings_.tasks[task].name) + ": " +
+               std::to_string(missing.size()) +
+               (missing.size() == 1 ? " contestant" : " contestants") + "</summary>";
+      for (std::size_t i = 0; i < missing.size(); ++i) {
+        html_ += (i == 0 ? "" : ", ") +
+                 Link(*missing[i], Html(standings_.contestants[missing[i]->contestant].name));
+      }
+      html_ += "</details></li>\n";
     }
-    return "<a href=\"#" + anchor + "\">" + text + "</a>";
+    html_ += "</ul>";
   }
 
   // Everything the jury must look at, grouped as the end of `contest grade` groups it, every
@@ -313,7 +423,8 @@ class Page {
         html_ += "<ul>\n";
         for (const JuryProblem* problem : members) {
           html_ += "<li>" + Where(*problem) + ": <span class=\"reason\">" +
-                   HtmlReason(standings_, problem->text) + "</span></li>\n";
+                   HtmlReason(standings_, problem->text) + "</span>" +
+                   ReasonMeaningDiv(problem->text, standings_.CheckerOf(problem->task)) + "</li>\n";
         }
         html_ += "</ul>";
       } else if (group.kind == JuryProblem::Kind::kCompileError) {
@@ -326,11 +437,14 @@ class Page {
                    "\">the compiler's messages</a></li>\n";
         }
         html_ += "</ul>";
+      } else if (group.kind == JuryProblem::Kind::kMissingProgram) {
+        MissingProgramsByTask(members);
       } else {
         html_ += "<br>";
         for (std::size_t i = 0; i < members.size(); ++i) {
           html_ += (i == 0 ? "" : ", ") + Where(*members[i]);
         }
+        if (group.kind == JuryProblem::Kind::kTestError) html_ += MeaningDiv(group.text, "");
       }
       html_ += "</li>\n";
     }
@@ -360,8 +474,9 @@ class Page {
       const std::string place = std::to_string(ranking_.places[index]);
       html_ += "<tr data-rank=\"" + std::to_string(rank) + "\">";
       html_ += "<td class=\"number\" data-value=\"" + place + "\">" + place + "</td>";
-      html_ += "<td data-value=\"" + Html(contestant.name) + "\"><a href=\"#" +
-               ContestantAnchor(rank) + "\">" + Html(contestant.name) + "</a></td>";
+      html_ += "<td class=\"name\" data-value=\"" + Html(contestant.name) + "\" title=\"" +
+               Html(contestant.name) + "\"><a href=\"#" + ContestantAnchor(rank) + "\">" +
+               Html(contestant.name) + "</a></td>";
       for (const TaskResult& result : contestant.results) {
         if (result.sheet) {
           std::string points = std::to_string(result.points);
@@ -379,22 +494,65 @@ class Page {
     html_ += "</tbody>\n</table>\n";
   }
 
-  // A row per contestant, a cell per task and test coloured by what happened there.
-  void Overview() {
-    html_ += "<h2>Every test</h2>\n<p class=\"legend\">";
-    for (TestOutcome outcome : kAllOutcomes) {
-      const OutcomeLook look = LookOf(outcome);
-      html_ += std::string("<span class=\"") + look.css + "\">" + look.label + "</span>";
+  void Legend() {
+    html_ += "<p class=\"legend\" id=\"legend\">";
+    for (const OutcomeNames& names : kOutcomeNames) {
+      // A judged test shows its points: 2 of 2, 1 of 2, 0.
+      const std::string mark = names.outcome == TestOutcome::kAllCorrect    ? "2"
+                               : names.outcome == TestOutcome::kSomeCorrect ? "1"
+                               : names.outcome == TestOutcome::kNoneCorrect
+                                   ? "0"
+                                   : std::string(names.mark);
+      html_ += "<span class=\"entry\"><span class=\"mark " + std::string(names.css) + "\">" + mark +
+               "</span> " + std::string(names.legend) + "</span> ";
     }
-    html_ += "<span class=\"not-graded\">not graded</span></p>\n";
-    html_ += "<table id=\"overview\">\n<thead><tr><th rowspan=\"2\" class=\"name\">Contestant</th>";
-    for (const TaskEntry& task : standings_.tasks) {
+    html_ +=
+        "<span class=\"entry\"><span class=\"mark not-graded\">not graded</span> the task was "
+        "not graded</span></p>\n";
+  }
+
+  // The tasks of each part of the matrix: as many as fit in kPartColumns test columns.
+  std::vector<std::vector<std::size_t>> Parts() {
+    std::vector<std::vector<std::size_t>> parts;
+    int columns = 0;
+    for (std::size_t task = 0; task < standings_.tasks.size(); ++task) {
+      const int width = std::max(standings_.tasks[task].tests, 1);
+      if (parts.empty() || columns + width > kPartColumns) {
+        parts.emplace_back();
+        columns = 0;
+      }
+      parts.back().push_back(task);
+      columns += width;
+    }
+    return parts;
+  }
+
+  // A row per contestant, a cell per task and test marked with what happened there, in parts
+  // that each fit a printed page; each part repeats the names and its headings.
+  void Overview() {
+    html_ += "<h2>Every test</h2>\n";
+    Legend();
+    html_ +=
+        "<p class=\"screen-only\">A test that lost points opens its output beside the expected "
+        "from its last message: blanks show as &#183;, tabs as &#8594;, line ends as CR and "
+        "LF.</p>\n";
+    html_ += "<div id=\"overview\" class=\"overview-parts\">\n";
+    for (const std::vector<std::size_t>& part : Parts()) OverviewPart(part);
+    html_ += "</div>\n";
+  }
+
+  void OverviewPart(const std::vector<std::size_t>& tasks) {
+    html_ +=
+        "<table class=\"overview\">\n<thead><tr><th rowspan=\"2\" class=\"name\">Contestant</th>";
+    for (std::size_t task_index : tasks) {
+      const TaskEntry& task = standings_.tasks[task_index];
       html_ += "<th colspan=\"" + std::to_string(std::max(task.tests, 1)) + "\" title=\"" +
                TaskTitle(task) + "\">" + Html(task.name) + " <small>(" +
                Seconds(task.TimeLimitSeconds()) + ")</small></th>";
     }
     html_ += "</tr>\n<tr>";
-    for (const TaskEntry& task : standings_.tasks) {
+    for (std::size_t task_index : tasks) {
+      const TaskEntry& task = standings_.tasks[task_index];
       for (int t = 1; t <= std::max(task.tests, 1); ++t) {
         html_ += "<th>" + (task.tests >= 1 ? std::to_string(t) : std::string()) + "</th>";
       }
@@ -402,26 +560,25 @@ class Page {
     html_ += "</tr></thead>\n<tbody>\n";
     for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) {
       const ContestantResults& contestant = standings_.contestants[ranking_.order[rank]];
-      html_ += "<tr><th class=\"name\"><a href=\"#" + ContestantAnchor(rank) + "\">" +
-               Html(contestant.name) + "</a></th>";
-      for (std::size_t task_index = 0; task_index < standings_.tasks.size(); ++task_index) {
-        OverviewCells(rank, task_index, contestant.results[task_index],
-                      RanOn(contestant, task_index));
-      }
+      html_ += "<tr><th class=\"name\" title=\"" + Html(contestant.name) + "\"><a href=\"#" +
+               ContestantAnchor(rank) + "\">" + Html(contestant.name) + "</a></th>";
+      for (std::size_t task_index : tasks) OverviewCells(rank, task_index, contestant);
       html_ += "</tr>\n";
     }
     html_ += "</tbody>\n</table>\n";
   }
 
-  // ", ran on HOST" when a spread run's host ran the task's tests; empty otherwise.
-  static std::string RanOn(const ContestantResults& contestant, std::size_t task_index) {
-    if (task_index >= contestant.ran_on.size() || contestant.ran_on[task_index].empty()) return "";
-    return ", ran on " + Html(contestant.ran_on[task_index]);
+  TestOutcome Outcome(const ContestantResults& contestant, std::size_t task_index, int test) {
+    const TaskResult& result = contestant.results[task_index];
+    const TestDetails* details = contestant.Details(task_index, test);
+    return OutcomeOf(*result.sheet, test, details != nullptr ? details->run : std::nullopt,
+                     !result.compile_log.empty());
   }
 
-  void OverviewCells(std::size_t rank, std::size_t task_index, const TaskResult& result,
-                     const std::string& ran_on) {
+  void OverviewCells(std::size_t rank, std::size_t task_index,
+                     const ContestantResults& contestant) {
     const TaskEntry& task = standings_.tasks[task_index];
+    const TaskResult& result = contestant.results[task_index];
     const int cells = std::max(task.tests, 1);
     if (!result.sheet || result.sheet->tests < 1) {
       html_ +=
@@ -433,12 +590,16 @@ class Page {
     }
     const GradeSheet& sheet = *result.sheet;
     for (int t = 1; t <= sheet.tests; ++t) {
-      const TestOutcome outcome = OutcomeOf(sheet, t);
+      const TestOutcome outcome = Outcome(contestant, task_index, t);
       int points = 0;
       for (int q = 1; q <= sheet.questions; ++q) points += EarnedPoints(task, sheet, q, t);
-      const OutcomeLook look = LookOf(outcome);
-      html_ += std::string("<td class=\"") + look.css + "\" title=\"test " + std::to_string(t) +
-               ": " + look.label + ran_on + "\"><a href=\"#" + TestAnchor(rank, task_index, t) +
+      const OutcomeNames& names = NamesOf(outcome);
+      const bool whole_task =
+          outcome == TestOutcome::kNoProgram || outcome == TestOutcome::kCompileError;
+      html_ += "<td class=\"" + std::string(names.css) + "\"";
+      if (!Judged(outcome)) html_ += " title=\"" + std::string(names.legend) + "\"";
+      html_ += "><a href=\"#" +
+               (whole_task ? TaskAnchor(rank, task_index) : TestAnchor(rank, task_index, t)) +
                "\">" + CellText(outcome, points) + "</a></td>";
     }
   }
@@ -453,40 +614,101 @@ class Page {
              std::to_string(ranking_.places[index]) + "</h2>\n";
     if (!standings_.title.empty()) html_ += "<p>" + Html(standings_.title) + "</p>\n";
     html_ +=
-        "<table class=\"tests\"><thead><tr><th>Task</th><th>Test</th><th>Run time</th>"
+        "<table class=\"tests\"><thead><tr><th>Task</th><th>Test</th><th>Run</th>"
         "<th>Question</th><th>Points</th><th>Message</th></tr></thead><tbody>\n";
     for (std::size_t task_index = 0; task_index < standings_.tasks.size(); ++task_index) {
-      TaskRows(rank, task_index, contestant.results[task_index],
-               task_index < contestant.ran_on.size() ? contestant.ran_on[task_index] : "");
+      TaskRows(rank, task_index, contestant);
     }
     html_ += "</tbody></table>\n</section>\n";
   }
 
-  void TaskRows(std::size_t rank, std::size_t task_index, const TaskResult& result,
-                const std::string& host) {
+  // `more` follows the message and its meaning (HTML).
+  std::string MessageCell(const std::string& message, std::size_t task_index,
+                          const std::string& more = {}) {
+    return std::string("<td class=\"message ") + MessageClass(message) + "\">" +
+           HtmlMessage(message) + MeaningDiv(message, standings_.CheckerOf(task_index)) + more +
+           "</td>";
+  }
+
+  // The run of a test: its time as the checker read it, with the ticks, the run record's
+  // milliseconds and memory, the lab's host that ran it, and how the run ended when it was not
+  // judged.
+  std::string RunCell(const TaskEntry& task, const GradeSheet& sheet, int t, TestOutcome outcome,
+                      const TestDetails* details, const std::string& span) {
+    const double seconds = TimeTextSeconds(sheet.times[t]);
+    const bool over = seconds > task.TimeLimitSeconds();
+    std::string html = "<td class=\"number run" + std::string(over ? " over" : "") +
+                       "\" rowspan=\"" + span + "\" title=\"" + Html(sheet.times[t]) + "\">" +
+                       ShownTime(sheet.times[t]);
+    const std::string ticks = TicksText(sheet.times[t]);
+    if (!ticks.empty()) html += " <small>(" + ticks + ")</small>";
+    if (over) html += "<br>over the limit";
+    if (details != nullptr && details->run) html += "<br>" + RunHtml(*details->run);
+    if (details != nullptr && !details->host.empty()) {
+      html += "<br><small>on " + Html(details->host) + "</small>";
+    }
+    if (!Judged(outcome)) {
+      const OutcomeNames& names = NamesOf(outcome);
+      html += "<br><span class=\"verdict " + std::string(names.css) + "\">" +
+              std::string(names.mark) + " " + std::string(names.legend) + "</span>";
+    }
+    return html + "</td>";
+  }
+
+  // The output beside the expected, closed until opened; for the screen only.
+  std::string DiffDetails(const TaskEntry& task, int t, const OutputDiff& diff) {
+    const std::string file = Html(TestFileName(task, ".ki", t));
+    return "<details class=\"diff-view screen-only\"><summary>The output beside the expected (" +
+           file + ")</summary>" +
+           DiffViewHtml(diff, "The contestant's " + file, "The jury's " + file) + "</details>";
+  }
+
+  void TaskRows(std::size_t rank, std::size_t task_index, const ContestantResults& contestant) {
     const TaskEntry& task = standings_.tasks[task_index];
+    const TaskResult& result = contestant.results[task_index];
     const std::string limit = "time limit " + Seconds(task.TimeLimitSeconds());
     const std::string id = " id=\"" + TaskAnchor(rank, task_index) + "\"";
     if (!result.sheet) {
       html_ += "<tr" + id + "><th scope=\"row\">" + Html(task.name) + "<br><small>" + limit +
                "</small></th><td colspan=\"5\" class=\"not-graded\">not graded: <span "
                "class=\"reason\">" +
-               HtmlReason(standings_, result.not_graded) + "</span></td></tr>\n";
+               HtmlReason(standings_, result.not_graded) + "</span>" +
+               ReasonMeaningDiv(result.not_graded, standings_.CheckerOf(task_index)) +
+               "</td></tr>\n";
       return;
     }
     const GradeSheet& sheet = *result.sheet;
+    const TestOutcome first = sheet.tests >= 1 && sheet.questions >= 1
+                                  ? Outcome(contestant, task_index, 1)
+                                  : TestOutcome::kAllCorrect;
+    const bool no_program = first == TestOutcome::kNoProgram || first == TestOutcome::kCompileError;
+    const int rows = no_program ? 1 : sheet.tests * sheet.questions;
     // The task's anchor is on its heading cell, so the first row can hold its first test's.
-    const std::string task_cell = "<th scope=\"row\"" + id + " rowspan=\"" +
-                                  std::to_string(std::max(sheet.tests * sheet.questions, 1)) +
-                                  "\">" + Html(task.name) + "<br>" + std::to_string(result.points) +
-                                  " of " + std::to_string(task.MaxTotal()) + "<br><small>" + limit +
-                                  "</small></th>";
+    const std::string task_cell =
+        "<th scope=\"row\"" + id + " rowspan=\"" + std::to_string(std::max(rows, 1)) + "\">" +
+        Html(task.name) + "<br>" + std::to_string(result.points) + " of " +
+        std::to_string(task.MaxTotal()) + "<br><small>" + limit + "</small></th>";
     if (sheet.tests * sheet.questions == 0) {
       html_ += "<tr>" + task_cell + "<td colspan=\"5\">no tests</td></tr>\n";
       return;
     }
-    const double limit_seconds = task.TimeLimitSeconds();
+    if (no_program) {
+      const OutcomeNames& names = NamesOf(first);
+      std::string log;
+      if (!result.compile_log_link.empty()) {
+        log = "<br><a class=\"compile-log\" href=\"" +
+              HtmlEscaped(UrlPath(result.compile_log_link)) + "\">the compiler's messages</a>";
+      }
+      html_ += "<tr>" + task_cell + "<td colspan=\"2\" class=\"" + std::string(names.css) + "\">" +
+               std::string(names.legend) + ": no test ran" + log +
+               "</td><td colspan=\"2\" class=\"number short\">" + std::to_string(result.points) +
+               " / " + std::to_string(task.MaxTotal()) + "</td>" +
+               MessageCell(sheet.messages[1][1], task_index) + "</tr>\n";
+      return;
+    }
     for (int t = 1; t <= sheet.tests; ++t) {
+      const TestDetails* details = contestant.Details(task_index, t);
+      const TestOutcome outcome = Outcome(contestant, task_index, t);
       for (int q = 1; q <= sheet.questions; ++q) {
         std::string row_id;
         if (q == 1) row_id = " id=\"" + TestAnchor(rank, task_index, t) + "\"";
@@ -494,22 +716,18 @@ class Page {
         if (t == 1 && q == 1) html_ += task_cell;
         if (q == 1) {
           const std::string span = std::to_string(sheet.questions);
-          const double seconds = TimeTextSeconds(sheet.times[t]);
-          const bool over = seconds > limit_seconds;
           html_ += "<td class=\"number\" rowspan=\"" + span + "\">" + std::to_string(t) + "</td>";
-          html_ += "<td class=\"number" + std::string(over ? " over" : "") + "\" rowspan=\"" +
-                   span + "\" title=\"" + Html(sheet.times[t]) + "\">" + ShownTime(sheet.times[t]) +
-                   (over ? "<br>over the limit" : "") +
-                   (host.empty() ? "" : "<br><small>on " + Html(host) + "</small>") + "</td>";
+          html_ += RunCell(task, sheet, t, outcome, details, span);
         }
         const int points = EarnedPoints(task, sheet, q, t);
         const int max = task.max_points[q][t];
-        const std::string& message = sheet.messages[q][t];
         html_ += "<td class=\"number\">" + std::to_string(q) + "</td>";
         html_ += std::string("<td class=\"number") + (points < max ? " short" : "") + "\">" +
                  std::to_string(points) + " / " + std::to_string(max) + "</td>";
-        html_ += std::string("<td class=\"message ") + MessageClass(message) + "\">" +
-                 HtmlMessage(message) + "</td></tr>\n";
+        const bool last = q == sheet.questions && details != nullptr && details->diff;
+        html_ += MessageCell(sheet.messages[q][t], task_index,
+                             last ? DiffDetails(task, t, *details->diff) : std::string()) +
+                 "</tr>\n";
       }
     }
   }

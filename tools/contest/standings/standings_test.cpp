@@ -55,18 +55,47 @@ TEST(StandingsCsv, TextThatReadsAsAFormulaIsNeutralised) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StandingsCsv(OneTask("T", {Contestant(c.name, 1)})),
-              "contestant,T,total\r\n" + c.cell + ",1,1\r\n")
+              "place,contestant,T,total,incomplete\r\n1," + c.cell + ",1,1,no\r\n")
         << c.name;
     EXPECT_EQ(StandingsCsv(OneTask(c.name, {Contestant("alice", 1)})),
-              "contestant," + c.cell + ",total\r\nalice,1,1\r\n")
+              "place,contestant," + c.cell + ",total,incomplete\r\n1,alice,1,1,no\r\n")
         << c.name;
   }
 }
 
-// Numbers are the tool's own, not text: a negative total stays a number.
+// Numbers are the tool's own, not text: a negative total stays a number. A total that leaves
+// out a task not graded is marked incomplete.
 TEST(StandingsCsv, NumbersAreWrittenAsNumbers) {
-  EXPECT_EQ(StandingsCsv(OneTask("T", {Contestant("alice", -3), Contestant("bob", std::nullopt)})),
-            "contestant,T,total\r\nbob,not graded,0\r\nalice,-3,-3\r\n");
+  EXPECT_EQ(
+      StandingsCsv(OneTask("T", {Contestant("alice", -3), Contestant("bob", std::nullopt)})),
+      "place,contestant,T,total,incomplete\r\n1,bob,not graded,0,yes\r\n2,alice,-3,-3,no\r\n");
+}
+
+// The place column: ties share a place, and the next counts everyone above it.
+TEST(StandingsCsv, GivesEveryContestantItsPlace) {
+  EXPECT_EQ(StandingsCsv(OneTask("T", {Contestant("dora", 1), Contestant("carl", 5),
+                                       Contestant("bea", 5), Contestant("abe", 7)})),
+            "place,contestant,T,total,incomplete\r\n1,abe,7,7,no\r\n2,bea,5,5,no\r\n"
+            "2,carl,5,5,no\r\n4,dora,1,1,no\r\n");
+}
+
+// A row per test and question, with the verdict, the message and the run record's figures;
+// one row for a task not graded.
+TEST(TestsCsv, HoldsEveryTestAndQuestion) {
+  Standings standings =
+      OneTask("T", {Contestant("=bea", 9), Contestant("carl", 0), Contestant("dan", std::nullopt)});
+  standings.contestants[0].results[0].sheet->messages[1][1] = "HELYES";
+  standings.contestants[1].results[0].sheet->messages[1][1] = "HIBA: Nem helyes megold\xA0s!";
+  RunRecord run;
+  run.cpu_ms = 12;
+  run.wall_ms = 40;
+  run.peak_memory_kib = 2304;
+  standings.contestants[0].details = {{TestDetails{run, std::nullopt}}};
+  EXPECT_EQ(TestsCsv(standings),
+            "contestant,task,test,question,points,max,verdict,message,cpu ms,wall ms,memory KiB\r\n"
+            "'=bea,T,1,1,9,9,correct,HELYES,12,40,2304\r\n"
+            "carl,T,1,1,0,9,wrong,HIBA: Nem helyes megold\u00e1s!,,,\r\n"
+            "dan,T,,,,,not graded,no grade file,,,\r\n");
 }
 
 // Ties share a place, at the top as below it, the next place counts everyone above it, and rows

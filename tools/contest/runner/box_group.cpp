@@ -1,0 +1,335 @@
+#include "tools/contest/runner/box_group.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <thread>
+
+#include "tools/contest/files/decimal.h"
+#include "tools/contest/files/file_read.h"
+#include "tools/contest/files/file_write.h"
+#include "tools/process/descriptor.h"
+
+namespace contest {
+
+namespace {
+
+constexpr const char* kRoot = "/sys/fs/cgroup";
+constexpr const char* kPrefix = "contest-box-";
+// What runners before the box groups made, a memory group per test: "contest-run-PID-N".
+constexpr const char* kLegacyPrefix = "contest-run-";
+// The controllers of version 1, each in its own hierarchy or sharing one (cpu,cpuacct).
+constexpr const char* kV1Controllers[] = {"cpuacct", "memory", "pids", "cpuset"};
+constexpr const char* kV2Controllers = "+cpu +memory +pids";
+
+// A file of the kernel's (a control group's, a process's); empty when it cannot be read.
+std::string ReadSmallFile(const std::string& path) {
+  return ReadTrustedFile(path).value_or(std::string());
+}
+
+bool WriteSmallFile(const std::string& path, std::string_view text) {
+  return WriteExistingFile(path, text) == 0;
+}
+
+// The lines of `text`, each without its line end.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool Exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+std::int64_t ValueOf(std::string_view digits) {
+  return static_cast<std::int64_t>(ParseDecimal(digits).value_or(0));
+}
+
+// The value on the line "KEY VALUE" of a file of such lines; 0 when absent.
+std::int64_t KeyedValue(const std::string& text, std::string_view key) {
+  for (std::string_view line : Lines(text)) {
+    if (line.starts_with(key) && line.substr(key.size()).starts_with(' ')) {
+      return ValueOf(line.substr(key.size() + 1));
+    }
+  }
+  return 0;
+}
+
+// The number on the first line of the file at `path`; 0 when there is none.
+std::int64_t NumberIn(const std::string& path) {
+  const std::string text = ReadSmallFile(path);  // the lines are views into it
+  const std::vector<std::string_view> lines = Lines(text);
+  return lines.empty() ? 0 : ValueOf(lines.front());
+}
+
+// This process's start time in clock ticks since boot (field 22 of /proc/PID/stat): with the
+// process id, it names this runner uniquely for as long as the machine runs.
+std::string StartTime(long pid) {
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end_of_name = stat.rfind(')');
+  if (end_of_name == std::string::npos) return {};
+  std::istringstream fields(stat.substr(end_of_name + 2));
+  std::string field;
+  for (int index = 3; index <= 22 && fields >> field; ++index) {
+    if (index == 22) return field;
+  }
+  return {};
+}
+
+std::vector<long> ProcessesIn(const std::string& directory) {
+  std::vector<long> pids;
+  const std::string listed = ReadSmallFile(directory + "/cgroup.procs");
+  for (std::string_view line : Lines(listed)) {
+    if (const std::int64_t pid = ValueOf(line); pid > 0) pids.push_back(static_cast<long>(pid));
+  }
+  return pids;
+}
+
+// SIGKILL to every process listed in the group, each through a pidfd that was opened while
+// the process was still in the group.
+void KillMembers(const std::string& directory, const std::string& name) {
+  for (long pid : ProcessesIn(directory)) {
+    const process::Descriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!pidfd.is_open()) continue;
+    if (ReadSmallFile("/proc/" + std::to_string(pid) + "/cgroup").find(name) != std::string::npos) {
+      ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0);
+    }
+  }
+}
+
+bool EmptyOrKilled(const std::string& directory, const std::string& name,
+                   std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (ProcessesIn(directory).empty()) return true;
+    if (!WriteSmallFile(directory + "/cgroup.kill", "1")) KillMembers(directory, name);
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool RemoveGroupDirectory(const std::string& directory, const std::string& name) {
+  EmptyOrKilled(directory, name, std::chrono::seconds(5));
+  // A process that was just killed leaves its group a moment after it is gone from the list.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    if (::rmdir(directory.c_str()) == 0 || errno == ENOENT) return true;
+    if (errno != EBUSY) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The v2 directory below which this runner may make groups: its own group where that was
+// delegated to it and the controllers can be enabled there, else the root for root.
+std::optional<std::string> V2Parent() {
+  if (ReadSmallFile(std::string(kRoot) + "/cgroup.controllers").find("memory") ==
+      std::string::npos) {
+    return std::nullopt;
+  }
+  if (::geteuid() == 0) return std::string(kRoot);
+  const std::string own = ReadSmallFile("/proc/self/cgroup");
+  const std::size_t path = own.find("0::");
+  if (path == std::string::npos) return std::nullopt;
+  std::string dir = std::string(kRoot) + own.substr(path + 3);
+  while (!dir.empty() && dir.back() == '\n') dir.pop_back();
+  return dir;
+}
+
+// Whether the runner a legacy group name carries ("contest-run-PID-N") has ended.
+bool LegacyRunnerGone(const std::string& name) {
+  const std::string_view rest = std::string_view(name).substr(std::strlen(kLegacyPrefix));
+  const std::int64_t pid = ValueOf(rest.substr(0, rest.find('-')));
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+BoxGroup::BoxGroup(int version, std::string name) : version_(version), name_(std::move(name)) {}
+
+std::unique_ptr<BoxGroup> BoxGroup::Make(int slot, std::string& why) {
+  const std::string name = kPrefix + RunnerName() + "-" + std::to_string(slot);
+  const bool v1 = Exists(std::string(kRoot) + "/memory/memory.limit_in_bytes");
+  std::unique_ptr<BoxGroup> group(new BoxGroup(v1 ? 1 : 2, name));
+  if (v1 ? group->MakeV1(why) : group->MakeV2(why)) return group;
+  return nullptr;
+}
+
+bool BoxGroup::MakeV1(std::string& why) {
+  std::set<std::string> hierarchies;
+  for (const char* controller : kV1Controllers) {
+    const std::string mount = std::string(kRoot) + "/" + controller;
+    char real[PATH_MAX];
+    if (::realpath(mount.c_str(), real) == nullptr) {
+      why = "no " + std::string(controller) + " controller at " + mount;
+      return false;
+    }
+    const std::string dir = std::string(real) + "/" + name_;
+    of_[controller] = dir;
+    if (hierarchies.insert(real).second) {
+      if (::mkdir(dir.c_str(), 0755) != 0) {
+        why = "cannot make " + dir + ": " + std::strerror(errno);
+        return false;
+      }
+      made_.push_back(dir);
+      joined_.push_back(dir);
+    }
+  }
+  // A cpuset group takes no process before it has cores and memory nodes.
+  for (const char* file : {"cpuset.cpus", "cpuset.mems"}) {
+    if (!WriteSmallFile(Of("cpuset") + "/" + file,
+                        ReadSmallFile(std::string(kRoot) + "/cpuset/" + file))) {
+      why = "cannot give " + Of("cpuset") + " its " + file;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool BoxGroup::MakeV2(std::string& why) {
+  const std::optional<std::string> parent = V2Parent();
+  if (!parent) {
+    why = "no cgroup v1 memory controller, and no cgroup v2 with the memory controller";
+    return false;
+  }
+  if (!WriteSmallFile(*parent + "/cgroup.subtree_control", kV2Controllers) &&
+      ReadSmallFile(*parent + "/cgroup.subtree_control").find("pids") == std::string::npos) {
+    why = "cannot enable the cpu, memory and pids controllers in " + *parent;
+    return false;
+  }
+  WriteSmallFile(*parent + "/cgroup.subtree_control", "+cpuset");  // where the machine has it
+  const std::string dir = *parent + "/" + name_;
+  if (::mkdir(dir.c_str(), 0755) != 0) {
+    why = "cannot make " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  made_.push_back(dir);
+  joined_.push_back(dir);
+  return true;
+}
+
+BoxGroup::~BoxGroup() {
+  for (const std::string& dir : made_) RemoveGroupDirectory(dir, name_);
+}
+
+std::string BoxGroup::Of(const char* controller) const {
+  if (version_ == 2) return joined_.front();
+  const auto found = of_.find(controller);
+  return found != of_.end() ? found->second : std::string();
+}
+
+bool BoxGroup::Arm(const BoxGroupLimits& limits, std::string& why) {
+  // A process joins every hierarchy at once: one tells of all.
+  if (!EmptyOrKilled(joined_.front(), name_, std::chrono::seconds(5))) {
+    why = "processes of the last test are still in " + joined_.front();
+    return false;
+  }
+  const std::string memory = std::to_string(limits.memory_bytes);
+  const std::string processes = std::to_string(limits.processes);
+  bool armed = false;
+  if (version_ == 1) {
+    armed = WriteSmallFile(Of("memory") + "/memory.limit_in_bytes", memory) &&
+            WriteSmallFile(Of("memory") + "/memory.max_usage_in_bytes", "0") &&
+            WriteSmallFile(Of("pids") + "/pids.max", processes) &&
+            WriteSmallFile(Of("cpuacct") + "/cpuacct.usage", "0");
+    // Without swap accounting the file is absent, and there is no swap to limit.
+    WriteSmallFile(Of("memory") + "/memory.memsw.limit_in_bytes", memory);
+    oom_base_ = KeyedValue(ReadSmallFile(Of("memory") + "/memory.oom_control"), "oom_kill");
+    const std::string cpus = limits.cpu ? std::to_string(*limits.cpu)
+                                        : ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.cpus");
+    armed = armed && WriteSmallFile(Of("cpuset") + "/cpuset.cpus", cpus);
+  } else {
+    const std::string dir = joined_.front();
+    armed = WriteSmallFile(dir + "/memory.max", memory) &&
+            WriteSmallFile(dir + "/memory.swap.max", "0") &&
+            WriteSmallFile(dir + "/pids.max", processes);
+    WriteSmallFile(dir + "/memory.peak", "0");  // a reset where the kernel allows one
+    cpu_base_ = KeyedValue(ReadSmallFile(dir + "/cpu.stat"), "usage_usec");
+    oom_base_ = KeyedValue(ReadSmallFile(dir + "/memory.events"), "oom_kill");
+    if (armed && limits.cpu && Exists(dir + "/cpuset.cpus")) {
+      armed = WriteSmallFile(dir + "/cpuset.cpus", std::to_string(*limits.cpu));
+    }
+  }
+  if (!armed) why = "cannot set the limits of the box's control group " + name_;
+  return armed;
+}
+
+std::int64_t BoxGroup::CpuMicroseconds() const {
+  if (version_ == 1) return NumberIn(Of("cpuacct") + "/cpuacct.usage") / 1000;
+  return KeyedValue(ReadSmallFile(joined_.front() + "/cpu.stat"), "usage_usec") - cpu_base_;
+}
+
+std::int64_t BoxGroup::PeakMemoryBytes() const {
+  if (version_ == 1) return NumberIn(Of("memory") + "/memory.max_usage_in_bytes");
+  return NumberIn(joined_.front() + "/memory.peak");
+}
+
+bool BoxGroup::MemoryLimitReached() const {
+  const std::string events =
+      version_ == 1 ? Of("memory") + "/memory.oom_control" : joined_.front() + "/memory.events";
+  return KeyedValue(ReadSmallFile(events), "oom_kill") > oom_base_;
+}
+
+bool BoxGroup::KillAll(std::chrono::milliseconds patience) {
+  return EmptyOrKilled(joined_.front(), name_, patience);
+}
+
+std::string RunnerName() {
+  const long pid = ::getpid();
+  return std::to_string(pid) + "-" + StartTime(pid);
+}
+
+// Whether the runner a group name carries ("PID-START-SLOT") still runs.
+bool RunnerAlive(const std::string& runner) {
+  const std::size_t dash = runner.find('-');
+  if (dash == std::string::npos) return false;
+  const std::int64_t pid = ValueOf(std::string_view(runner).substr(0, dash));
+  const std::size_t second = runner.find('-', dash + 1);
+  const std::string start = runner.substr(dash + 1, second - dash - 1);
+  return pid > 0 && StartTime(static_cast<long>(pid)) == start;
+}
+
+int RemoveStaleBoxGroups() {
+  std::set<std::string> parents;
+  for (const char* controller : kV1Controllers) {
+    char real[PATH_MAX];
+    const std::string mount = std::string(kRoot) + "/" + controller;
+    if (::realpath(mount.c_str(), real) != nullptr) parents.insert(real);
+  }
+  if (std::optional<std::string> v2 = V2Parent()) parents.insert(*v2);
+  int removed = 0;
+  for (const std::string& parent : parents) {
+    DIR* listing = ::opendir(parent.c_str());
+    if (listing == nullptr) continue;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name.rfind(kPrefix, 0) == 0 && !RunnerAlive(name.substr(std::strlen(kPrefix)))) {
+        stale.push_back(name);
+      } else if (name.rfind(kLegacyPrefix, 0) == 0 && LegacyRunnerGone(name)) {
+        stale.push_back(name);
+      }
+    }
+    ::closedir(listing);
+    for (const std::string& name : stale)
+      removed += RemoveGroupDirectory(parent + "/" + name, name);
+  }
+  return removed;
+}
+
+}  // namespace contest

@@ -1,0 +1,88 @@
+// The control groups of one sandbox slot, so that a box is counted as one unit: the CPU time of
+// every process in it, whoever started it and whether or not anyone waits for it; its memory,
+// tmpfs pages included; its number of processes; and the one core it may run on. The groups
+// are made once per slot and emptied and re-armed before each test.
+//
+// Version 1 (a hierarchy per controller) and version 2 (the unified hierarchy, where the
+// controllers must be enabled in the parent's cgroup.subtree_control) are both used; root may
+// make groups in either, another user only where a group was delegated to it.
+//
+// Invariants: a group directory is named contest-box-PID-SLOT, PID being the runner's, so that
+// a runner that died without removing its groups is known at the next start
+// (RemoveStaleBoxGroups). A process is signalled only through a pidfd opened while it was
+// listed in the group and checked to be still there, so a recycled process id never reaches
+// a stranger.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace contest {
+
+struct BoxGroupLimits {
+  std::uint64_t memory_bytes = 0;
+  int processes = 0;
+  std::optional<int> cpu;  // the core the box runs on; absent: any
+};
+
+class BoxGroup {
+ public:
+  // The slot's groups; nullptr when they cannot be made here, with the reason in `why`.
+  static std::unique_ptr<BoxGroup> Make(int slot, std::string& why);
+  BoxGroup(const BoxGroup&) = delete;
+  BoxGroup& operator=(const BoxGroup&) = delete;
+  // Kills whatever is left and removes the groups.
+  ~BoxGroup();
+
+  // Before a test: the group is empty, its limits are set and its counters start from zero.
+  bool Arm(const BoxGroupLimits& limits, std::string& why);
+
+  // The directories whose cgroup.procs a process of the box joins, before it starts.
+  const std::vector<std::string>& directories() const { return joined_; }
+
+  // Since Arm: the CPU time of every process that was in the box, and its peak memory.
+  std::int64_t CpuMicroseconds() const;
+  std::int64_t PeakMemoryBytes() const;
+  bool MemoryLimitReached() const;
+
+  // Kills every process in the box and waits until none is left, at most `patience`; false
+  // when some are still there.
+  bool KillAll(std::chrono::milliseconds patience = std::chrono::seconds(5));
+
+  // "cgroup v1" or "cgroup v2".
+  const char* mechanism() const { return version_ == 1 ? "cgroup v1" : "cgroup v2"; }
+
+ private:
+  BoxGroup(int version, std::string name);
+
+  bool MakeV1(std::string& why);
+  bool MakeV2(std::string& why);
+  // The directory of a controller's group (v1), or the one group (v2).
+  std::string Of(const char* controller) const;
+
+  int version_;
+  std::string name_;
+  std::vector<std::string> made_;                       // every directory made, removed at the end
+  std::vector<std::string> joined_;                     // one per hierarchy
+  std::map<std::string, std::string, std::less<>> of_;  // v1: each controller's directory
+  std::int64_t cpu_base_ = 0;                           // v2: usage_usec at Arm
+  long oom_base_ = 0;                                   // oom kills before Arm
+};
+
+// Removes the box groups of runners that no longer run, killing what is left in them, and the
+// memory groups an earlier version of the runner left ("contest-run-PID-N"). Returns how many
+// were removed.
+int RemoveStaleBoxGroups();
+
+// This runner's name, "PID-START": with its start time, a process id names one runner for as
+// long as the machine runs.
+std::string RunnerName();
+// Whether the runner of a name that begins with "PID-START" still runs.
+bool RunnerAlive(const std::string& runner);
+
+}  // namespace contest

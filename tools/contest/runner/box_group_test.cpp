@@ -1,0 +1,129 @@
+#include "tools/contest/runner/box_group.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace contest {
+namespace {
+
+using std::chrono::steady_clock;
+
+std::unique_ptr<BoxGroup> MakeOrSkip(int slot) {
+  std::string why;
+  std::unique_ptr<BoxGroup> group = BoxGroup::Make(slot, why);
+  if (!group && ::geteuid() != 0) return nullptr;
+  EXPECT_TRUE(group) << why;
+  return group;
+}
+
+void Join(const BoxGroup& group) {
+  for (const std::string& dir : group.directories()) {
+    std::ofstream(dir + "/cgroup.procs") << ::getpid();
+  }
+}
+
+bool Empty(const BoxGroup& group) {
+  std::ifstream procs(group.directories().front() + "/cgroup.procs");
+  std::string line;
+  return !std::getline(procs, line);
+}
+
+// Uses this much CPU time, however busy the machine is.
+void Burn(std::chrono::milliseconds how_long) {
+  timespec used{};
+  do {
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  } while (used.tv_sec * 1000 + used.tv_nsec / 1000000 < how_long.count());
+}
+
+// A process joins the box and leaves two orphans that burn CPU, waited for by nobody, then
+// ends at once: the box's time must hold theirs.
+TEST(BoxGroup, CountsTheTimeOfProcessesNobodyWaitsFor) {
+  std::unique_ptr<BoxGroup> group = MakeOrSkip(900);
+  if (!group) GTEST_SKIP() << "no control groups for this user";
+  std::string why;
+  ASSERT_TRUE(group->Arm({.memory_bytes = 256u << 20, .processes = 16, .cpu = 0}, why)) << why;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Join(*group);
+    ::signal(SIGCHLD, SIG_IGN);
+    for (int i = 0; i < 2; ++i) {
+      if (::fork() == 0) {
+        Burn(std::chrono::milliseconds(300));
+        ::_exit(0);
+      }
+    }
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+  // The orphans' 300 ms of CPU each, on the box's one core, which a busy machine shares.
+  const auto deadline = steady_clock::now() + std::chrono::seconds(60);
+  while (!Empty(*group) && steady_clock::now() < deadline) {
+  }
+  EXPECT_GE(group->CpuMicroseconds(), 600'000);
+  // A new test starts from zero.
+  ASSERT_TRUE(group->Arm({.memory_bytes = 256u << 20, .processes = 16, .cpu = 0}, why)) << why;
+  EXPECT_LT(group->CpuMicroseconds(), 10'000);
+}
+
+TEST(BoxGroup, KillsEveryProcessAndRemovesItsDirectories) {
+  std::vector<std::string> directories;
+  {
+    std::unique_ptr<BoxGroup> group = MakeOrSkip(901);
+    if (!group) GTEST_SKIP() << "no control groups for this user";
+    std::string why;
+    ASSERT_TRUE(group->Arm({.memory_bytes = 256u << 20, .processes = 16, .cpu = std::nullopt}, why))
+        << why;
+    directories = group->directories();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      Join(*group);
+      ::setsid();
+      for (int i = 0; i < 3; ++i) {
+        if (::fork() == 0) ::pause();
+      }
+      ::pause();
+    }
+    ASSERT_GT(child, 0);
+    const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+    while (steady_clock::now() < deadline) {
+      std::ifstream procs(directories.front() + "/cgroup.procs");
+      int lines = 0;
+      for (std::string line; std::getline(procs, line);) ++lines;
+      if (lines == 4) break;
+    }
+    EXPECT_TRUE(group->KillAll());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }
+  for (const std::string& dir : directories) {
+    struct stat info;
+    EXPECT_NE(::stat(dir.c_str(), &info), 0) << dir << " is left";
+  }
+}
+
+TEST(BoxGroup, AStaleGroupOfADeadRunnerIsRemoved) {
+  std::unique_ptr<BoxGroup> group = MakeOrSkip(902);
+  if (!group) GTEST_SKIP() << "no control groups for this user";
+  // A runner that no longer runs: a process id with another start time.
+  const std::string dir = group->directories().front();
+  const std::string parent = dir.substr(0, dir.rfind('/'));
+  const std::string stale = parent + "/contest-box-" + std::to_string(::getpid()) + "-1-0";
+  ASSERT_EQ(::mkdir(stale.c_str(), 0755), 0);
+  EXPECT_GE(RemoveStaleBoxGroups(), 1);
+  struct stat info;
+  EXPECT_NE(::stat(stale.c_str(), &info), 0);
+  EXPECT_EQ(::stat(dir.c_str(), &info), 0) << "the live runner's group was removed";
+}
+
+}  // namespace
+}  // namespace contest

@@ -1,0 +1,52 @@
+#include "tools/contest/standings/run_details.h"
+
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/grading/installation.h"
+#include "tools/contest/runner/job_manifest.h"
+#include "tools/contest/standings/test_outcome.h"
+
+namespace contest {
+
+namespace {
+
+std::vector<TestDetails> TaskDetails(const Standings& standings, std::size_t task_index,
+                                     const TaskResult& result, const std::string& work_dir) {
+  const TaskEntry& task = standings.tasks[task_index];
+  std::vector<TestDetails> tests;
+  if (!result.sheet) return tests;
+  const std::string host = VerifiedRunHost(task, work_dir);
+  for (int t = 1; t <= result.sheet->tests; ++t) {
+    TestDetails& details = tests.emplace_back();
+    details.run = ReadRunRecord(work_dir, task, t);
+    details.host = host;
+    const TestOutcome outcome =
+        OutcomeOf(*result.sheet, t, details.run, !result.compile_log.empty());
+    if (outcome == TestOutcome::kNoneCorrect || outcome == TestOutcome::kSomeCorrect) {
+      details.diff = DiffOutputs(InDirectory(work_dir, TestFileName(task, ".ki", t)),
+                                 standings.contest_dir + TestFileName(task, ".ki", t));
+    }
+  }
+  return tests;
+}
+
+}  // namespace
+
+void CollectRunDetails(Standings& standings, const std::vector<std::string>& work_dirs) {
+  ContestDescription description;
+  description.directory = standings.contest_dir;
+  description.tasks = standings.tasks;
+  standings.checkers.clear();
+  for (const TaskEntry& task : standings.tasks) {
+    standings.checkers.push_back(FindProgram(description, task).checker);
+  }
+  for (std::size_t c = 0; c < standings.contestants.size() && c < work_dirs.size(); ++c) {
+    ContestantResults& contestant = standings.contestants[c];
+    contestant.details.clear();
+    for (std::size_t task = 0; task < standings.tasks.size(); ++task) {
+      contestant.details.push_back(
+          TaskDetails(standings, task, contestant.results[task], work_dirs[c]));
+    }
+  }
+}
+
+}  // namespace contest
