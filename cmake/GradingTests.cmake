@@ -11,7 +11,9 @@
 #   wine     the Windows programs under Wine
 #   browser  the standings page in a headless browser
 #   sandbox  contestants' programs run under the sandbox
-set(GRADING_TEST_LABELS unit e2e hostile fuzz bench wine browser sandbox)
+#   lab      runs spread over hosts that the test makes on this machine (network namespaces
+#            with ssh servers; needs root)
+set(GRADING_TEST_LABELS unit e2e hostile fuzz bench wine browser sandbox lab)
 
 function(_grading_require_label_and_timeout what label timeout)
   if(NOT label IN_LIST GRADING_TEST_LABELS)

@@ -43,8 +43,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS bubblewrap)
 # contest build's default commands compile C, C++, Free Pascal and Python: their compilers, as
-# install-prerequisites --build installs them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gcc, g++, fp-compiler, python3")
+# install-prerequisites --build installs them. A lab's runs go over ssh with GNU parallel,
+# which carries a job's files with rsync.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gcc, g++, fp-compiler, python3, parallel, rsync, openssh-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -37,13 +37,16 @@ TEST(CommandLine, HelpForTheToolAndEveryCommand) {
 
   const std::vector<std::string> commands = CommandsInHelp(help.out);
   EXPECT_EQ(commands, (std::vector<std::string>{"check", "grade", "job", "standings", "build",
-                                                "run", "run-job"}));
+                                                "run", "run-job", "host-check"}));
   std::vector<std::string> texts = {help.out};
   for (const std::string& command : commands) {
     SCOPED_TRACE(command);
     const ToolRun long_form = RunTool({command, "--help"});
     EXPECT_EQ(long_form.exit_code, 0);
-    EXPECT_EQ(long_form.out.rfind("Usage: contest " + command + " [OPTION]... ", 0), 0u);
+    // The operands follow, on the same line, when the command takes any.
+    const std::string usage = "Usage: contest " + command + " [OPTION]...";
+    EXPECT_EQ(long_form.out.rfind(usage, 0), 0u);
+    EXPECT_NE(std::string(" \n").find(long_form.out[usage.size()]), std::string::npos);
     EXPECT_NE(long_form.out.find("\nOptions:\n"), std::string::npos);
     EXPECT_NE(long_form.out.find("\nExit status:\n  0  "), std::string::npos);
     // Help comes before everything else: no operands are needed, and none are looked at.

@@ -100,8 +100,13 @@ const Tool& ContestTool() {
           .options = {kJobsOption,
                       {"reference", 0, "DIR",
                        "grade the reference outputs in DIR, laid out as a working directory, and "
-                       "report every question that earns less than its maximum"}},
-          .exit_codes = {{0, "the contest is clean"},
+                       "report every question that earns less than its maximum"},
+                      {"hosts", 0, "HOSTS",
+                       "also check the hosts of a lab for contest run --hosts: the tool's version, "
+                       "the sandbox, the languages' programs and each host's speed against this "
+                       "machine's; HOSTS is an sshlogin file of GNU parallel or hosts separated "
+                       "by commas"}},
+          .exit_codes = {{0, "the contest is clean (and every host is ready)"},
                          {1, "the report lists problems"},
                          {2,
                           "the command line is wrong, or names a directory that does not "
@@ -198,7 +203,17 @@ const Tool& ContestTool() {
                        "with --grade, write standings.csv and standings.html into DIR, created if "
                        "missing"},
                       {"title", 0, "TEXT",
-                       "with --grade, the contest's name, shown at the top of the standings page"}},
+                       "with --grade, the contest's name, shown at the top of the standings page"},
+                      {"hosts", 0, "HOSTS",
+                       "run each contestant and task as a job on one of these hosts, over ssh with "
+                       "GNU parallel (an sshlogin file, or hosts separated by commas); -j N is "
+                       "then the number of jobs at a time on each host (default: its cores)"},
+                      {"allow-slow-hosts", 0, "",
+                       "with --hosts, take the hosts whose speed is more than 10% off this "
+                       "machine's"},
+                      {"resume", 0, "",
+                       "with --hosts, leave out the pairs whose run record (TASK.run) says that "
+                       "this program ran on these inputs to the end"}},
           .exit_codes = RunExits(),
           .run = entries::Run,
       },
@@ -209,9 +224,28 @@ const Tool& ContestTool() {
           .max_operands = 3,
           .summary = "run one contestant's program for one task, in the sandbox",
           .description = "Exactly what run does for one pair, for spreading the work over hosts.\n",
-          .options = {kIoOption},
+          .options = {kIoOption,
+                      {"manifest", 0, "FILE",
+                       "once every test ran, write FILE: the program, the inputs and every "
+                       "output and time record the run left, with their sizes and SHA-256, and "
+                       "the runner's problems, for a jury that fetches them from this host"}},
           .exit_codes = RunExits(),
           .run = entries::RunJob,
+      },
+      {
+          .name = "host-check",
+          .operands = "",
+          .min_operands = 0,
+          .max_operands = 0,
+          .summary = "report this host's fitness for a spread run, for contest check --hosts",
+          .description =
+              "Prints what the jury's contest check --hosts and contest run --hosts compare\n"
+              "with their own machine: the tool's version, whether the sandbox works and how\n"
+              "it limits memory, the cores, the languages' programs found, and the CPU time of\n"
+              "a short calibration, one line each.\n",
+          .options = {},
+          .exit_codes = {{0, "the report was written"}, {2, "the command line is wrong"}},
+          .run = entries::HostCheck,
       },
   };
   static const Tool tool = {

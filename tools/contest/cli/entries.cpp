@@ -1,5 +1,7 @@
 #include "tools/contest/cli/entries.h"
 
+#include <algorithm>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +10,9 @@
 #include "tools/contest/cli/grade.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/work_places.h"
+#include "tools/contest/lab/host_report.h"
+#include "tools/contest/lab/lab_check.h"
+#include "tools/contest/lab/spread_run.h"
 #include "tools/contest/runner/build.h"
 #include "tools/contest/runner/contest_run.h"
 
@@ -51,12 +56,30 @@ int GradeOrCollect(const Invocation& invocation, bool run_jobs) {
   return RunGrade(options);
 }
 
+// contest run --hosts: the same run, each pair a job on a host of the lab; -j counts per host.
+int Spread(const Invocation& invocation, const RunOptions& run) {
+  SpreadOptions options;
+  options.contest_dir = run.contest_dir;
+  options.work_dirs = run.work_dirs;
+  options.task = run.task;
+  options.io = run.io;
+  options.hosts = *invocation.Value("hosts");
+  if (invocation.Has("jobs")) options.jobs_per_host = run.workers;
+  options.allow_slow_hosts = invocation.Has("allow-slow-hosts");
+  options.resume = invocation.Has("resume");
+  options.before_runs = run.before_runs;
+  return RunSpread(options);
+}
+
 }  // namespace
 
 int Check(const Invocation& invocation) {
   std::optional<int> jobs = Jobs(invocation);
   if (!jobs) return kUsageExit;
-  return RunCheck({invocation.operands()[0], invocation.Value("reference"), *jobs});
+  const int contest = RunCheck({invocation.operands()[0], invocation.Value("reference"), *jobs});
+  std::optional<std::string> hosts = invocation.Value("hosts");
+  if (!hosts || contest == 2) return contest;
+  return std::max(contest, RunLabCheck(*hosts));
 }
 
 int Grade(const Invocation& invocation) {
@@ -94,6 +117,11 @@ int Run(const Invocation& invocation) {
       return invocation.Refuse(std::string("--") + name + " goes with --grade");
     }
   }
+  for (const char* name : {"allow-slow-hosts", "resume"}) {
+    if (invocation.Has(name) && !invocation.Has("hosts")) {
+      return invocation.Refuse(std::string("--") + name + " goes with --hosts");
+    }
+  }
   RunOptions options;
   const std::vector<std::string>& operands = invocation.operands();
   options.contest_dir = operands[0];
@@ -107,7 +135,7 @@ int Run(const Invocation& invocation) {
       return CheckOutputDir("run", output_dir, description, options.work_dirs);
     };
   }
-  const int ran = RunContest(options);
+  const int ran = invocation.Has("hosts") ? Spread(invocation, options) : RunContest(options);
   if (!grade || ran > 1) return ran;
   GradeOptions grading;
   grading.command = "run";
@@ -125,7 +153,13 @@ int RunJob(const Invocation& invocation) {
   std::optional<IoMode> io;
   if (!Io(invocation, io)) return kUsageExit;
   const std::vector<std::string>& operands = invocation.operands();
-  return RunOneContestant(operands[0], operands[1], operands[2], io);
+  return RunOneContestant(operands[0], operands[1], operands[2], io,
+                          invocation.Value("manifest").value_or(""));
+}
+
+int HostCheck(const Invocation&) {
+  std::cout << HostReportBytes(ThisHostReport()) << std::flush;
+  return 0;
 }
 
 }  // namespace contest::entries

@@ -13,5 +13,6 @@ int Standings(const Invocation& invocation);
 int Build(const Invocation& invocation);
 int Run(const Invocation& invocation);
 int RunJob(const Invocation& invocation);
+int HostCheck(const Invocation& invocation);
 
 }  // namespace contest::entries

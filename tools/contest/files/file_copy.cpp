@@ -1,6 +1,12 @@
 #include "tools/contest/files/file_copy.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_read.h"
@@ -56,6 +62,29 @@ CopyResult CopyUntrustedFile(const std::string& from, const std::string& to, std
     result.copied = true;
   }
   return result;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& why) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) {
+    why = ErrorText("cannot move " + from + " to " + to, errno);
+    return false;
+  }
+  static std::atomic<unsigned> made{0};
+  const std::string temporary =
+      to + ".moved-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+  const CopyResult copied = CopyUntrustedFile(from, temporary, UINT64_MAX, 0644);
+  if (!copied.copied) {
+    why = copied.why;
+    return false;
+  }
+  if (::rename(temporary.c_str(), to.c_str()) != 0) {
+    why = ErrorText("cannot rename " + temporary + " to " + to, errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
 }
 
 }  // namespace contest

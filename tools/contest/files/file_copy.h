@@ -20,4 +20,9 @@ struct CopyResult {
 CopyResult CopyUntrustedFile(const std::string& from, const std::string& to, std::uint64_t cap,
                              unsigned mode);
 
+// Moves the plain file `from`, the tool's own, to `to`, replacing what is there and never
+// writing through it: a rename on one file system, else a copy created beside `to` and renamed
+// onto it, so that `to` is never seen half-written. False, with `why`, when it cannot.
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& why);
+
 }  // namespace contest

@@ -68,5 +68,34 @@ TEST(CopyUntrustedFile, RefusesWhatIsNotOneFileWithinTheCap) {
   EXPECT_EQ(ReadFile(dir / "taken"), "earlier");
 }
 
+// A file moved into place replaces what was there, a link included, and never writes through
+// it; across file systems it arrives by a copy beside its place, renamed.
+TEST(MoveIntoPlace, ReplacesWhatIsThereWhole) {
+  TempDir dir;
+  WriteFile(dir / "elsewhere", "not to be written through");
+  fs::create_symlink(dir / "elsewhere", dir / "BOXES.ki1");
+  WriteFile(dir / "back", "6 boxes\n");
+  std::string why;
+  ASSERT_TRUE(MoveIntoPlace(dir / "back", dir / "BOXES.ki1", why)) << why;
+  EXPECT_FALSE(fs::is_symlink(dir / "BOXES.ki1"));
+  EXPECT_EQ(ReadFile(dir / "BOXES.ki1"), "6 boxes\n");
+  EXPECT_EQ(ReadFile(dir / "elsewhere"), "not to be written through");
+  EXPECT_FALSE(Exists(dir / "back"));
+  EXPECT_FALSE(MoveIntoPlace(dir / "gone", dir / "BOXES.ki2", why));
+  EXPECT_EQ(why, "cannot move " + (dir / "gone") + " to " + (dir / "BOXES.ki2") +
+                     ": No such file or directory");
+  // /dev/shm is a file system of its own on Linux.
+  if (fs::exists("/dev/shm")) {
+    const std::string other = "/dev/shm/contest-move-test-" + std::to_string(::getpid());
+    WriteFile(other, "across\n");
+    ASSERT_TRUE(MoveIntoPlace(other, dir / "BOXES.ki1", why)) << why;
+    EXPECT_EQ(ReadFile(dir / "BOXES.ki1"), "across\n");
+    EXPECT_FALSE(Exists(other));
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".moved-"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace contest

@@ -6,10 +6,12 @@
 
 #include "tools/contest/files/error_words.h"
 #include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/work_places.h"
+#include "tools/contest/runner/job_manifest.h"
 #include "tools/contest/runner/run_summary.h"
 #include "tools/contest/runner/sandbox_pool.h"
 #include "tools/contest/runner/work_lock.h"
@@ -122,14 +124,15 @@ int ReportInterrupted(int signal, const Prepared& prepared,
 // Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
 // 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
 int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs,
-             std::optional<IoMode> io, int workers, const char* command) {
+             std::optional<IoMode> io, int workers, const char* command,
+             std::vector<ContestantRun>& runs) {
   SandboxPool pool(workers);
   if (!pool.ok()) {
     std::cerr << "contest " << command << ": " << pool.failure() << "\n";
     return 1;
   }
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
-  std::vector<ContestantRun> runs(grid.Jobs());
+  runs.assign(grid.Jobs(), ContestantRun());
   const auto start = std::chrono::steady_clock::now();
   InterruptStop interrupt;
   RunParallel(
@@ -158,14 +161,35 @@ int RunContest(const RunOptions& options) {
   if (!prepared) return 2;
   if (options.before_runs && !options.before_runs(prepared->description)) return 2;
   std::cerr << "contest run: the sandbox: " << SandboxGuarantees() << "\n";
-  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run");
+  std::vector<ContestantRun> runs;
+  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run", runs);
 }
 
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
-                     const std::string& work_dir, std::optional<IoMode> io) {
+                     const std::string& work_dir, std::optional<IoMode> io,
+                     const std::string& manifest) {
   std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
   if (!prepared) return 2;
-  return RunPairs(*prepared, {work_dir}, io, 1, "run-job");
+  std::vector<ContestantRun> runs;
+  const int ran = RunPairs(*prepared, {work_dir}, io, 1, "run-job", runs);
+  if (manifest.empty() || ran > 1 || runs.empty()) return ran;
+  const TaskEntry& entry = *prepared->tasks.front();
+  const ContestantRun& run = runs.front();
+  // A run that stopped short of the last test is no run for the jury to take.
+  if (!run.not_run.empty() || run.tests.size() != static_cast<std::size_t>(entry.tests)) {
+    return ran;
+  }
+  std::string why;
+  std::optional<JobManifest> written =
+      ManifestOfRun(entry, prepared->description.directory, work_dir,
+                    io.value_or(prepared->config.IoOf(entry.key)), run, why);
+  if (written && RemoveIfPresent(manifest, why)) {
+    const int error = WriteNewFile(manifest, JobManifestBytes(*written), 0644);
+    if (error == 0) return ran;
+    why = ErrorText(manifest, error);
+  }
+  std::cerr << "contest run-job: no manifest written: " << why << "\n";
+  return 1;
 }
 
 }  // namespace contest

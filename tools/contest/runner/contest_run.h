@@ -26,8 +26,11 @@ struct RunOptions {
 // (each listed on standard error), 2 when nothing could be done.
 int RunContest(const RunOptions& options);
 
-// One contestant and one task, as another host runs it; the same codes.
+// One contestant and one task, as another host runs it; the same codes. With a manifest path,
+// a run that reached the task's last test also writes its manifest there (job_manifest.h),
+// for a jury that fetches the files from this host.
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
-                     const std::string& work_dir, std::optional<IoMode> io);
+                     const std::string& work_dir, std::optional<IoMode> io,
+                     const std::string& manifest = "");
 
 }  // namespace contest

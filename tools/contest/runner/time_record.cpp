@@ -80,4 +80,17 @@ std::string TimeRecordBytes(std::int32_t ticks, std::int32_t status) {
   return bytes;
 }
 
+bool ParseTimeRecord(const std::string& bytes, std::int32_t& ticks, std::int32_t& status) {
+  if (bytes.size() != 8) return false;
+  std::uint32_t fields[2] = {0, 0};
+  for (int field = 0; field < 2; ++field) {
+    for (int byte = 3; byte >= 0; --byte) {
+      fields[field] = (fields[field] << 8) | static_cast<unsigned char>(bytes[field * 4 + byte]);
+    }
+  }
+  ticks = static_cast<std::int32_t>(fields[0]);
+  status = static_cast<std::int32_t>(fields[1]);
+  return true;
+}
+
 }  // namespace contest

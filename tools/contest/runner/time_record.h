@@ -39,5 +39,7 @@ std::int32_t TicksOverLimit(const TaskEntry& task);
 std::string RunText(std::int32_t ticks, std::int32_t status, const TaskEntry& task);
 
 std::string TimeRecordBytes(std::int32_t ticks, std::int32_t status);
+// The tick count and status of a record's eight bytes; false when `bytes` are not eight.
+bool ParseTimeRecord(const std::string& bytes, std::int32_t& ticks, std::int32_t& status);
 
 }  // namespace contest

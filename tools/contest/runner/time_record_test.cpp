@@ -37,6 +37,22 @@ TEST(TicksOfMicroseconds, RoundsUpExactly) {
   }
 }
 
+TEST(ParseTimeRecord, ReadsBackWhatIsWritten) {
+  for (const std::int32_t ticks : {0, 1, 91, 2147483647}) {
+    for (const std::int32_t status : {0, -4, -111, -411}) {
+      std::int32_t read_ticks = -9;
+      std::int32_t read_status = -9;
+      ASSERT_TRUE(ParseTimeRecord(TimeRecordBytes(ticks, status), read_ticks, read_status));
+      EXPECT_EQ(read_ticks, ticks);
+      EXPECT_EQ(read_status, status);
+    }
+  }
+  std::int32_t ticks = 0;
+  std::int32_t status = 0;
+  EXPECT_FALSE(ParseTimeRecord("1234567", ticks, status));
+  EXPECT_FALSE(ParseTimeRecord("123456789", ticks, status));
+}
+
 TEST(TicksOverLimit, IsTheFirstTickCountTheCheckerCallsOver) {
   struct Case {
     const char* limit;

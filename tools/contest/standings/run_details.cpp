@@ -2,6 +2,7 @@
 
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/grading/installation.h"
+#include "tools/contest/runner/job_manifest.h"
 #include "tools/contest/standings/test_outcome.h"
 
 namespace contest {
@@ -13,9 +14,11 @@ std::vector<TestDetails> TaskDetails(const Standings& standings, std::size_t tas
   const TaskEntry& task = standings.tasks[task_index];
   std::vector<TestDetails> tests;
   if (!result.sheet) return tests;
+  const std::string host = VerifiedRunHost(task, work_dir);
   for (int t = 1; t <= result.sheet->tests; ++t) {
     TestDetails& details = tests.emplace_back();
     details.run = ReadRunRecord(work_dir, task, t);
+    details.host = host;
     const TestOutcome outcome =
         OutcomeOf(*result.sheet, t, details.run, !result.compile_log.empty());
     if (outcome == TestOutcome::kNoneCorrect || outcome == TestOutcome::kSomeCorrect) {

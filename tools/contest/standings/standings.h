@@ -19,6 +19,7 @@ namespace contest {
 struct TestDetails {
   std::optional<RunRecord> run;    // the runner's run record, when it left one
   std::optional<OutputDiff> diff;  // for a judged test that lost points
+  std::string host;                // the lab's host that ran it (job_manifest.h), when known
 };
 
 struct ContestantResults {

@@ -631,7 +631,8 @@ class Page {
   }
 
   // The run of a test: its time as the checker read it, with the ticks, the run record's
-  // milliseconds and memory, and how the run ended when it was not judged.
+  // milliseconds and memory, the lab's host that ran it, and how the run ended when it was not
+  // judged.
   std::string RunCell(const TaskEntry& task, const GradeSheet& sheet, int t, TestOutcome outcome,
                       const TestDetails* details, const std::string& span) {
     const double seconds = TimeTextSeconds(sheet.times[t]);
@@ -643,6 +644,9 @@ class Page {
     if (!ticks.empty()) html += " <small>(" + ticks + ")</small>";
     if (over) html += "<br>over the limit";
     if (details != nullptr && details->run) html += "<br>" + RunHtml(*details->run);
+    if (details != nullptr && !details->host.empty()) {
+      html += "<br><small>on " + Html(details->host) + "</small>";
+    }
     if (!Judged(outcome)) {
       const OutcomeNames& names = NamesOf(outcome);
       html += "<br><span class=\"verdict " + std::string(names.css) + "\">" +

@@ -1,0 +1,39 @@
+// What a host sent back for one attempt at one job, taken only when it is exactly what the
+// host's manifest says it wrote, from the program and inputs the jury sent; and its files put
+// into the working directory so that no half of it is ever there under a name the checkers
+// read.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/contest/files/description.h"
+#include "tools/contest/runner/job_manifest.h"
+
+namespace contest {
+
+struct SentJob {
+  const TaskEntry* task = nullptr;
+  std::string work_dir;
+  FileDigest program;
+  std::string inputs;
+  IoMode io = IoMode::kStandard;
+};
+
+// The manifest in `back_dir`, when it is whole, is about the job that was sent, and every
+// file it lists is there as it says; otherwise empty, with `why`.
+std::optional<JobManifest> CheckReturned(const SentJob& job, const std::string& back_dir,
+                                         std::string& why);
+
+// Moves what `manifest` lists from `back_dir` into the job's working directory: the task's
+// earlier outputs, time records, run records and manifest are removed first, each file then
+// arrives whole (files/file_copy.h), and the manifest, naming the host, comes last. False, with
+// `why`, when a file cannot be removed or placed.
+bool PlaceReturned(const SentJob& job, const JobManifest& manifest, const std::string& back_dir,
+                   std::string& why);
+
+// The manifest a spread run left in the job's working directory, when it says that this
+// program ran on these inputs to the end and the files there are as it lists them.
+std::optional<JobManifest> FinishedEarlier(const SentJob& job);
+
+}  // namespace contest
