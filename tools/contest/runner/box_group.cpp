@@ -19,6 +19,7 @@
 #include "tools/contest/files/decimal.h"
 #include "tools/contest/files/file_read.h"
 #include "tools/contest/files/file_write.h"
+#include "tools/contest/files/lock_file.h"
 #include "tools/process/descriptor.h"
 
 namespace contest {
@@ -78,10 +79,10 @@ std::int64_t NumberIn(const std::string& path) {
   return lines.empty() ? 0 : ValueOf(lines.front());
 }
 
-// This process's start time in clock ticks since boot (field 22 of /proc/PID/stat): with the
-// process id, it names this runner uniquely for as long as the machine runs.
-std::string StartTime(long pid) {
-  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+// A process's start time in clock ticks since boot (field 22 of /proc/PROCESS/stat): with the
+// process id, it names one process of a pid namespace for as long as the machine runs.
+std::string StartTime(const std::string& process) {
+  const std::string stat = ReadSmallFile("/proc/" + process + "/stat");
   const std::size_t end_of_name = stat.rfind(')');
   if (end_of_name == std::string::npos) return {};
   std::istringstream fields(stat.substr(end_of_name + 2));
@@ -90,6 +91,21 @@ std::string StartTime(long pid) {
     if (index == 22) return field;
   }
   return {};
+}
+
+// This process's pid namespace, the inode number of /proc/self/ns/pid, unique on the machine
+// while the namespace exists.
+std::string PidNamespace() {
+  struct stat info;
+  return ::stat("/proc/self/ns/pid", &info) == 0 ? std::to_string(info.st_ino) : std::string();
+}
+
+// Whether this process's /proc shows its own pid namespace, where other runners of that
+// namespace can be looked up by their process ids.
+bool ProcShowsOwnNamespace() {
+  char self[32] = {};
+  const ssize_t got = ::readlink("/proc/self", self, sizeof self - 1);
+  return got > 0 && std::string(self, static_cast<std::size_t>(got)) == std::to_string(::getpid());
 }
 
 std::vector<long> ProcessesIn(const std::string& directory) {
@@ -158,6 +174,28 @@ bool LegacyRunnerGone(const std::string& name) {
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The stale groups directly under `parent`: each box group whose lock no runner holds, taken
+// and held while the group goes, so that no runner can take it for its own meanwhile; each
+// legacy group whose runner has ended.
+int RemoveStaleGroupsIn(const std::string& parent) {
+  DIR* listing = ::opendir(parent.c_str());
+  if (listing == nullptr) return 0;
+  std::vector<std::pair<std::string, process::Descriptor>> stale;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(kPrefix, 0) == 0) {
+      process::Descriptor lock = TryLockDirectory(parent + "/" + name);
+      if (lock.is_open()) stale.emplace_back(name, std::move(lock));
+    } else if (name.rfind(kLegacyPrefix, 0) == 0 && LegacyRunnerGone(name)) {
+      stale.emplace_back(name, process::Descriptor());
+    }
+  }
+  ::closedir(listing);
+  int removed = 0;
+  for (const auto& [name, lock] : stale) removed += RemoveGroupDirectory(parent + "/" + name, name);
+  return removed;
+}
+
 }  // namespace
 
 BoxGroup::BoxGroup(int version, std::string name) : version_(version), name_(std::move(name)) {}
@@ -165,9 +203,31 @@ BoxGroup::BoxGroup(int version, std::string name) : version_(version), name_(std
 std::unique_ptr<BoxGroup> BoxGroup::Make(int slot, std::string& why) {
   const std::string name = kPrefix + RunnerName() + "-" + std::to_string(slot);
   const bool v1 = Exists(std::string(kRoot) + "/memory/memory.limit_in_bytes");
-  std::unique_ptr<BoxGroup> group(new BoxGroup(v1 ? 1 : 2, name));
-  if (v1 ? group->MakeV1(why) : group->MakeV2(why)) return group;
+  // Another runner's clean-up may find a directory in the moment before its lock is taken, and
+  // remove it: the group is then made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::unique_ptr<BoxGroup> group(new BoxGroup(v1 ? 1 : 2, name));
+    if (v1 ? group->MakeV1(why) : group->MakeV2(why)) return group;
+  }
   return nullptr;
+}
+
+bool BoxGroup::MakeDirectory(const std::string& dir, std::string& why) {
+  if (::mkdir(dir.c_str(), 0755) != 0) {
+    why = "cannot make " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  made_.push_back(dir);
+  process::Descriptor lock = TryLockDirectory(dir);
+  struct stat held;
+  struct stat there;
+  if (!lock.is_open() || ::fstat(lock.get(), &held) != 0 || ::stat(dir.c_str(), &there) != 0 ||
+      held.st_ino != there.st_ino) {
+    why = "another runner removed " + dir + " as it was made";
+    return false;
+  }
+  locks_.push_back(std::move(lock));
+  return true;
 }
 
 bool BoxGroup::MakeV1(std::string& why) {
@@ -182,11 +242,7 @@ bool BoxGroup::MakeV1(std::string& why) {
     const std::string dir = std::string(real) + "/" + name_;
     of_[controller] = dir;
     if (hierarchies.insert(real).second) {
-      if (::mkdir(dir.c_str(), 0755) != 0) {
-        why = "cannot make " + dir + ": " + std::strerror(errno);
-        return false;
-      }
-      made_.push_back(dir);
+      if (!MakeDirectory(dir, why)) return false;
       joined_.push_back(dir);
     }
   }
@@ -214,11 +270,7 @@ bool BoxGroup::MakeV2(std::string& why) {
   }
   WriteSmallFile(*parent + "/cgroup.subtree_control", "+cpuset");  // where the machine has it
   const std::string dir = *parent + "/" + name_;
-  if (::mkdir(dir.c_str(), 0755) != 0) {
-    why = "cannot make " + dir + ": " + std::strerror(errno);
-    return false;
-  }
-  made_.push_back(dir);
+  if (!MakeDirectory(dir, why)) return false;
   joined_.push_back(dir);
   return true;
 }
@@ -290,18 +342,20 @@ bool BoxGroup::KillAll(std::chrono::milliseconds patience) {
 }
 
 std::string RunnerName() {
-  const long pid = ::getpid();
-  return std::to_string(pid) + "-" + StartTime(pid);
+  return PidNamespace() + "-" + std::to_string(::getpid()) + "-" + StartTime("self");
 }
 
-// Whether the runner a group name carries ("PID-START-SLOT") still runs.
 bool RunnerAlive(const std::string& runner) {
-  const std::size_t dash = runner.find('-');
-  if (dash == std::string::npos) return false;
-  const std::int64_t pid = ValueOf(std::string_view(runner).substr(0, dash));
-  const std::size_t second = runner.find('-', dash + 1);
-  const std::string start = runner.substr(dash + 1, second - dash - 1);
-  return pid > 0 && StartTime(static_cast<long>(pid)) == start;
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; fields.size() < 3 && at <= runner.size();) {
+    const std::size_t dash = std::min(runner.find('-', at), runner.size());
+    fields.push_back(runner.substr(at, dash - at));
+    at = dash + 1;
+  }
+  if (fields.size() < 3) return false;
+  if (fields[0] != PidNamespace() || !ProcShowsOwnNamespace()) return true;
+  const std::int64_t pid = ValueOf(fields[1]);
+  return pid > 0 && StartTime(fields[1]) == fields[2];
 }
 
 int RemoveStaleBoxGroups() {
@@ -313,22 +367,7 @@ int RemoveStaleBoxGroups() {
   }
   if (std::optional<std::string> v2 = V2Parent()) parents.insert(*v2);
   int removed = 0;
-  for (const std::string& parent : parents) {
-    DIR* listing = ::opendir(parent.c_str());
-    if (listing == nullptr) continue;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name.rfind(kPrefix, 0) == 0 && !RunnerAlive(name.substr(std::strlen(kPrefix)))) {
-        stale.push_back(name);
-      } else if (name.rfind(kLegacyPrefix, 0) == 0 && LegacyRunnerGone(name)) {
-        stale.push_back(name);
-      }
-    }
-    ::closedir(listing);
-    for (const std::string& name : stale)
-      removed += RemoveGroupDirectory(parent + "/" + name, name);
-  }
+  for (const std::string& parent : parents) removed += RemoveStaleGroupsIn(parent);
   return removed;
 }
 

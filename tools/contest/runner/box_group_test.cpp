@@ -1,7 +1,9 @@
 #include "tools/contest/runner/box_group.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -123,6 +125,42 @@ TEST(BoxGroup, AStaleGroupOfADeadRunnerIsRemoved) {
   struct stat info;
   EXPECT_NE(::stat(stale.c_str(), &info), 0);
   EXPECT_EQ(::stat(dir.c_str(), &info), 0) << "the live runner's group was removed";
+}
+
+// A runner of another pid namespace (a lab's host, say) is no process here, whatever its name
+// says: its group is spared for as long as it holds the group's lock, and removed once it is
+// gone.
+TEST(BoxGroup, AGroupHeldByARunnerOfAnotherPidNamespaceIsSpared) {
+  std::unique_ptr<BoxGroup> group = MakeOrSkip(903);
+  if (!group) GTEST_SKIP() << "no control groups for this user";
+  const std::string dir = group->directories().front();
+  const std::string held = dir.substr(0, dir.rfind('/')) + "/contest-box-1-1-1-0";
+  ASSERT_EQ(::mkdir(held.c_str(), 0755), 0);
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    ::close(release[1]);
+    const int fd = ::open(held.c_str(), O_RDONLY | O_DIRECTORY);
+    const char locked = ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    ::write(ready[1], &locked, 1);
+    char ignored;
+    ::read(release[0], &ignored, 1);
+    ::_exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, 'y');
+  RemoveStaleBoxGroups();
+  struct stat info;
+  EXPECT_EQ(::stat(held.c_str(), &info), 0) << "a live runner's group was removed";
+  ::close(release[1]);
+  ::waitpid(runner, nullptr, 0);
+  EXPECT_GE(RemoveStaleBoxGroups(), 1);
+  EXPECT_NE(::stat(held.c_str(), &info), 0) << "a dead runner's group is left";
+  EXPECT_EQ(::stat(dir.c_str(), &info), 0) << "this runner's group was removed";
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ constexpr std::size_t kErrorsKept = 4096;
 
 // The slot of the probe that tells whether the sandbox works, apart from every real slot.
 constexpr int kProbeSlot = 1000000;
+// The probe's directory in the temporary directory: contest-probe-RUNNER-XXXXXX.
+constexpr const char* kProbePrefix = "contest-probe-";
 
 // Whether control groups for a box can be made here; asked once.
 bool BoxGroupsWork() {
@@ -358,6 +360,44 @@ process::Descriptor FilterDescriptor(ChildProcesses children, std::string& why) 
   return std::move(pipe.read);
 }
 
+// The directory of the probe that tells whether the sandbox works: named for its runner, and
+// removed with everything in it however the probe ends; what a killed runner left there, the
+// next start removes (RemoveStaleProbes).
+class ProbeDirectory {
+ public:
+  explicit ProbeDirectory(const std::string& temp) {
+    std::string pattern = temp + "/" + kProbePrefix + RunnerName() + "-XXXXXX";
+    // Traversable, not listable, as the boxes' root is.
+    if (::mkdtemp(pattern.data()) != nullptr && ::chmod(pattern.c_str(), 0711) == 0) {
+      path_ = pattern;
+    }
+  }
+  ProbeDirectory(const ProbeDirectory&) = delete;
+  ProbeDirectory& operator=(const ProbeDirectory&) = delete;
+  ~ProbeDirectory() {
+    std::string ignored;
+    if (!path_.empty()) RemoveTree(path_, ignored);
+  }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Removes the probe directories in `temp` of runners that no longer run.
+void RemoveStaleProbes(const std::string& temp) {
+  std::error_code error;
+  for (fs::directory_iterator entry(temp, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.rfind(kProbePrefix, 0) != 0) continue;
+    if (RunnerAlive(name.substr(std::strlen(kProbePrefix)))) continue;
+    std::string ignored;
+    RemoveTree(entry->path().string(), ignored);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> BoxEnvironment() {
@@ -499,36 +539,32 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
 }
 
 bool SandboxWorks(std::string& why) {
-  char pattern[] = "/tmp/contest-probe-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) {
-    why = std::string("cannot make a directory in /tmp: ") + std::strerror(errno);
+  // What a killed runner's probe left goes first: its box's file system, then its directory.
+  RemoveStaleBoxDisks();
+  const std::string temp = fs::temp_directory_path().string();
+  RemoveStaleProbes(temp);
+  ProbeDirectory probe(temp);
+  if (probe.path().empty()) {
+    why = "cannot make a directory in " + temp + ": " + std::strerror(errno);
     return false;
   }
-  ::chmod(pattern, 0711);
-  bool works = false;
-  if (MakeBoxEtc(pattern, why)) {
-    SandboxSlot slot(pattern, kProbeSlot);
-    const std::string box = slot.NewBox(1 << 20, why);
-    if (!box.empty()) {
-      SandboxRun run;
-      run.box = box;
-      run.command = {"/bin/sh", "-c", "exit 0"};
-      run.environment = BoxEnvironment();
-      run.limits = ProgramLimits(DefaultRunLimits(), 0);
-      SandboxOutcome outcome = slot.Run(run);
-      works = outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0;
-      if (!works) {
-        why = outcome.end == SandboxOutcome::End::kFailed
-                  ? outcome.failure
-                  : "a trivial program did not end normally in it";
-      }
-      std::string left;
-      slot.RemoveBox(box, left);
-    }
-  }
-  std::string ignored;
-  RemoveTree(pattern, ignored);
-  return works;
+  if (!MakeBoxEtc(probe.path(), why)) return false;
+  SandboxSlot slot(probe.path(), kProbeSlot);
+  const std::string box = slot.NewBox(1 << 20, why);
+  if (box.empty()) return false;
+  SandboxRun run;
+  run.box = box;
+  run.command = {"/bin/sh", "-c", "exit 0"};
+  run.environment = BoxEnvironment();
+  run.limits = ProgramLimits(DefaultRunLimits(), 0);
+  SandboxOutcome outcome = slot.Run(run);
+  std::string left;
+  slot.RemoveBox(box, left);
+  if (outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0) return true;
+  why = outcome.end == SandboxOutcome::End::kFailed
+            ? outcome.failure
+            : "a trivial program did not end normally in it";
+  return false;
 }
 
 }  // namespace contest

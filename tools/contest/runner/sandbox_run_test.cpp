@@ -30,6 +30,7 @@
 #include "testlib/time_text.h"
 #include "tests/support/shown_bytes.h"
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/runner/box_group.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/runner/work_lock.h"
@@ -941,6 +942,46 @@ TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
                                          {"run", contest_, work_, "-j", "1"});
   EXPECT_TRUE(run.Succeeded()) << run.errors;
   EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + "Ran 1 test in T s: 1 normal exit.\n");
+  EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
+// The probe that tells whether the sandbox works leaves nothing in the temporary directory, and
+// what a killed runner's probe left there (its box, owned by a sandbox user) is removed by the
+// next runner; a live runner's probe is not touched.
+TEST_F(SandboxContest, AProbeLeavesNothingAndAKilledRunnersProbeIsRemoved) {
+  ToolRun built = Build(
+      "ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 0; }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  const std::string live_name = "contest-probe-" + RunnerName() + "-Live00";
+  // This process's name with another start time: a runner that is gone.
+  const std::string dead_runner = RunnerName().substr(0, RunnerName().rfind('-')) + "-1";
+  const std::string dead = boxes + "/contest-probe-" + dead_runner + "-Dead00";
+  std::filesystem::create_directories(dead + "/box-1000000-0/d");
+  WriteFile(dead + "/box-1000000-0/d/left", "x");
+  ::chown((dead + "/box-1000000-0").c_str(), kUnusedUid, kUnusedUid);
+  std::filesystem::create_directory(boxes + "/" + live_name);
+  process::Result run = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(FilesIn(boxes), std::set<std::string>{live_name});
+}
+
+// A probe that fails (no process can be started: the jury's process limit is spent) says so and
+// still leaves nothing behind.
+TEST_F(SandboxContest, AFailedProbeLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+  const std::string boxes = BoxesDirectory();
+  const std::string jury = std::to_string(kUnusedUid - 2);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+    ::lchown(entry.path().c_str(), kUnusedUid - 2, kUnusedUid - 2);
+  }
+  ::chown(root_.Path().c_str(), kUnusedUid - 2, kUnusedUid - 2);
+  process::Result run =
+      RunToolStartedBy({"/usr/bin/setpriv", "--reuid=" + jury, "--regid=" + jury, "--clear-groups",
+                        "--", "/usr/bin/prlimit", "--nproc=1", "--"},
+                       {"run", contest_, work_, "-j", "1"});
+  EXPECT_EQ(run.exit_code, 2) << run.errors;
+  EXPECT_EQ(run.errors.rfind("contest run: the sandbox does not work here: ", 0), 0u) << run.errors;
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
