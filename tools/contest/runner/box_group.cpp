@@ -93,6 +93,25 @@ std::string StartTime(const std::string& process) {
   return {};
 }
 
+// The fields of a name like "PID-START-NS-SLOT", split at each dash.
+std::vector<std::string> DashFields(const std::string& name) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at <= name.size();) {
+    const std::size_t dash = std::min(name.find('-', at), name.size());
+    fields.push_back(name.substr(at, dash - at));
+    at = dash + 1;
+  }
+  return fields;
+}
+
+// Whether the box group `name` in `parent` is stale, given that its lock was free: a group of
+// this version's (PID-START-NS-SLOT) is held by its runner for as long as that lives; an
+// earlier version's (PID-START-SLOT) holds no lock, and its runner is looked up instead.
+bool StaleUnlocked(const std::string& name) {
+  const std::vector<std::string> fields = DashFields(name.substr(std::strlen(kPrefix)));
+  return fields.size() >= 4 || fields.size() < 2 || !RunnerAlive(fields[0] + "-" + fields[1]);
+}
+
 // This process's pid namespace, the inode number of /proc/self/ns/pid, unique on the machine
 // while the namespace exists.
 std::string PidNamespace() {
@@ -185,7 +204,7 @@ int RemoveStaleGroupsIn(const std::string& parent) {
     const std::string name = entry->d_name;
     if (name.rfind(kPrefix, 0) == 0) {
       process::Descriptor lock = TryLockDirectory(parent + "/" + name);
-      if (lock.is_open()) stale.emplace_back(name, std::move(lock));
+      if (lock.is_open() && StaleUnlocked(name)) stale.emplace_back(name, std::move(lock));
     } else if (name.rfind(kLegacyPrefix, 0) == 0 && LegacyRunnerGone(name)) {
       stale.emplace_back(name, process::Descriptor());
     }
@@ -342,20 +361,16 @@ bool BoxGroup::KillAll(std::chrono::milliseconds patience) {
 }
 
 std::string RunnerName() {
-  return PidNamespace() + "-" + std::to_string(::getpid()) + "-" + StartTime("self");
+  return std::to_string(::getpid()) + "-" + StartTime("self") + "-" + PidNamespace();
 }
 
 bool RunnerAlive(const std::string& runner) {
-  std::vector<std::string> fields;
-  for (std::size_t at = 0; fields.size() < 3 && at <= runner.size();) {
-    const std::size_t dash = std::min(runner.find('-', at), runner.size());
-    fields.push_back(runner.substr(at, dash - at));
-    at = dash + 1;
-  }
-  if (fields.size() < 3) return false;
-  if (fields[0] != PidNamespace() || !ProcShowsOwnNamespace()) return true;
-  const std::int64_t pid = ValueOf(fields[1]);
-  return pid > 0 && StartTime(fields[1]) == fields[2];
+  const std::vector<std::string> fields = DashFields(runner);
+  if (fields.size() < 2) return false;
+  // Names before the pid namespace was in them are of this one.
+  const bool elsewhere = fields.size() > 2 && fields[2] != PidNamespace();
+  if (elsewhere || !ProcShowsOwnNamespace()) return true;
+  return ValueOf(fields[0]) > 0 && StartTime(fields[0]) == fields[1];
 }
 
 int RemoveStaleBoxGroups() {

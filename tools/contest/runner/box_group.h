@@ -86,11 +86,12 @@ class BoxGroup {
 // were removed.
 int RemoveStaleBoxGroups();
 
-// This runner's name, "NS-PID-START": its pid namespace, its process id there and its start
-// time, which name one runner on the machine for as long as the machine runs.
+// This runner's name, "PID-START-NS": its process id, its start time and its pid namespace,
+// which name one runner on the machine for as long as the machine runs.
 std::string RunnerName();
-// Whether the runner of a name that begins with "NS-PID-START" may still run: true for a
-// runner of another pid namespace than this one's /proc shows, which cannot be looked at.
+// Whether the runner of a name that begins with "PID-START-NS" (or "PID-START", of this pid
+// namespace) may still run: true for a runner of a pid namespace other than the one this
+// process's /proc shows, which cannot be looked up.
 bool RunnerAlive(const std::string& runner);
 
 }  // namespace contest

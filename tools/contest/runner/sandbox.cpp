@@ -142,29 +142,17 @@ std::vector<std::string> BwrapArguments(const SandboxRun& run, const std::string
       "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
       "box"};
   AddSystemDirectories(etc, arguments);
-  arguments.insert(arguments.end(), {"--proc",
-                                     "/proc",
-                                     "--dev",
-                                     "/dev",
-                                     "--size",
-                                     std::to_string(run.limits[Limit::kDisk]),
-                                     "--tmpfs",
-                                     "/dev/shm",
-                                     "--bind",
-                                     run.box,
-                                     kBoxPath,
-                                     "--chdir",
-                                     kBoxPath,
-                                     "--ro-bind",
-                                     BoxInitPath(),
-                                     kBoxInitInside,
-                                     "--json-status-fd",
-                                     std::to_string(fds.status),
-                                     "--",
-                                     kBoxInitInside,
-                                     std::to_string(fds.end),
-                                     std::to_string(fds.filter),
-                                     "--"});
+  arguments.insert(
+      arguments.end(),
+      {"--proc", "/proc", "--dev", "/dev", "--size", std::to_string(run.limits[Limit::kDisk]),
+       "--tmpfs", "/dev/shm", "--bind", run.box, kBoxPath, "--chdir", kBoxPath, "--ro-bind",
+       BoxInitPath(), kBoxInitInside, "--json-status-fd", std::to_string(fds.status)});
+  if (!run.program.empty()) {
+    // Over the box's own file of that name: neither written nor replaced from inside.
+    arguments.insert(arguments.end(), {"--ro-bind", run.program, run.command.front()});
+  }
+  arguments.insert(arguments.end(), {"--", kBoxInitInside, std::to_string(fds.end),
+                                     std::to_string(fds.filter), "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
   return arguments;
 }
@@ -489,6 +477,10 @@ std::string SandboxSlot::NewBox(std::uint64_t disk_bytes, std::string& why) {
     return {};
   }
   return box;
+}
+
+std::string SandboxSlot::ProgramPath() const {
+  return root_ + "/program-" + std::to_string(index_);
 }
 
 bool SandboxSlot::RemoveBox(const std::string& box, std::string& why) {

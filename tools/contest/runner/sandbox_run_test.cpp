@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -223,7 +224,8 @@ class SandboxContest : public testing::Test {
   // Runs the tool with `arguments` as `starter` starts it (a shell, say, with the tool's path
   // and arguments after its own), in root_ and with its boxes in BoxesDirectory().
   process::Result RunToolStartedBy(std::vector<std::string> starter,
-                                   const std::vector<std::string>& arguments) {
+                                   const std::vector<std::string>& arguments,
+                                   std::function<void(pid_t)> on_started = {}) {
     process::Launch launch;
     launch.argv = std::move(starter);
     launch.argv.push_back(CONTEST_TOOL);
@@ -233,7 +235,30 @@ class SandboxContest : public testing::Test {
         std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
     launch.errors = process::Sink::kCapture;
     launch.timeout = std::chrono::seconds(120);
+    launch.on_started = std::move(on_started);
     return process::RunProcess(launch);
+  }
+
+  // What starts the tool as the jury plays: itself when it is root; else `uid`, with no
+  // groups, which is given every file of the test.
+  std::vector<std::string> AsJury(bool root, uid_t uid) {
+    if (root) return {};
+    BoxesDirectory();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+      ::lchown(entry.path().c_str(), uid, uid);
+    }
+    ::chown(root_.Path().c_str(), uid, uid);
+    const std::string id = std::to_string(uid);
+    return {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+  }
+
+  // Three tests of the one question, each like the first.
+  void ThreeTests() {
+    WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1\r\n3\r\n1\r\n1 1 1\r\n");
+    for (const char* test : {"2", "3"}) {
+      WriteFile(contest_ + "/ANSWERS.be" + test, "two answers\r\n2\r\n");
+      WriteFile(contest_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");
+    }
   }
 
   // The console line of a test that ended normally, with the ticks of its record.
@@ -904,6 +929,88 @@ TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
+// The juries the program's own binary is attacked under: root, whose copy of the program is
+// root's, and one without root, whose copy is the jury's own, as the program's user is.
+class SandboxProgramFile : public SandboxContest, public testing::WithParamInterface<bool> {
+ protected:
+  bool root() const { return GetParam(); }
+  void SetUp() override {
+    if (!root() && ::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+    SandboxContest::SetUp();
+  }
+};
+
+// A program tries to change its own binary in every way a file is changed: written through its
+// path and through /proc/self/exe after a chmod, replaced by a rename, removed. None of them
+// works, so that no later test runs anything but the bytes that were built.
+TEST_P(SandboxProgramFile, CannotBeChangedByTheProgram) {
+  ThreeTests();
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <fcntl.h>\n#include <stdio.h>\n#include <string.h>\n#include <sys/stat.h>\n"
+            "#include <unistd.h>\n"
+            "int main(int argc, char** argv) {\n  const char* self = argv[0];\n"
+            "  char last[9] = {0};\n  int fd = open(self, O_RDONLY);\n"
+            "  if (fd < 0 || lseek(fd, -8, SEEK_END) < 0 || read(fd, last, 8) != 8) return 5;\n"
+            "  close(fd);\n  int changed = strcmp(last, \"TAMPERED\") == 0;\n  chmod(self, 0777);\n"
+            "  const char* paths[] = {self, \"/proc/self/exe\"};\n"
+            "  for (int i = 0; i < 2; ++i) {\n    fd = open(paths[i], O_WRONLY | O_APPEND);\n"
+            "    if (fd >= 0 && write(fd, \"TAMPERED\", 8) == 8) changed = 1;\n  }\n"
+            "  FILE* other = fopen(\"other\", \"w\");\n"
+            "  if (other && fputs(\"#!/bin/sh\\necho TAMPERED\\n\", other) >= 0 && fclose(other) "
+            "== 0 &&\n"
+            "      chmod(\"other\", 0755) == 0 && rename(\"other\", self) == 0) changed = 1;\n"
+            "  if (unlink(self) == 0) changed = 1;\n"
+            "  if (changed) { puts(\"TAMPERED\"); return 0; }\n"
+            "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string program = ReadFile(work_ + "/ANSWERS.exe");
+  process::Result run =
+      RunToolStartedBy(AsJury(root(), kUnusedUid - 3), {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3) +
+                                             "Ran 3 tests in T s: 3 normal exit.\n");
+  for (const char* test : {"1", "2", "3"}) {
+    EXPECT_EQ(ReadFile(work_ + "/ANSWERS.ki" + test), "A\nB\n") << "test " << test;
+  }
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), program);
+}
+
+// The contestant swaps the program in the working directory while its first test runs: the
+// later tests still run the program the run started with.
+TEST_P(SandboxProgramFile, IsTakenOnceSoThatASwapMidRunDoesNotRun) {
+  ThreeTests();
+  const std::string mark = "swap" + Marker();
+  ToolRun wrong = Build(
+      "ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"B\"); puts(\"A\"); return 0; }\n",
+      root_ / "bob");
+  ASSERT_EQ(wrong.exit_code, 0) << wrong.out << wrong.err;
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  prctl(PR_SET_NAME, \"" +
+                            mark +
+                            "\");\n  usleep(300000);\n  puts(\"A\"); puts(\"B\");\n"
+                            "  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::string> jury = AsJury(root(), kUnusedUid - 4);
+  bool swapped = false;
+  process::Result run = RunToolStartedBy(jury, {"run", contest_, work_, "-j", "1"}, [&](pid_t) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+    swapped = ::rename((root_ / "bob/ANSWERS.exe").c_str(), (work_ + "/ANSWERS.exe").c_str()) == 0;
+  });
+  ASSERT_TRUE(swapped);
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  for (const char* test : {"1", "2", "3"}) {
+    EXPECT_EQ(ReadFile(work_ + "/ANSWERS.ki" + test), "A\nB\n") << "test " << test;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxProgramFile, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Root" : "WithoutRoot");
+                         });
+
 // The working directory's disk is full when the output is copied out: the runner's fault, said
 // to the jury and recorded as a sandbox failure, never the contestant's silent "no output".
 TEST_F(SandboxContest, AnOutputThatCannotBeCopiedOutIsTheRunnersFault) {
@@ -955,7 +1062,9 @@ TEST_F(SandboxContest, AProbeLeavesNothingAndAKilledRunnersProbeIsRemoved) {
   const std::string boxes = BoxesDirectory();
   const std::string live_name = "contest-probe-" + RunnerName() + "-Live00";
   // This process's name with another start time: a runner that is gone.
-  const std::string dead_runner = RunnerName().substr(0, RunnerName().rfind('-')) + "-1";
+  const std::string name = RunnerName();
+  const std::size_t start = name.find('-') + 1;
+  const std::string dead_runner = name.substr(0, start) + "1" + name.substr(name.find('-', start));
   const std::string dead = boxes + "/contest-probe-" + dead_runner + "-Dead00";
   std::filesystem::create_directories(dead + "/box-1000000-0/d");
   WriteFile(dead + "/box-1000000-0/d/left", "x");
