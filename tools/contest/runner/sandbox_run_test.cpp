@@ -1011,6 +1011,78 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxProgramFile, testing::Bool(),
                            return std::string(info.param ? "Root" : "WithoutRoot");
                          });
 
+// Two runners share four cores: the first takes all four, and the second, started meanwhile,
+// takes each as the first gives it back, to run its four contestants side by side rather than
+// one by one on the one core it could have waited for. Both run as one jury without root, so
+// that only they share the cores' locks.
+TEST_F(SandboxContest, ARunnerTakesCoresAsAnotherGivesThemBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  std::string cores;
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cores += (taken++ == 0 ? "" : ",") + std::to_string(cpu);
+  }
+  if (std::count(cores.begin(), cores.end(), ',') < 3) GTEST_SKIP() << "fewer than four cores";
+  const std::string mark = "cores" + Marker();
+  // The first runner's programs hold their cores until the second runner waits for one.
+  ToolRun first = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  prctl(PR_SET_NAME, \"" +
+                            mark + "\");\n  sleep(2);\n  puts(\"A\"); puts(\"B\");\n}\n",
+                        root_ / "first");
+  ToolRun second = Build("ANSWERS.c",
+                         "#include <stdio.h>\n#include <unistd.h>\n"
+                         "int main(void) { usleep(700000); puts(\"A\"); puts(\"B\"); }\n",
+                         root_ / "second");
+  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  std::vector<std::string> firsts;
+  std::vector<std::string> seconds;
+  for (int c = 1; c <= 4; ++c) {
+    for (auto [side, dirs] : {std::pair{"first", &firsts}, std::pair{"second", &seconds}}) {
+      const std::string dir = root_ / (std::string(side) + std::to_string(c));
+      std::filesystem::create_directory(dir);
+      std::filesystem::copy_file(root_ / side + "/ANSWERS.exe", dir + "/ANSWERS.exe");
+      dirs->push_back(dir);
+    }
+  }
+  for (const char* side : {"first-tmp", "second-tmp"}) {
+    std::filesystem::create_directory(root_ / side);
+    std::filesystem::permissions(root_ / side, std::filesystem::perms(0711));
+  }
+  std::vector<std::string> starter = AsJury(false, kUnusedUid - 5);
+  starter.insert(starter.begin(), {"/usr/bin/taskset", "-c", cores});
+  auto runner = [&](const char* tmp, const std::vector<std::string>& dirs) {
+    process::Launch launch;
+    launch.argv = starter;
+    launch.argv.insert(launch.argv.end(), {CONTEST_TOOL, "run", contest_});
+    launch.argv.insert(launch.argv.end(), dirs.begin(), dirs.end());
+    launch.argv.insert(launch.argv.end(), {"-j", "4"});
+    launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + root_ / tmp};
+    launch.errors = process::Sink::kCapture;
+    launch.timeout = std::chrono::seconds(120);
+    return process::RunProcess(launch);
+  };
+  process::Result first_run;
+  std::thread first_runner([&] { first_run = runner("first-tmp", firsts); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+  std::atomic<bool> ended{false};
+  std::size_t most = 0;
+  std::thread watch([&] {
+    for (; !ended; ::usleep(5000)) most = std::max(most, BoxesIn(root_ / "second-tmp"));
+  });
+  process::Result second_run = runner("second-tmp", seconds);
+  ended = true;
+  watch.join();
+  first_runner.join();
+  EXPECT_TRUE(first_run.Succeeded()) << first_run.errors;
+  EXPECT_TRUE(second_run.Succeeded()) << second_run.errors;
+  EXPECT_EQ(most, 4u) << "boxes of the second runner at once";
+}
+
 // The working directory's disk is full when the output is copied out: the runner's fault, said
 // to the jury and recorded as a sandbox failure, never the contestant's silent "no output".
 TEST_F(SandboxContest, AnOutputThatCannotBeCopiedOutIsTheRunnersFault) {
