@@ -1206,6 +1206,38 @@ TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
   EXPECT_FALSE(ProcessWith(mark));
 }
 
+// A second runner starts in a pid namespace of its own, where the first runner's process id
+// names no process or another one: its clean-up of stale groups removes no group of the first,
+// whose program runs to its end undisturbed. (Only the second's start is the attack here, not
+// how its own tests fare.)
+TEST_F(SandboxContest, ARunnerInAnotherPidNamespaceSparesTheGroupsOfALiveOne) {
+  if (std::string(MemoryLimitKind()) != "cgroup") GTEST_SKIP() << "no control groups here";
+  // Between two tests the first runner's group is empty, and could be removed.
+  ThreeTests();
+  const std::string mark = "apart" + Marker();
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  prctl(PR_SET_NAME, \"" +
+                            mark + "\");\n  usleep(500000);\n  puts(\"A\"); puts(\"B\");\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun other =
+      Build("ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); }\n",
+            root_ / "bob");
+  ASSERT_EQ(other.exit_code, 0) << other.out << other.err;
+  process::Result second;
+  process::Result first = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"}, [&](pid_t) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+    second = RunToolStartedBy({"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--"},
+                              {"run", contest_, root_ / "bob", "-j", "1"});
+  });
+  EXPECT_NE(second.errors.find("contest run: the sandbox: "), std::string::npos)
+      << "the second runner did not start: " << second.errors;
+  EXPECT_TRUE(first.Succeeded()) << first.errors;
+  EXPECT_EQ(WithoutWallTime(first.output), NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3) +
+                                               "Ran 3 tests in T s: 3 normal exit.\n");
+}
+
 // A jury without root: the box holds no file of /etc but those programs need, whatever groups
 // the jury has (here the shadow group); without a control group a program gets no child
 // processes, so that its own time is all the time it uses; and /dev/shm holds no more than
