@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -53,6 +55,24 @@ const std::string& BoxInitPath() {
     for (const fs::path& candidate :
          {tool / kBoxInitName, tool / ".." / "libexec" / "grading" / kBoxInitName}) {
       if (::access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+    }
+    return std::string();
+  }();
+  return path;
+}
+
+// bubblewrap as the runner's PATH finds it, looked up once rather than at every test; empty
+// when it is not there.
+const std::string& BwrapPath() {
+  static const std::string path = [] {
+    const char* search = std::getenv("PATH");
+    std::string_view dirs = search != nullptr ? search : "/usr/bin:/bin";
+    while (!dirs.empty()) {
+      const std::size_t colon = std::min(dirs.find(':'), dirs.size());
+      const std::string dir(dirs.substr(0, colon));
+      dirs.remove_prefix(std::min(colon + 1, dirs.size()));
+      const std::string candidate = (dir.empty() ? "." : dir) + "/bwrap";
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return std::string();
   }();
@@ -163,7 +183,7 @@ process::Launch BwrapLaunch(const SandboxRun& run, const std::string& etc,
                             const BoxDescriptors& fds) {
   process::Launch launch;
   launch.argv = BwrapArguments(run, etc, fds);
-  launch.search_path = true;
+  launch.argv.front() = BwrapPath();
   launch.environment = run.environment;
   launch.input_file = run.input_file;
   launch.output = run.output_file.empty() ? process::Sink::kNull : process::Sink::kFile;
@@ -496,6 +516,10 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
                       "installed beside the contest tool";
     return outcome;
   }
+  if (BwrapPath().empty()) {
+    outcome.failure = "cannot start bwrap: it is not installed (not found in PATH)";
+    return outcome;
+  }
   process::Descriptor filter = FilterDescriptor(run.children, outcome.failure);
   if (!filter.is_open()) return outcome;
   process::Pipe status_pipe;
@@ -540,7 +564,11 @@ bool SandboxWorks(std::string& why) {
     why = "cannot make a directory in " + temp + ": " + std::strerror(errno);
     return false;
   }
-  if (!MakeBoxEtc(probe.path(), why)) return false;
+  // The namespaces are what is probed: an empty /etc serves a shell that only exits.
+  if (::mkdir((probe.path() + "/etc").c_str(), 0755) != 0) {
+    why = "cannot make " + probe.path() + "/etc: " + std::strerror(errno);
+    return false;
+  }
   SandboxSlot slot(probe.path(), kProbeSlot);
   const std::string box = slot.NewBox(1 << 20, why);
   if (box.empty()) return false;
