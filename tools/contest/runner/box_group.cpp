@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -193,10 +194,11 @@ bool LegacyRunnerGone(const std::string& name) {
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-// The stale groups directly under `parent`: each box group whose lock no runner holds, taken
-// and held while the group goes, so that no runner can take it for its own meanwhile; each
-// legacy group whose runner has ended.
-int RemoveStaleGroupsIn(const std::string& parent) {
+}  // namespace
+
+// Each box group whose lock no runner holds is taken and held while the group goes, so that no
+// runner can take it for its own meanwhile.
+int RemoveStaleBoxGroupsIn(const std::string& parent) {
   DIR* listing = ::opendir(parent.c_str());
   if (listing == nullptr) return 0;
   std::vector<std::pair<std::string, process::Descriptor>> stale;
@@ -215,18 +217,43 @@ int RemoveStaleGroupsIn(const std::string& parent) {
   return removed;
 }
 
-}  // namespace
-
 BoxGroup::BoxGroup(int version, std::string name) : version_(version), name_(std::move(name)) {}
 
 std::unique_ptr<BoxGroup> BoxGroup::Make(int slot, std::string& why) {
+  if (Exists(std::string(kRoot) + "/memory/memory.limit_in_bytes")) {
+    return Retried(1, slot, why,
+                   [](BoxGroup& group, std::string& failed) { return group.MakeV1(failed); });
+  }
+  const std::optional<std::string> parent = V2Parent();
+  if (!parent) {
+    why = "no cgroup v1 memory controller, and no cgroup v2 with the memory controller";
+    return nullptr;
+  }
+  if (!WriteSmallFile(*parent + "/cgroup.subtree_control", kV2Controllers) &&
+      ReadSmallFile(*parent + "/cgroup.subtree_control").find("pids") == std::string::npos) {
+    why = "cannot enable the cpu, memory and pids controllers in " + *parent;
+    return nullptr;
+  }
+  WriteSmallFile(*parent + "/cgroup.subtree_control", "+cpuset");  // where the machine has it
+  return MakeV2In(*parent, slot, why);
+}
+
+std::unique_ptr<BoxGroup> BoxGroup::MakeV2In(const std::string& parent, int slot,
+                                             std::string& why) {
+  return Retried(2, slot, why, [&parent](BoxGroup& group, std::string& failed) {
+    return group.MakeV2(parent, failed);
+  });
+}
+
+std::unique_ptr<BoxGroup> BoxGroup::Retried(
+    int version, int slot, std::string& why,
+    const std::function<bool(BoxGroup&, std::string&)>& make) {
   const std::string name = kPrefix + RunnerName() + "-" + std::to_string(slot);
-  const bool v1 = Exists(std::string(kRoot) + "/memory/memory.limit_in_bytes");
   // Another runner's clean-up may find a directory in the moment before its lock is taken, and
   // remove it: the group is then made again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::unique_ptr<BoxGroup> group(new BoxGroup(v1 ? 1 : 2, name));
-    if (v1 ? group->MakeV1(why) : group->MakeV2(why)) return group;
+    std::unique_ptr<BoxGroup> group(new BoxGroup(version, name));
+    if (make(*group, why)) return group;
   }
   return nullptr;
 }
@@ -276,19 +303,8 @@ bool BoxGroup::MakeV1(std::string& why) {
   return true;
 }
 
-bool BoxGroup::MakeV2(std::string& why) {
-  const std::optional<std::string> parent = V2Parent();
-  if (!parent) {
-    why = "no cgroup v1 memory controller, and no cgroup v2 with the memory controller";
-    return false;
-  }
-  if (!WriteSmallFile(*parent + "/cgroup.subtree_control", kV2Controllers) &&
-      ReadSmallFile(*parent + "/cgroup.subtree_control").find("pids") == std::string::npos) {
-    why = "cannot enable the cpu, memory and pids controllers in " + *parent;
-    return false;
-  }
-  WriteSmallFile(*parent + "/cgroup.subtree_control", "+cpuset");  // where the machine has it
-  const std::string dir = *parent + "/" + name_;
+bool BoxGroup::MakeV2(const std::string& parent, std::string& why) {
+  const std::string dir = parent + "/" + name_;
   if (!MakeDirectory(dir, why)) return false;
   joined_.push_back(dir);
   return true;
@@ -382,7 +398,7 @@ int RemoveStaleBoxGroups() {
   }
   if (std::optional<std::string> v2 = V2Parent()) parents.insert(*v2);
   int removed = 0;
-  for (const std::string& parent : parents) removed += RemoveStaleGroupsIn(parent);
+  for (const std::string& parent : parents) removed += RemoveStaleBoxGroupsIn(parent);
   return removed;
 }
 

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,10 @@ class BoxGroup {
  public:
   // The slot's groups; nullptr when they cannot be made here, with the reason in `why`.
   static std::unique_ptr<BoxGroup> Make(int slot, std::string& why);
+  // The slot's group of cgroup v2 directly under `parent`, whose controllers are as they are:
+  // without them the group still counts CPU time (cpu.stat), is killed whole (cgroup.kill)
+  // and is removed, but Arm cannot set its limits.
+  static std::unique_ptr<BoxGroup> MakeV2In(const std::string& parent, int slot, std::string& why);
   BoxGroup(const BoxGroup&) = delete;
   BoxGroup& operator=(const BoxGroup&) = delete;
   // Kills whatever is left and removes the groups.
@@ -64,8 +69,13 @@ class BoxGroup {
  private:
   BoxGroup(int version, std::string name);
 
+  // A new group of `version` made by `make`, made again should another runner remove it
+  // meanwhile.
+  static std::unique_ptr<BoxGroup> Retried(
+      int version, int slot, std::string& why,
+      const std::function<bool(BoxGroup&, std::string&)>& make);
   bool MakeV1(std::string& why);
-  bool MakeV2(std::string& why);
+  bool MakeV2(const std::string& parent, std::string& why);
   // Makes the directory `dir` and takes its lock; false, saying why, when it cannot.
   bool MakeDirectory(const std::string& dir, std::string& why);
   // The directory of a controller's group (v1), or the one group (v2).
@@ -85,6 +95,8 @@ class BoxGroup {
 // memory groups an earlier version of the runner left ("contest-run-PID-N"). Returns how many
 // were removed.
 int RemoveStaleBoxGroups();
+// The same directly under `parent`, one hierarchy's directory of box groups.
+int RemoveStaleBoxGroupsIn(const std::string& parent);
 
 // This runner's name, "PID-START-NS": its process id, its start time and its pid namespace,
 // which name one runner on the machine for as long as the machine runs.

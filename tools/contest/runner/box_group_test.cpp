@@ -38,6 +38,14 @@ bool Empty(const BoxGroup& group) {
   return !std::getline(procs, line);
 }
 
+// The number of processes listed in the group directory `dir`.
+int Listed(const std::string& dir) {
+  std::ifstream procs(dir + "/cgroup.procs");
+  int lines = 0;
+  for (std::string line; std::getline(procs, line);) ++lines;
+  return lines;
+}
+
 // Uses this much CPU time, however busy the machine is.
 void Burn(std::chrono::milliseconds how_long) {
   timespec used{};
@@ -96,11 +104,7 @@ TEST(BoxGroup, KillsEveryProcessAndRemovesItsDirectories) {
     }
     ASSERT_GT(child, 0);
     const auto deadline = steady_clock::now() + std::chrono::seconds(5);
-    while (steady_clock::now() < deadline) {
-      std::ifstream procs(directories.front() + "/cgroup.procs");
-      int lines = 0;
-      for (std::string line; std::getline(procs, line);) ++lines;
-      if (lines == 4) break;
+    while (Listed(directories.front()) < 4 && steady_clock::now() < deadline) {
     }
     EXPECT_TRUE(group->KillAll());
     int status = 0;
@@ -161,6 +165,64 @@ TEST(BoxGroup, AGroupHeldByARunnerOfAnotherPidNamespaceIsSpared) {
   EXPECT_GE(RemoveStaleBoxGroups(), 1);
   EXPECT_NE(::stat(held.c_str(), &info), 0) << "a dead runner's group is left";
   EXPECT_EQ(::stat(dir.c_str(), &info), 0) << "this runner's group was removed";
+}
+
+// The cgroup v2 path where a v2 hierarchy has no controllers (a machine of cgroup v1 with the
+// unified hierarchy beside it): a group is made, counts the CPU time of orphans nobody waits
+// for, is killed whole and removed, and a stale group beside it goes. Its limits (memory.max,
+// pids.max) need the controllers, and are not tried here.
+TEST(BoxGroup, TheVersion2PathWorksWithoutControllers) {
+  const std::string unified = "/sys/fs/cgroup/unified";
+  struct stat info;
+  if (::geteuid() != 0 || ::stat((unified + "/cgroup.procs").c_str(), &info) != 0 ||
+      ::stat((std::string("/sys/fs/cgroup/cgroup.procs")).c_str(), &info) == 0) {
+    GTEST_SKIP() << "no cgroup v2 hierarchy beside cgroup v1 here";
+  }
+  std::string why;
+  std::unique_ptr<BoxGroup> group = BoxGroup::MakeV2In(unified, 904, why);
+  ASSERT_TRUE(group) << why;
+  EXPECT_STREQ(group->mechanism(), "cgroup v2");
+  const std::string dir = group->directories().front();
+  const pid_t burner = ::fork();
+  if (burner == 0) {
+    Join(*group);
+    ::signal(SIGCHLD, SIG_IGN);
+    for (int i = 0; i < 2; ++i) {
+      if (::fork() == 0) {
+        Burn(std::chrono::milliseconds(200));
+        ::_exit(0);
+      }
+    }
+    ::_exit(0);
+  }
+  ::waitpid(burner, nullptr, 0);
+  const auto deadline = steady_clock::now() + std::chrono::seconds(60);
+  while (!Empty(*group) && steady_clock::now() < deadline) {
+  }
+  EXPECT_GE(group->CpuMicroseconds(), 400'000);
+  const pid_t sleeper = ::fork();
+  if (sleeper == 0) {
+    Join(*group);
+    for (int i = 0; i < 3; ++i) {
+      if (::fork() == 0) ::pause();
+    }
+    ::pause();
+  }
+  ASSERT_GT(sleeper, 0);
+  const auto joined = steady_clock::now() + std::chrono::seconds(5);
+  while (Listed(dir) < 4 && steady_clock::now() < joined) {
+  }
+  EXPECT_TRUE(group->KillAll());
+  int status = 0;
+  ASSERT_EQ(::waitpid(sleeper, &status, 0), sleeper);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::string stale = unified + "/contest-box-1-1-1-0";
+  ASSERT_EQ(::mkdir(stale.c_str(), 0755), 0);
+  EXPECT_GE(RemoveStaleBoxGroupsIn(unified), 1);
+  EXPECT_NE(::stat(stale.c_str(), &info), 0) << "a stale group is left";
+  EXPECT_EQ(::stat(dir.c_str(), &info), 0) << "the live group was removed";
+  group.reset();
+  EXPECT_NE(::stat(dir.c_str(), &info), 0) << dir << " is left";
 }
 
 }  // namespace
