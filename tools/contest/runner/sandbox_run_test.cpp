@@ -1147,8 +1147,8 @@ TEST_F(SandboxContest, AProbeLeavesNothingAndAKilledRunnersProbeIsRemoved) {
   EXPECT_EQ(FilesIn(boxes), std::set<std::string>{live_name});
 }
 
-// A probe that fails (no process can be started: the jury's process limit is spent) says so and
-// still leaves nothing behind.
+// A probe that fails (bubblewrap cannot start the box: the jury's process limit of two, the
+// runner and bubblewrap, is spent) says so and still leaves nothing behind.
 TEST_F(SandboxContest, AFailedProbeLeavesNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
   const std::string boxes = BoxesDirectory();
@@ -1159,7 +1159,7 @@ TEST_F(SandboxContest, AFailedProbeLeavesNothing) {
   ::chown(root_.Path().c_str(), kUnusedUid - 2, kUnusedUid - 2);
   process::Result run =
       RunToolStartedBy({"/usr/bin/setpriv", "--reuid=" + jury, "--regid=" + jury, "--clear-groups",
-                        "--", "/usr/bin/prlimit", "--nproc=1", "--"},
+                        "--", "/usr/bin/prlimit", "--nproc=2", "--"},
                        {"run", contest_, work_, "-j", "1"});
   EXPECT_EQ(run.exit_code, 2) << run.errors;
   EXPECT_EQ(run.errors.rfind("contest run: the sandbox does not work here: ", 0), 0u) << run.errors;
