@@ -328,32 +328,39 @@ bool BoxGroup::Arm(const BoxGroupLimits& limits, std::string& why) {
   }
   const std::string memory = std::to_string(limits.memory_bytes);
   const std::string processes = std::to_string(limits.processes);
-  bool armed = false;
+  std::string failed;  // the first file that could not be written, and why
+  auto set = [&failed](const std::string& path, std::string_view value) {
+    if (!failed.empty()) return;
+    if (const int error = WriteExistingFile(path, value)) {
+      failed = path + ": " + std::strerror(error);
+    }
+  };
   if (version_ == 1) {
-    armed = WriteSmallFile(Of("memory") + "/memory.limit_in_bytes", memory) &&
-            WriteSmallFile(Of("memory") + "/memory.max_usage_in_bytes", "0") &&
-            WriteSmallFile(Of("pids") + "/pids.max", processes) &&
-            WriteSmallFile(Of("cpuacct") + "/cpuacct.usage", "0");
+    set(Of("memory") + "/memory.limit_in_bytes", memory);
+    set(Of("memory") + "/memory.max_usage_in_bytes", "0");
+    set(Of("pids") + "/pids.max", processes);
+    set(Of("cpuacct") + "/cpuacct.usage", "0");
     // Without swap accounting the file is absent, and there is no swap to limit.
     WriteSmallFile(Of("memory") + "/memory.memsw.limit_in_bytes", memory);
     oom_base_ = KeyedValue(ReadSmallFile(Of("memory") + "/memory.oom_control"), "oom_kill");
-    const std::string cpus = limits.cpu ? std::to_string(*limits.cpu)
-                                        : ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.cpus");
-    armed = armed && WriteSmallFile(Of("cpuset") + "/cpuset.cpus", cpus);
+    set(Of("cpuset") + "/cpuset.cpus",
+        limits.cpu ? std::to_string(*limits.cpu)
+                   : ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.cpus"));
   } else {
     const std::string dir = joined_.front();
-    armed = WriteSmallFile(dir + "/memory.max", memory) &&
-            WriteSmallFile(dir + "/memory.swap.max", "0") &&
-            WriteSmallFile(dir + "/pids.max", processes);
+    set(dir + "/memory.max", memory);
+    set(dir + "/memory.swap.max", "0");
+    set(dir + "/pids.max", processes);
     WriteSmallFile(dir + "/memory.peak", "0");  // a reset where the kernel allows one
     cpu_base_ = KeyedValue(ReadSmallFile(dir + "/cpu.stat"), "usage_usec");
     oom_base_ = KeyedValue(ReadSmallFile(dir + "/memory.events"), "oom_kill");
-    if (armed && limits.cpu && Exists(dir + "/cpuset.cpus")) {
-      armed = WriteSmallFile(dir + "/cpuset.cpus", std::to_string(*limits.cpu));
+    if (limits.cpu && Exists(dir + "/cpuset.cpus")) {
+      set(dir + "/cpuset.cpus", std::to_string(*limits.cpu));
     }
   }
-  if (!armed) why = "cannot set the limits of the box's control group " + name_;
-  return armed;
+  if (failed.empty()) return true;
+  why = "cannot set the limits of the box's control group " + name_ + " (" + failed + ")";
+  return false;
 }
 
 std::int64_t BoxGroup::CpuMicroseconds() const {

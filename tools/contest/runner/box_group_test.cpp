@@ -170,7 +170,7 @@ TEST(BoxGroup, AGroupHeldByARunnerOfAnotherPidNamespaceIsSpared) {
 // The cgroup v2 path where a v2 hierarchy has no controllers (a machine of cgroup v1 with the
 // unified hierarchy beside it): a group is made, counts the CPU time of orphans nobody waits
 // for, is killed whole and removed, and a stale group beside it goes. Its limits (memory.max,
-// pids.max) need the controllers, and are not tried here.
+// pids.max) need the controllers: arming it fails, naming the file.
 TEST(BoxGroup, TheVersion2PathWorksWithoutControllers) {
   const std::string unified = "/sys/fs/cgroup/unified";
   struct stat info;
@@ -183,6 +183,11 @@ TEST(BoxGroup, TheVersion2PathWorksWithoutControllers) {
   ASSERT_TRUE(group) << why;
   EXPECT_STREQ(group->mechanism(), "cgroup v2");
   const std::string dir = group->directories().front();
+  // Without the memory controller there is no limit to set, and the jury is told which file.
+  EXPECT_FALSE(group->Arm({.memory_bytes = 256u << 20, .processes = 16, .cpu = 0}, why));
+  EXPECT_EQ(why, "cannot set the limits of the box's control group " +
+                     dir.substr(dir.rfind('/') + 1) + " (" + dir +
+                     "/memory.max: No such file or directory)");
   const pid_t burner = ::fork();
   if (burner == 0) {
     Join(*group);
