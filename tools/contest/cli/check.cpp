@@ -12,6 +12,7 @@
 
 #include "testlib/file_names.h"
 #include "testlib/host.h"
+#include "tools/contest/cli/jury_lint.h"
 #include "tools/contest/cli/limits_table.h"
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
@@ -367,6 +368,28 @@ std::vector<std::string> ReferenceProblems(const ContestDescription& description
   return problems;
 }
 
+// The jury files of every task a checker of this build grades, read by that checker's rules.
+std::vector<std::string> JuryWarnings(const ContestDescription& description,
+                                      const std::vector<InstalledProgram>& programs) {
+  std::vector<std::string> warnings;
+  for (std::size_t i = 0; i < description.tasks.size(); ++i) {
+    const InstalledProgram& program = programs[i];
+    if (!Runnable(description.tasks[i], program) || program.version != GRADING_VERSION) continue;
+    Append(warnings, JuryFileWarnings(description, description.tasks[i], program.checker));
+  }
+  return warnings;
+}
+
+// Warnings do not make a contest unclean: the jury may mean what the files say.
+std::string WarningList(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return {};
+  std::string list = std::to_string(warnings.size()) +
+                     (warnings.size() == 1 ? " warning" : " warnings") +
+                     ", of jury files a checker reads other than they seem to mean:\n";
+  for (const std::string& warning : warnings) list += "  " + warning + "\n";
+  return list + "\n";
+}
+
 // The report's end: clean, or every problem on a line of its own.
 std::string Verdict(const std::vector<std::string>& problems, bool with_reference) {
   if (problems.empty()) {
@@ -425,7 +448,9 @@ int RunCheck(const CheckOptions& options) {
   for (std::size_t i = 0; i < description.tasks.size(); ++i) {
     Append(problems, EntryProblems(description, description.tasks[i], programs[i]));
   }
+  std::vector<std::string> warnings;
   if (!description.error) {
+    warnings = JuryWarnings(description, programs);
     Append(problems, DryRunProblems(description, programs, options.workers));
     if (options.reference_dir) {
       Append(problems,
@@ -439,7 +464,7 @@ int RunCheck(const CheckOptions& options) {
             << TaskTable(description, programs) << "\n"
             << (limits.empty() ? "" : limits + "\n") << "The sandbox: " << SandboxGuarantees()
             << "\n\n"
-            << Verdict(problems, options.reference_dir.has_value()) << std::flush;
+            << WarningList(warnings) << Verdict(problems, options.reference_dir.has_value()) << std::flush;
   return problems.empty() ? 0 : 1;
 }
 
