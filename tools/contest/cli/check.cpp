@@ -14,6 +14,7 @@
 #include "testlib/host.h"
 #include "tools/contest/cli/jury_lint.h"
 #include "tools/contest/cli/limits_table.h"
+#include "tools/contest/cli/reference_reasons.h"
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
 #include "tools/contest/files/file_paths.h"
@@ -239,10 +240,6 @@ std::optional<std::string> DryRun(const ContestDescription& description, const T
   return DescribeRun(run, description.directory);
 }
 
-std::string ShownMessage(const std::string& message) {
-  return message.empty() ? "no message" : MessageToUtf8(message);
-}
-
 std::vector<std::string> ReferenceRun(const ContestDescription& description, const TaskEntry& task,
                                       const InstalledProgram& program,
                                       const std::string& reference_dir) {
@@ -251,7 +248,7 @@ std::vector<std::string> ReferenceRun(const ContestDescription& description, con
   bool laid_out = dir.Ready() && dir.Write(task.name + ".exe", "");
   for (int t = 1; laid_out && t <= task.tests; ++t) {
     std::string output = TestFileName(task, ".ki", t);
-    laid_out = dir.Write(TestFileName(task, ".st", t), std::string(8, '\0'));
+    laid_out = dir.Write(TestFileName(task, ".st", t), ReferenceTimeRecord(reference_dir, task, t));
     std::error_code error;
     if (laid_out && fs::is_regular_file(reference_dir + "/" + output, error)) {
       laid_out = fs::copy_file(reference_dir + "/" + output, dir.Path() + "/" + output, error);
@@ -271,7 +268,8 @@ std::vector<std::string> ReferenceRun(const ContestDescription& description, con
       if (points >= max) continue;
       problems.push_back(name + " test " + std::to_string(t) + " question " + std::to_string(q) +
                          ": the reference earns " + std::to_string(points) + " of " +
-                         std::to_string(max) + ": " + ShownMessage(result.sheet->messages[q][t]));
+                         std::to_string(max) + ": " +
+                         ReferenceReason(*result.sheet, t, q, program.checker, reference_dir, task));
     }
   }
   return problems;

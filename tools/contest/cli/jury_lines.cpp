@@ -32,7 +32,9 @@ class LineSplitter {
       return;
     }
     if (c == kEndOfFileMark) {
-      Finish();
+      ++length_;  // shown in its line, which may hold nothing else
+      if (wanted_.contains(number_)) line_ += c;
+      EndLine();
       lines_.mark_line = number_;
       return;
     }
