@@ -50,6 +50,7 @@ std::string List(const std::vector<std::int32_t>& values) {
 
 // The count a test input begins with, as the checkers that read one take it.
 struct Count {
+  bool found = false;
   bool usable = false;  // found, a number, and not a value the dry run reports
   std::int32_t value = 0;
   long line = 0;
@@ -58,6 +59,7 @@ struct Count {
 Count ReadCount(JuryRead& input, std::int32_t most) {
   const JuryValue read = input.Integer();
   Count count;
+  count.found = read.found;
   count.usable = read.found && !read.malformed && read.value <= most;
   count.value = read.value;
   count.line = input.TokenLine();
@@ -119,13 +121,12 @@ void WalkAnswers(const TestFiles& files, Findings& found) {
   JuryRead input(files.directory + files.input);
   input.SkipLine();
   const Count count = ReadCount(input, checkers::kMaxAnswers);
-  if (!count.usable) {
-    if (!input.SeekEnd() || count.value != 0) return;
+  if (!count.found) {
     found.push_back({files.input, 0,
                      "holds no answer count after its first line, so the count reads as 0 and "
                      "the checker compares nothing: every output earns the point"});
-    return;
   }
+  if (!count.usable) return;
   const std::string counted = files.input + " line " + Number(count.line) + " counts " +
                               Number(count.value) + " answers";
   JuryRead answer(files.directory + files.answer);
