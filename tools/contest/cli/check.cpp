@@ -266,10 +266,10 @@ std::vector<std::string> ReferenceRun(const ContestDescription& description, con
       int points = EarnedPoints(task, *result.sheet, q, t);
       int max = task.max_points[q][t];
       if (points >= max) continue;
-      problems.push_back(name + " test " + std::to_string(t) + " question " + std::to_string(q) +
-                         ": the reference earns " + std::to_string(points) + " of " +
-                         std::to_string(max) + ": " +
-                         ReferenceReason(*result.sheet, t, q, program.checker, reference_dir, task));
+      problems.push_back(
+          name + " test " + std::to_string(t) + " question " + std::to_string(q) +
+          ": the reference earns " + std::to_string(points) + " of " + std::to_string(max) + ": " +
+          ReferenceReason(*result.sheet, t, q, program.checker, reference_dir, task));
     }
   }
   return problems;
@@ -462,7 +462,8 @@ int RunCheck(const CheckOptions& options) {
             << TaskTable(description, programs) << "\n"
             << (limits.empty() ? "" : limits + "\n") << "The sandbox: " << SandboxGuarantees()
             << "\n\n"
-            << WarningList(warnings) << Verdict(problems, options.reference_dir.has_value()) << std::flush;
+            << WarningList(warnings) << Verdict(problems, options.reference_dir.has_value())
+            << std::flush;
   return problems.empty() ? 0 : 1;
 }
 

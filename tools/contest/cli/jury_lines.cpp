@@ -34,8 +34,8 @@ class LineSplitter {
     if (c == kEndOfFileMark) {
       ++length_;  // shown in its line, which may hold nothing else
       if (wanted_.contains(number_)) line_ += c;
-      EndLine();
       lines_.mark_line = number_;
+      EndLine();
       return;
     }
     if (c == '\n' && after_cr_) {

@@ -110,8 +110,7 @@ std::string ReadOn(const std::vector<LineValue>& values) {
 }
 
 // Lines after the last one a checker reads that still hold values.
-void UnreadLines(JuryRead& file, const std::string& name, const std::string& why,
-                 Findings& found) {
+void UnreadLines(JuryRead& file, const std::string& name, const std::string& why, Findings& found) {
   if (file.SeekEnd()) return;
   file.Integer();
   found.push_back({name, file.TokenLine(), "this line and those after it are never read: " + why});
@@ -127,14 +126,15 @@ void WalkAnswers(const TestFiles& files, Findings& found) {
                      "the checker compares nothing: every output earns the point"});
   }
   if (!count.usable) return;
-  const std::string counted = files.input + " line " + Number(count.line) + " counts " +
-                              Number(count.value) + " answers";
+  const std::string counted =
+      files.input + " line " + Number(count.line) + " counts " + Number(count.value) + " answers";
   JuryRead answer(files.directory + files.answer);
   for (std::int32_t n = 1; n <= count.value; ++n) {
     if (answer.AtEnd()) {
       found.push_back({files.answer, 0,
-                       "holds " + Counted(n - 1, "answer line", "answer lines") + " where " + counted +
-                           ": the checker reads " + Span("answer", "answers", n, count.value) +
+                       "holds " + Counted(n - 1, "answer line", "answer lines") + " where " +
+                           counted + ": the checker reads " +
+                           Span("answer", "answers", n, count.value) +
                            " as empty, so a correct answer fails there"});
       return;
     }
@@ -147,8 +147,8 @@ void WalkAnswers(const TestFiles& files, Findings& found) {
     } else if (!compared.empty() && (static_cast<unsigned char>(compared.front()) <= ' ' ||
                                      static_cast<unsigned char>(compared.back()) <= ' ')) {
       found.push_back({files.answer, n,
-                       "the checker compares a blank as a byte of the answer, " +
-                           Quoted(compared) + ", so a correct answer without it fails"});
+                       "the checker compares a blank as a byte of the answer, " + Quoted(compared) +
+                           ", so a correct answer without it fails"});
     }
     answer.SkipLine();
   }
@@ -160,14 +160,15 @@ void WalkMaxroute(const TestFiles& files, Findings& found) {
   const Count count = ReadCount(input, checkers::kMaxRouteCities);
   input.SkipLine();
   if (!count.usable) return;
-  const std::string counted = "line " + Number(count.line) + " counts " +
-                              Counted(count.value, "city", "cities");
+  const std::string counted =
+      "line " + Number(count.line) + " counts " + Counted(count.value, "city", "cities");
   for (std::int32_t k = 1; k <= count.value; ++k) {
     const JuryValue a = input.Integer();
     if (!a.found) {
       found.push_back({files.input, 0,
                        "holds " + Counted(k - 1, "city line", "city lines") + " where " + counted +
-                           ": the checker reads " + Span("city", "cities", k, count.value) + " as 0 0 0"});
+                           ": the checker reads " + Span("city", "cities", k, count.value) +
+                           " as 0 0 0"});
       return;
     }
     const long line = input.TokenLine();
@@ -274,7 +275,7 @@ void WalkCityord(const TestFiles& files, Findings& found) {
                        "city " + List(outside) + " is outside " + Valid(count.value, files.input) +
                            ", so no answer matches this sequence"});
     }
-    if (!answer.SeekLineEnd()) {
+    if (last_line == first_line && !answer.SeekLineEnd()) {
       found.push_back({files.answer, last_line,
                        "holds more than the " + cities + ": the checker takes the first " +
                            Number(count.value) + " and skips the rest of the line"});
@@ -355,7 +356,8 @@ void WalkBoxes(const TestFiles& files, Findings& found) {
                          " of the 3 boxes: the checker reads the missing ones as 0, which add "
                          "nothing to the expected total"});
   }
-  const std::string counted = "line " + Number(count.line) + " counts " + Counted(count.value, "box", "boxes");
+  const std::string counted =
+      "line " + Number(count.line) + " counts " + Counted(count.value, "box", "boxes");
   for (std::int64_t value = 0; value < std::int64_t{3} * count.value; ++value) {
     const JuryValue slot = input.Integer();
     if (!slot.found) {
@@ -423,17 +425,17 @@ bool ReadInterval(JuryRead& answer, const std::string& name, const char* which, 
   const long end_line = answer.TokenLine();
   if (interval.start.malformed || interval.end.malformed) return false;
   if (!interval.start.found) {
-    found.push_back({name, 0,
-                     std::string("holds no ") + which +
-                         " interval: the checker reads it as 0 0"});
+    found.push_back(
+        {name, 0, std::string("holds no ") + which + " interval: the checker reads it as 0 0"});
     return true;
   }
   if (!interval.end.found || end_line != line) {
-    found.push_back({name, line,
-                     std::string("holds one value of the ") + which +
-                         " interval, so the checker takes its end from " +
-                         (interval.end.found ? "line " + Number(end_line) + ", skipping the rest there"
-                                             : std::string("the end of the file, as 0"))});
+    found.push_back(
+        {name, line,
+         std::string("holds one value of the ") + which +
+             " interval, so the checker takes its end from " +
+             (interval.end.found ? "line " + Number(end_line) + ", skipping the rest there"
+                                 : std::string("the end of the file, as 0"))});
   } else if (!answer.SeekLineEnd()) {
     found.push_back({name, line,
                      std::string("the checker reads two values of the ") + which +
@@ -448,8 +450,7 @@ void WalkCover(const TestFiles& files, Findings& found) {
   Interval first;
   Interval second;
   if (!ReadInterval(answer, files.answer, "first", first, found) ||
-      !ReadInterval(answer, files.answer, "second", second, found) ||
-      !second.end.found) {
+      !ReadInterval(answer, files.answer, "second", second, found) || !second.end.found) {
     return;
   }
   const std::string span = Number(std::int64_t{second.end.value} - first.start.value);
@@ -467,9 +468,9 @@ void WalkCover(const TestFiles& files, Findings& found) {
 }
 
 constexpr CheckerWalk kWalks[] = {
-    {"answers", WalkAnswers, true},   {"boxes", WalkBoxes, true},
-    {"cityord", WalkCityord, true},   {"cityset", WalkCityset, true},
-    {"cover", WalkCover, false},      {"maxroute", WalkMaxroute, true},
+    {"answers", WalkAnswers, true},    {"boxes", WalkBoxes, true},
+    {"cityord", WalkCityord, true},    {"cityset", WalkCityset, true},
+    {"cover", WalkCover, false},       {"maxroute", WalkMaxroute, true},
     {"quantity", WalkQuantity, false}, {"site", WalkSite, true},
 };
 

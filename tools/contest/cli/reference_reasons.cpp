@@ -77,8 +77,7 @@ std::string Shown(const std::string& message, std::string_view checker) {
 
 }  // namespace
 
-std::string ReferenceTimeRecord(const std::string& reference_dir, const TaskEntry& task,
-                                int test) {
+std::string ReferenceTimeRecord(const std::string& reference_dir, const TaskEntry& task, int test) {
   return OwnTimeRecord(reference_dir, task, test).value_or(TimeRecordBytes(0, kStatusNormal));
 }
 

@@ -13,8 +13,7 @@ namespace contest {
 
 // The time record the reference's run left for test `test`, when it left a plain file of eight
 // bytes; otherwise that of a run in no time that ended normally.
-std::string ReferenceTimeRecord(const std::string& reference_dir, const TaskEntry& task,
-                                int test);
+std::string ReferenceTimeRecord(const std::string& reference_dir, const TaskEntry& task, int test);
 
 // "HIBA: ... 22 (the route is valid, but its total N ... is not the best total; N = 22)", then,
 // when the run did not end normally, "; the run: ended by signal 11 (Segmentation fault)".
