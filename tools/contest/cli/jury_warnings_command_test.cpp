@@ -281,6 +281,45 @@ TEST(JuryWarnings, EachCheckersTraps) {
        "COVER test 1 question 1: the reference earns 0 of 1: HIBA: Nem maxim\u00e1lis "
        "lefed\u00e9s! (a proper pair whose span differs from the jury's (also one beyond 32 "
        "bits))\n"},
+      {"cityord", 2, "3\r\n", "12\r\n1 2 3\r\n3 2\r\n", "12\r\n3 2 1\r\n",
+       "CITYORD test 1: CITYORD.ki1 line 3 `3 2`: holds 2 of the 3 cities of CITYORD.be1; the "
+       "checker reads the rest as 0, so no answer matches it\n",
+       "CITYORD test 1 question 2: the reference earns 0 of 1: HIBA: Hib\u00e1s a megold\u00e1s "
+       "(the sequence matches no accepted sequence)\n"},
+      {"cityord", 2, "2\r\n", "5\r\n1 2\r\n2 40000\r\n", "5\r\n2 1\r\n",
+       "CITYORD test 1: CITYORD.ki1 line 3 `2 40000`: holds a value beyond 16 bits: the checker "
+       "stops on it with run-time error 201 once it reads this far, behind a valid answer that no "
+       "earlier sequence matches\n",
+       "CITYORD reference: run-time error 201 in CITYORD.ki1 at line 3, column 3: value out of "
+       "range `40000`\n"},
+      {"site", 2, "4\r\n", "", "2\r\n30\r\n",
+       "SITE test 1: SITE.ki1: is empty: the checker reads the expected result as 0 and accepts no "
+       "city\n",
+       "SITE test 1 question 1: the reference earns 0 of 1: HIBA: A telephely nem helyes: 2 (city "
+       "N is valid but not acceptable; N = 2)\n"
+       "SITE test 1 question 2: the reference earns 0 of 1: HIBA: A helyes eredm\u00e9ny 0 \u00e9s "
+       "nem 30 (the result M is not the jury's N; N = 0, M = 30)\n"},
+      {"boxes", 1, "2\r\n1 2 3\r\n4 5 40000\r\n", "1 1 1\r\n", "1 1 1\r\n",
+       "BOXES test 1: BOXES.be1 line 3 `4 5 40000`: holds a value beyond 16 bits: the checker "
+       "stops on it with run-time error 201 whenever a contestant names valid boxes\n",
+       "BOXES reference: run-time error 201 in BOXES.be1 at line 3, column 5: value out of range "
+       "`40000`\n"},
+      {"maxroute", 2, "2\r\n1 1 5\r\n2 2", "12\r\n", "12\r\n1 2\r\n",
+       "MAXROUTE test 1: MAXROUTE.be1 line 3 `2 2`: the file ends within city 2's three values: "
+       "the checker reads the missing ones as 0\n",
+       "MAXROUTE test 1 question 2: the reference earns 0 of 1: HIBA: A pontsz\u00e1m nem "
+       "maxim\u00e1lis: 5 (the route is valid, but its total N (counted exactly, beyond 32 bits "
+       "too) is not the best total; N = 5)\n"},
+      {"cover", 1, "x\r\n", "1 3\r\n5 9\r\n", "1 5\r\n3 9\r\n",
+       "COVER test 1: COVER.ki1: the jury's own intervals have no common point, yet the checker "
+       "takes their span, 8, as the one to reach\n",
+       ""},
+      {"cover", 1, "x\r\n", "1 5\r\n3", "1 5\r\n3 9\r\n",
+       "COVER test 1: COVER.ki1 line 2 `3`: holds one value of the second interval, so the checker "
+       "takes its end from the end of the file, as 0\n",
+       "COVER test 1 question 1: the reference earns 0 of 1: HIBA: Nem maxim\u00e1lis "
+       "lefed\u00e9s! (a proper pair whose span differs from the jury's (also one beyond 32 "
+       "bits))\n"},
   };
   for (const JuryCase& c : cases) {
     const ToolRun run = CheckCase(c);
