@@ -2,6 +2,8 @@
 // warning with its file, line and what the checker does, held against the real checker by
 // grading an answer that is correct by the jury's file as the reference, and the reasons the
 // reference gives when it earns less than the maximum.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -403,6 +405,35 @@ TEST(JuryWarnings, ReferenceReasonsNameTheRunsEnding) {
             "t\u00fall\u00e9p\u00e9s (the run time of the time record is above the task's time "
             "limit (a run time equal to the limit passes); the output is not read); the run: time "
             "limit\n");
+}
+
+// The reference directory may be anyone's: a time record or run record that is a link, a FIFO
+// or of another size is not believed; the test is graded with a zero time record, and its
+// reason names no ending.
+TEST(JuryWarnings, ReferenceRecordsThatAreNoPlainFilesAreNotBelieved) {
+  TempDir contest;
+  fixtures::WriteAnswersContest(contest.Path(), 3);
+  TempDir reference;
+  fixtures::WriteAnswersContestant(reference.Path(), {true, true, false});
+  TempDir elsewhere;
+  WriteFile(elsewhere / "over", TimeRecordBytes(92, kStatusNormal));
+  fs::remove(reference / "ANSWERS.st1");
+  fs::create_symlink(elsewhere / "over", reference / "ANSWERS.st1");
+  fs::remove(reference / "ANSWERS.st2");
+  ASSERT_EQ(::mkfifo((reference / "ANSWERS.st2").c_str(), 0644), 0);
+  WriteFile(reference / "ANSWERS.st3", TimeRecordBytes(92, kStatusNormal) + "x");
+  RunRecord crash;
+  crash.signalled = true;
+  crash.signal = 9;
+  WriteFile(elsewhere / "run", RunRecordText(crash));
+  fs::create_symlink(elsewhere / "run", reference / "ANSWERS.run3");
+  const ToolRun run = RunTool({"check", contest.Path(), "--reference", reference.Path()});
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_EQ(ReportEnd(run.out),
+            "1 problem:\n"
+            "  ANSWERS test 3 question 1: the reference earns 0 of 1: HIBA: Az 2-edik v\u00e1lasz "
+            "nem helyes (answer N is the first that differs (the suffix is always `-edik`, "
+            "whatever N); N = 2)\n");
 }
 
 }  // namespace
