@@ -13,6 +13,10 @@ using checkers::kMaxListedValue;
 void WalkCityset(const TestFiles& files, Findings& found) {
   JuryRead input(files.directory + files.input);
   const Count count = ReadCount(input, kMaxListedValue);
+  if (CountBelowOne(count, files.input,
+                    "every city of a set is invalid: only an empty set line earns question 1",
+                    found))
+    return;
   if (!count.usable) return;
   JuryRead answer(files.directory + files.answer);
   std::vector<LineValue> set;
@@ -106,6 +110,12 @@ void SequenceFindings(JuryRead& answer, const TestFiles& files, std::int32_t cou
 void WalkCityord(const TestFiles& files, Findings& found) {
   JuryRead input(files.directory + files.input);
   const Count count = ReadCount(input, checkers::kMaxOrderCities);
+  if (CountBelowOne(
+          count, files.input,
+          "every sequence is empty and matches the first accepted one: every output earns "
+          "question 2",
+          found))
+    return;
   if (!count.usable || count.value < 1) return;
   JuryRead answer(files.directory + files.answer);
   if (answer.Integer().malformed) return;
@@ -121,6 +131,9 @@ void WalkCityord(const TestFiles& files, Findings& found) {
 void WalkSite(const TestFiles& files, Findings& found) {
   JuryRead input(files.directory + files.input);
   const Count count = ReadCount(input, kMaxListedValue);
+  if (CountBelowOne(count, files.input, "every chosen city is invalid: question 1 earns nothing",
+                    found))
+    return;
   if (!count.usable) return;
   JuryRead answer(files.directory + files.answer);
   const JuryValue result = answer.Integer();

@@ -55,6 +55,13 @@ Count ReadCount(JuryRead& input, std::int32_t most) {
   return count;
 }
 
+bool CountBelowOne(const Count& count, const std::string& input, const std::string& what,
+                   Findings& found) {
+  if (!count.usable || count.value >= 1) return false;
+  found.push_back({input, count.line, "counts " + Number(count.value) + ", so " + what});
+  return true;
+}
+
 bool ReadSetLine(JuryRead& file, std::vector<LineValue>& values) {
   while (!file.AtLineEnd()) {
     const JuryValue read = file.Integer();

@@ -42,6 +42,11 @@ struct Count {
 
 Count ReadCount(JuryRead& input, std::int32_t most);
 
+// A count below 1, with `what` the checker then does: true when it is one, and the walk has
+// nothing more to say.
+bool CountBelowOne(const Count& count, const std::string& input, const std::string& what,
+                   Findings& found);
+
 // A value of a line read up to the plain end-of-line test, and the line it came from: 0 when
 // the read found the end of the file and took 0.
 struct LineValue {

@@ -1,5 +1,7 @@
 #include "tools/contest/cli/jury_walks.h"
 
+#include <set>
+
 #include "checkers/common/jury_limits.h"
 #include "tools/contest/cli/jury_lines.h"
 #include "tools/contest/cli/jury_walk_parts.h"
@@ -17,6 +19,9 @@ void WalkAnswers(const TestFiles& files, Findings& found) {
                      "holds no answer count after its first line, so the count reads as 0 and "
                      "the checker compares nothing: every output earns the point"});
   }
+  if (CountBelowOne(count, files.input,
+                    "the checker compares nothing: every output earns the point", found))
+    return;
   if (!count.usable) return;
   const std::string counted =
       files.input + " line " + Number(count.line) + " counts " + Number(count.value) + " answers";
@@ -36,8 +41,12 @@ void WalkAnswers(const TestFiles& files, Findings& found) {
                        "the checker compares the first " + Number(checkers::kComparedAnswerBytes) +
                            " bytes of an answer, " + Quoted(compared) +
                            ", so a correct answer of the whole line fails"});
-    } else if (!compared.empty() && (static_cast<unsigned char>(compared.front()) <= ' ' ||
-                                     static_cast<unsigned char>(compared.back()) <= ' ')) {
+    } else if (compared.empty()) {
+      found.push_back({files.answer, n,
+                       "the line is empty, so the checker takes an empty answer as the correct "
+                       "one here"});
+    } else if (static_cast<unsigned char>(compared.front()) <= ' ' ||
+               static_cast<unsigned char>(compared.back()) <= ' ') {
       found.push_back({files.answer, n,
                        "the checker compares a blank as a byte of the answer, " + Quoted(compared) +
                            ", so a correct answer without it fails"});
@@ -51,6 +60,12 @@ void WalkMaxroute(const TestFiles& files, Findings& found) {
   JuryRead input(files.directory + files.input);
   const Count count = ReadCount(input, checkers::kMaxRouteCities);
   input.SkipLine();
+  if (CountBelowOne(
+          count, files.input,
+          "every route city is invalid: only an empty route earns question 2, with a best "
+          "total of 0",
+          found))
+    return;
   if (!count.usable) return;
   const std::string counted =
       "line " + Number(count.line) + " counts " + Counted(count.value, "city", "cities");
@@ -91,14 +106,18 @@ void WalkBoxes(const TestFiles& files, Findings& found) {
   JuryRead input(files.directory + files.input);
   const Count count = ReadCount(input, INT32_MAX);
   input.SkipLine();
+  if (CountBelowOne(count, files.input, "every chosen box is invalid: no output earns the point",
+                    found))
+    return;
   if (!count.usable) return;
   JuryRead answer(files.directory + files.answer);
   int boxes = 0;
+  std::set<std::int32_t> outside;
   for (; boxes < 3; ++boxes) {
     const JuryValue box = answer.Integer();
     if (box.malformed) return;
     if (!box.found) break;
-    if (box.value < 1 || box.value > count.value) {
+    if ((box.value < 1 || box.value > count.value) && outside.insert(box.value).second) {
       found.push_back({files.answer, answer.TokenLine(),
                        "box " + Number(box.value) + " is outside " +
                            Valid(count.value, files.input) +

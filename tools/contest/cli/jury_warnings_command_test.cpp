@@ -322,6 +322,53 @@ TEST(JuryWarnings, EachCheckersTraps) {
        "COVER test 1 question 1: the reference earns 0 of 1: HIBA: Nem maxim\u00e1lis "
        "lefed\u00e9s! (a proper pair whose span differs from the jury's (also one beyond 32 "
        "bits))\n"},
+      {"answers", 1, "two answers\r\n2\r\n", "A\r\r\nB\r\r\n", "A\r\nB\r\n",
+       "ANSWERS test 1: ANSWERS.ki1 line 2 ``: the line is empty, so the checker takes an empty "
+       "answer as the correct one here\n"
+       "ANSWERS test 1: ANSWERS.ki1 line 3 `B`: this line and those after it are never read: "
+       "ANSWERS.be1 line 2 counts 2 answers\n",
+       "ANSWERS test 1 question 1: the reference earns 0 of 1: HIBA: Az 2-edik v\u00e1lasz nem "
+       "helyes (answer N is the first that differs (the suffix is always `-edik`, whatever N); N = "
+       "2)\n"},
+      {"answers", 1, "no answers\r\n0\r\n", "A\r\n", "B\r\n",
+       "ANSWERS test 1: ANSWERS.be1 line 2 `0`: counts 0, so the checker compares nothing: every "
+       "output earns the point\n",
+       ""},
+      {"maxroute", 2, "0\r\n1 1 5\r\n", "5\r\n", "5\r\n1\r\n",
+       "MAXROUTE test 1: MAXROUTE.be1 line 1 `0`: counts 0, so every route city is invalid: only "
+       "an empty route earns question 2, with a best total of 0\n",
+       "MAXROUTE test 1 question 2: the reference earns 0 of 1: HIBA: \u00c9rv\u00e9nytelen "
+       "v\u00e1ros sorsz\u00e1m: 1 (route city N is not one of the cities of the test input; N = "
+       "1)\n"},
+      {"cityset", 2, "0\r\n", "1\r\n3\r\n", "1\r\n3\r\n",
+       "CITYSET test 1: CITYSET.be1 line 1 `0`: counts 0, so every city of a set is invalid: only "
+       "an empty set line earns question 1\n",
+       "CITYSET test 1 question 1: the reference earns 0 of 1: HIBA: \u00c9rv\u00e9nytelen "
+       "v\u00e1ros sorsz\u00e1m: 1 (city N of the set line is not one of 1..N; N = 1)\n"
+       "CITYSET test 1 question 2: the reference earns 0 of 1: no message, since question 1 ended "
+       "the judgement: HIBA: \u00c9rv\u00e9nytelen v\u00e1ros sorsz\u00e1m: 1 (city N of the set "
+       "line is not one of 1..N; N = 1)\n"},
+      {"cityord", 2, "0\r\n", "12\r\n1 2 3\r\n", "12\r\n3 2 1\r\n",
+       "CITYORD test 1: CITYORD.be1 line 1 `0`: counts 0, so every sequence is empty and matches "
+       "the first accepted one: every output earns question 2\n",
+       ""},
+      {"site", 2, "-1\r\n", "30\r\n2\r\n", "2\r\n30\r\n",
+       "SITE test 1: SITE.be1 line 1 `-1`: counts -1, so every chosen city is invalid: question 1 "
+       "earns nothing\n",
+       "SITE test 1 question 1: the reference earns 0 of 1: HIBA: \u00c9rv\u00e9nytelen "
+       "v\u00e1ros-sorsz\u00e1m 2 (city N is not one of 1..N (no colon before the number); N = "
+       "2)\n"},
+      {"boxes", 1, "0\r\n1 2 3\r\n", "1 1 1\r\n", "1 1 1\r\n",
+       "BOXES test 1: BOXES.be1 line 1 `0`: counts 0, so every chosen box is invalid: no output "
+       "earns the point\n",
+       "BOXES test 1 question 1: the reference earns 0 of 1: HIBA: \u00c9rv\u00e9nytelen "
+       "l\u00e1dasorsz\u00e1m: 1 (box N, the first of the three outside 1..N, as the contestant "
+       "wrote it; N = 1)\n"},
+      {"boxes", 1, "2\r\n1 2 3\r\n4 5 6\r\n", "3 3 1\r\n", "2 2 1\r\n",
+       "BOXES test 1: BOXES.ki1 line 1 `3 3 1`: box 3 is outside 1..2 of BOXES.be1, so it adds "
+       "nothing to the expected total\n",
+       "BOXES test 1 question 1: the reference earns 0 of 1: HIBA: Nem helyes megold\u00e1s! "
+       "(valid boxes whose total differs from the jury's)\n"},
   };
   for (const JuryCase& c : cases) {
     const ToolRun run = CheckCase(c);
