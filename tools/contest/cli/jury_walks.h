@@ -1,7 +1,9 @@
 // Each checker's reads of one test's jury files, walked with the harness's reader in the
 // checker's order: where the files make the checker read other than the jury meant, a finding
 // says what the checker will do. Values a checker stops on where the dry run reaches them are
-// left to the dry run; those it reaches only behind a valid answer are found here.
+// left to the dry run; those it reaches only behind a valid answer are found here. A walk may
+// look on along a line over what the checker's line skip passes, to say what it passes, and
+// nowhere else.
 #pragma once
 
 #include <string>
