@@ -27,7 +27,6 @@
 #include "tools/contest/grading/scoring.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
-#include "tools/contest/standings/code_page.h"
 
 namespace contest {
 
