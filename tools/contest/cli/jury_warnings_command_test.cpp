@@ -369,6 +369,24 @@ TEST(JuryWarnings, EachCheckersTraps) {
        "nothing to the expected total\n",
        "BOXES test 1 question 1: the reference earns 0 of 1: HIBA: Nem helyes megold\u00e1s! "
        "(valid boxes whose total differs from the jury's)\n"},
+      {"answers", 1, "two answers\r\n2\r\n", "ig\xe9n \r\nnem\r\n", "ig\xe9n\r\nnem\r\n",
+       "ANSWERS test 1: ANSWERS.ki1 line 1 `ig\\xE9n `: the checker compares a blank as a byte of "
+       "the answer, `ig\\xE9n `, so a correct answer without it fails\n",
+       "ANSWERS test 1 question 1: the reference earns 0 of 1: HIBA: Az 1-edik v\u00e1lasz nem "
+       "helyes (answer N is the first that differs (the suffix is always `-edik`, whatever N); N = "
+       "1)\n"},
+      {"answers", 1, "one answer\r\n1\r\n",
+       "ABCDExxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxxxxxxxxxxxxxxxxx\r\n",
+       "ABCDExxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxxxxxxxxxxxxxxxxx\r\n",
+       "ANSWERS test 1: ANSWERS.ki1 line 1 "
+       "`ABCDExxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+       "xxxxxxxxxx`... (115 bytes): the checker compares the first 5 bytes of an answer, `ABCDE`, "
+       "so a correct answer of the whole line fails\n",
+       "ANSWERS test 1 question 1: the reference earns 0 of 1: HIBA: Az 1-edik v\u00e1lasz nem "
+       "helyes (answer N is the first that differs (the suffix is always `-edik`, whatever N); N = "
+       "1)\n"},
   };
   for (const JuryCase& c : cases) {
     const ToolRun run = CheckCase(c);
