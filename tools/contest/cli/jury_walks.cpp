@@ -56,6 +56,15 @@ void WalkAnswers(const TestFiles& files, Findings& found) {
   UnreadLines(answer, files.answer, counted, found);
 }
 
+// Whether the checker stores a city of these values rather than stopping on one of them.
+bool Storable(const JuryValue& a, const JuryValue& b, const JuryValue& score) {
+  const auto within = [](const JuryValue& value, std::int32_t most) {
+    return !value.malformed && value.value >= 0 && value.value <= most;
+  };
+  return within(a, checkers::kMaxCoordinate) && within(b, checkers::kMaxCoordinate) &&
+         within(score, checkers::kMaxScore);
+}
+
 void WalkMaxroute(const TestFiles& files, Findings& found) {
   JuryRead input(files.directory + files.input);
   const Count count = ReadCount(input, checkers::kMaxRouteCities);
@@ -79,9 +88,10 @@ void WalkMaxroute(const TestFiles& files, Findings& found) {
       return;
     }
     const long line = input.TokenLine();
-    input.Integer();
+    const JuryValue b = input.Integer();
     const JuryValue score = input.Integer();
     const long score_line = input.TokenLine();
+    if (!Storable(a, b, score)) return;  // the dry run reports it
     if (!score.found) {
       found.push_back({files.input, line,
                        "the file ends within city " + Number(k) +

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,14 @@ ToolRun CheckCase(const JuryCase& c) {
   fs::create_symlink(CheckerPath(c.checker), contest / task);
   WriteFile(reference / (task + ".ki1"), c.correct);
   return RunTool({"check", contest.Path(), "--reference", reference.Path()});
+}
+
+void ExpectReports(std::span<const JuryCase> cases) {
+  for (const JuryCase& c : cases) {
+    const ToolRun run = CheckCase(c);
+    EXPECT_EQ(run.exit_code, *c.problems == '\0' ? 0 : 1) << c.checker << " " << c.answer;
+    EXPECT_EQ(ReportEnd(run.out), ExpectedEnd(c)) << c.checker << " " << c.answer;
+  }
 }
 
 // Every warning with the exact bytes of its line; the reference, graded by the checker, shows
@@ -388,11 +397,29 @@ TEST(JuryWarnings, EachCheckersTraps) {
        "helyes (answer N is the first that differs (the suffix is always `-edik`, whatever N); N = "
        "1)\n"},
   };
-  for (const JuryCase& c : cases) {
-    const ToolRun run = CheckCase(c);
-    EXPECT_EQ(run.exit_code, *c.problems == '\0' ? 0 : 1) << c.checker << " " << c.answer;
-    EXPECT_EQ(ReportEnd(run.out), ExpectedEnd(c)) << c.checker << " " << c.answer;
-  }
+  ExpectReports(cases);
+}
+
+// A value a checker stops on where the dry run meets it is a problem, and no warning besides.
+TEST(JuryWarnings, NoneBesideAStopTheDryRunReports) {
+  const JuryCase cases[] = {
+      {"maxroute", 2, "2\r\n1 1 5\r\n2 20000 7\r\n", "12\r\n", "12\r\n1 2\r\n", "",
+       "MAXROUTE test 1: dry run: run-time error 201 in MAXROUTE.be1 at line 3, column 3: value "
+       "out of range `20000`\n"
+       "MAXROUTE reference: run-time error 201 in MAXROUTE.be1 at line 3, column 3: value out of "
+       "range `20000`\n"},
+      {"cityset", 2, "5\r\n", "2 4 \r\n300\r\n", "2 4\r\n300\r\n", "",
+       "CITYSET test 1: dry run: run-time error 201 in CITYSET.ki1 at line 2, column 1: value out "
+       "of range `300`\n"
+       "CITYSET reference: run-time error 201 in CITYSET.ki1 at line 2, column 1: value out of "
+       "range `300`\n"},
+      {"quantity", 1, "3\r\n", "3 5x\r\n", "3 5\r\n", "",
+       "QUANTITY test 1: dry run: run-time error 106 in QUANTITY.ki1 at line 1, column 3: "
+       "malformed number `5x`\n"
+       "QUANTITY reference: run-time error 106 in QUANTITY.ki1 at line 1, column 3: malformed "
+       "number `5x`\n"},
+  };
+  ExpectReports(cases);
 }
 
 // Files the checkers read as they seem to mean give no warning: other line ends, no final line
