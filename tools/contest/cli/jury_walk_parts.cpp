@@ -77,16 +77,21 @@ bool ReadsOnPastLine1(const std::vector<LineValue>& values) {
 
 std::string ReadOn(const std::vector<LineValue>& values) {
   std::vector<std::int32_t> later;
-  long line = 0;
+  long first = 0;
+  long last = 0;
   bool end = false;
   for (const LineValue& v : values) {
     if (v.line == 0) end = true;
     if (v.line <= 1) continue;
     later.push_back(v.value);
-    line = v.line;
+    if (first == 0) first = v.line;
+    last = v.line;
   }
   std::string text;
-  if (!later.empty()) text = List(later) + " of line " + Number(line);
+  if (!later.empty()) {
+    text = List(later) + (first == last ? " of line " + Number(first)
+                                        : " of lines " + Number(first) + ".." + Number(last));
+  }
   if (end) text += std::string(text.empty() ? "" : ", and ") + "0 at the end of the file";
   return text;
 }

@@ -61,7 +61,8 @@ bool ReadSetLine(JuryRead& file, std::vector<LineValue>& values);
 
 bool ReadsOnPastLine1(const std::vector<LineValue>& values);
 
-// What a read past the end of line 1 took: "5 and 6 of line 2" or "0 at the end of the file".
+// What a read past the end of line 1 took: "5 and 6 of line 2", "5, 6 and 7 of lines 2..3"
+// or "0 at the end of the file".
 std::string ReadOn(const std::vector<LineValue>& values);
 
 // A finding for the first line after the last one a checker reads that still holds a value.

@@ -396,6 +396,13 @@ TEST(JuryWarnings, EachCheckersTraps) {
        "ANSWERS test 1 question 1: the reference earns 0 of 1: HIBA: Az 1-edik v\u00e1lasz nem "
        "helyes (answer N is the first that differs (the suffix is always `-edik`, whatever N); N = "
        "1)\n"},
+      {"quantity", 1, "3\r\n", "3 \r\n5 \r\n6\r\n", "3\r\n",
+       "QUANTITY test 1: QUANTITY.ki1 line 1 `3 `: a blank stands before the line end, so the "
+       "checker reads on past it and takes 5 and 6 of lines 2..3 into the set: a correct answer "
+       "without 5 and 6 fails\n",
+       "QUANTITY test 1 question 1: the reference earns 0 of 1: HIBA: A  5 mennyis\u00e9g "
+       "hib\u00e1s! (N is the smallest quantity in one set but not in the other; two blanks follow "
+       "the `A`; N = 5)\n"},
   };
   ExpectReports(cases);
 }
