@@ -19,11 +19,21 @@ JuryRead::~JuryRead() {
 
 JuryValue JuryRead::Integer() {
   JuryValue read;
-  // SeekEnd skips what the integer read skips anyway, so it changes nothing the read meets.
-  read.found = !testlib::SeekEnd(file_);
   read.value = testlib::ReadInteger(file_);
   read.malformed = testlib::TakeIoResult() != 0;
+  // A read that finds no token skips to the end of the file and gives 0: only a 0 read there
+  // needs a closer look.
+  read.found = read.value != 0 || read.malformed || !AtEnd() || TookTokenAtEnd();
   return read;
+}
+
+bool JuryRead::TookTokenAtEnd() {
+  // A read at the end marks the end as its token's place; one that took a token marked the
+  // token, which lies before it.
+  const std::string token = testlib::TokenLocation(file_);
+  testlib::ReadInteger(file_);
+  testlib::TakeIoResult();
+  return testlib::TokenLocation(file_) != token;
 }
 
 std::string JuryRead::Text(std::size_t capacity) {

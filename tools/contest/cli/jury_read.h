@@ -35,10 +35,15 @@ class JuryRead {
   bool SeekEnd();
   bool SeekLineEnd();
 
-  // The line (from 1) on which the last token read began.
+  // The line (from 1) on which the last token read began, or where a read that found none
+  // ended.
   long TokenLine() const;
 
  private:
+  // After a read of 0 that left the file at its end: whether it took a token ("0" as the last
+  // bytes) rather than none.
+  bool TookTokenAtEnd();
+
   testlib::TextFile file_;
 };
 

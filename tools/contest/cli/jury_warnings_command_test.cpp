@@ -403,6 +403,10 @@ TEST(JuryWarnings, EachCheckersTraps) {
        "QUANTITY test 1 question 1: the reference earns 0 of 1: HIBA: A  5 mennyis\u00e9g "
        "hib\u00e1s! (N is the smallest quantity in one set but not in the other; two blanks follow "
        "the `A`; N = 5)\n"},
+      {"boxes", 1, "2\r\n1 2 3\r\n4 5", "1 1 2", "1 1 2\r\n",
+       "BOXES test 1: BOXES.be1: holds 5 slot values where line 1 counts 2 boxes, 3 each: the "
+       "checker reads the missing ones as 0\n",
+       ""},
   };
   ExpectReports(cases);
 }
@@ -431,7 +435,7 @@ TEST(JuryWarnings, NoneBesideAStopTheDryRunReports) {
 
 // Files the checkers read as they seem to mean give no warning: other line ends, no final line
 // end, blanks where a line is skipped or past the bytes compared, values spread over lines where
-// any layout reads alike, blank lines where the end is sought past them.
+// any layout reads alike, blank lines where the end is sought past them, a 0 as the last bytes.
 TEST(JuryWarnings, NoneWhereTheCheckerReadsAsMeant) {
   const JuryCase cases[] = {
       {"answers", 1, "two answers\n2\n", "A\nB\n", "A\r\nB\r\n", "", ""},
@@ -448,6 +452,10 @@ TEST(JuryWarnings, NoneWhereTheCheckerReadsAsMeant) {
       {"maxroute", 2, "2 \r\n1 1 5 \r\n2 2 7\r\n", "12 \r\n", "12\r\n1 2\r\n", "", ""},
       {"cover", 1, "x\r\n", "1 5\n3 9", "1 5\r\n3 9\r\n", "", ""},
       {"cover", 1, "x\r\n", "1 5 \r\n3\t9\t\r\n", "1 5\r\n3 9\r\n", "", ""},
+      {"boxes", 1, "2\r\n1 2 3\r\n4 5 0", "1 1 2", "1 1 2\r\n", "", ""},
+      {"maxroute", 2, "1\r\n1 1 0", "0", "0\r\n1\r\n", "", ""},
+      {"cover", 1, "x\r\n", "-5 0\r\n-2 0", "-5 0\r\n-2 0\r\n", "", ""},
+      {"boxes", 1, "2\r\n1 2 3\r\n4 5 0\x1a", "1 1 2", "1 1 2\r\n", "", ""},
   };
   for (const JuryCase& c : cases) {
     const ToolRun run = CheckCase(c);
