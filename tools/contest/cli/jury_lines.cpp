@@ -1,5 +1,6 @@
 #include "tools/contest/cli/jury_lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -13,49 +14,63 @@ namespace {
 constexpr char kEndOfFileMark = 0x1A;
 constexpr std::size_t kQuotedBytes = 100;  // a longer line is cut, with its length said
 
-// Splits the bytes as they come, chunk by chunk.
+bool EndsALine(char c) {
+  return c == '\r' || c == '\n' || c == kEndOfFileMark;
+}
+
+// Splits the bytes as they come, chunk by chunk: the bytes between line ends go in a run, and
+// are kept only for a wanted line.
 class LineSplitter {
  public:
   LineSplitter(const std::set<long>& wanted, JuryLines& lines) : wanted_(wanted), lines_(lines) {}
 
   void Take(std::string_view chunk) {
-    for (const char c : chunk) Byte(c);
+    while (!chunk.empty()) {
+      if (lines_.mark_line != 0) {
+        lines_.text_after_mark = lines_.text_after_mark || std::ranges::any_of(chunk, [](char c) {
+                                   return static_cast<unsigned char>(c) > 0x20;
+                                 });
+        return;
+      }
+      const std::size_t run = std::ranges::find_if(chunk, EndsALine) - chunk.begin();
+      if (run > 0) Bytes(chunk.substr(0, run));
+      if (run == chunk.size()) return;
+      End(chunk[run]);
+      chunk.remove_prefix(run + 1);
+    }
   }
+
   void Finish() {
-    if (!line_.empty() || length_ > 0) EndLine();
+    if (length_ > 0) EndLine();
   }
 
  private:
-  void Byte(char c) {
-    if (lines_.mark_line != 0) {
-      lines_.text_after_mark = lines_.text_after_mark || static_cast<unsigned char>(c) > 0x20;
-      return;
+  void Bytes(std::string_view bytes) {
+    after_cr_ = false;
+    length_ += bytes.size();
+    if (wanted_line_ && line_.size() <= kQuotedBytes) {
+      line_.append(bytes.substr(0, kQuotedBytes + 1 - line_.size()));
     }
-    if (c == kEndOfFileMark) {
-      ++length_;  // shown in its line, which may hold nothing else
-      if (wanted_.contains(number_)) line_ += c;
-      lines_.mark_line = number_;
-      EndLine();
-      return;
-    }
-    if (c == '\n' && after_cr_) {
+  }
+
+  void End(char c) {
+    if (c == '\n' && after_cr_) {  // the LF of a CR LF
       after_cr_ = false;
       return;
     }
-    after_cr_ = c == '\r';
-    if (c == '\r' || c == '\n') {
-      EndLine();
-      return;
+    if (c == kEndOfFileMark) {
+      Bytes(std::string_view(&c, 1));  // shown in its line, which may hold nothing else
+      lines_.mark_line = number_;
     }
-    ++length_;
-    if (wanted_.contains(number_) && line_.size() <= kQuotedBytes) line_ += c;
+    EndLine();
+    after_cr_ = c == '\r';
   }
 
   void EndLine() {
-    if (wanted_.contains(number_)) lines_.quoted[number_] = Shown();
+    if (wanted_line_) lines_.quoted[number_] = Shown();
     line_.clear();
     length_ = 0;
-    ++number_;
+    wanted_line_ = wanted_.contains(++number_);
   }
 
   std::string Shown() const {
@@ -68,6 +83,7 @@ class LineSplitter {
   std::string line_;
   std::size_t length_ = 0;
   long number_ = 1;
+  bool wanted_line_ = wanted_.contains(1);
   bool after_cr_ = false;
 };
 
