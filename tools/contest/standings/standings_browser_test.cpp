@@ -823,5 +823,71 @@ TEST(WideContestPage, PrintsEveryTaskAndTest) {
   std::cout << "wide contest: " << pages << " printed pages\n";
 }
 
+// Per part of the page, as the browser holds it: its name, the length of its text and two
+// hashes of the text, then the same of its markup, with the scratch directory's path replaced
+// by ROOT. The parts are every contestant's sheet and every table of the matrix.
+constexpr const char* kPartDigests = R"(
+function hashes(text) {
+  var a = 0x811c9dc5, b = 0x9747b28c;
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.charCodeAt(i);
+    a = Math.imul(a ^ c, 16777619) >>> 0;
+    b = (Math.imul(b, 0x5bd1e995) + c) >>> 0;
+  }
+  return text.length + ' ' + a.toString(16) + ' ' + b.toString(16);
+}
+function digests(root) {
+  var lines = [];
+  function add(name, element) {
+    var text = element.textContent.split(root).join('ROOT');
+    var markup = element.outerHTML.split(root).join('ROOT');
+    lines.push(name + ' ' + hashes(text) + ' ' + hashes(markup));
+  }
+  document.querySelectorAll('table.overview').forEach(function (table, i) {
+    add('matrix-' + (i + 1), table);
+  });
+  document.querySelectorAll('section.contestant').forEach(function (section) {
+    add(section.id, section);
+  });
+  var out = document.createElement('pre');
+  out.id = 'digests';
+  out.textContent = lines.join('\n');
+  document.body.appendChild(out);
+}
+)";
+
+// The page of a thousand contestants holds, part by part, what the page of one file held
+// before its matrix and sheets moved beside it: the reference digests were taken from that
+// page, with this fixture.
+TEST(LargeContestPage, EveryPartHoldsWhatTheOneFilePageHeld) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+  TempDir root;
+  const std::vector<std::string> dirs =
+      fixtures::WriteManyEndingsContest(root / "contest", root / "work", 1000);
+  std::vector<std::string> arguments = {"grade", "contest"};
+  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+  arguments.insert(arguments.end(), {"--title=Spring round", "--output", root / "out"});
+  ASSERT_EQ(RunTool(arguments, root.Path()).exit_code, 1);
+  std::string page = ReadFile(root / "out/standings.html");
+  page.insert(page.rfind("</body>"),
+              std::string("<script>") + kPartDigests + "digests('" + root.Path() + "');</script>");
+  WriteFile(root / "out/digests.html", page);
+  const std::string dom = DumpDom(chromium, root / "out/digests.html");
+  const std::size_t start = dom.find("<pre id=\"digests\">");
+  ASSERT_NE(start, std::string::npos);
+  std::istringstream found(dom.substr(start + 18, dom.find("</pre>", start) - start - 18));
+  std::istringstream expected(
+      ReadFile(std::string(CONTEST_SOURCE_DIR) + "/standings/one_file_page.digests"));
+  int parts = 0;
+  for (std::string want, got; std::getline(expected, want); ++parts) {
+    ASSERT_TRUE(std::getline(found, got)) << "the page has no part " << want;
+    ASSERT_EQ(got, want) << "part " << parts + 1;
+  }
+  std::string more;
+  EXPECT_FALSE(std::getline(found, more)) << "a part the one-file page did not have: " << more;
+  EXPECT_EQ(parts, 1001);  // the matrix in one table and a thousand sheets
+}
+
 }  // namespace
 }  // namespace contest
