@@ -870,8 +870,11 @@ TEST(LargeContestPage, EveryPartHoldsWhatTheOneFilePageHeld) {
   arguments.insert(arguments.end(), {"--title=Spring round", "--output", root / "out"});
   ASSERT_EQ(RunTool(arguments, root.Path()).exit_code, 1);
   std::string page = ReadFile(root / "out/standings.html");
-  page.insert(page.rfind("</body>"),
-              std::string("<script>") + kPartDigests + "digests('" + root.Path() + "');</script>");
+  page.insert(page.rfind("</body>"), std::string("<script>") + kPartDigests +
+                                         "document.getElementById('show-all').click();"
+                                         "window.addEventListener('load', function () {"
+                                         " digests('" +
+                                         root.Path() + "'); });</script>");
   WriteFile(root / "out/digests.html", page);
   const std::string dom = DumpDom(chromium, root / "out/digests.html");
   const std::size_t start = dom.find("<pre id=\"digests\">");

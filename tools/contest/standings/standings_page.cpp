@@ -4,6 +4,10 @@
 // and the output beside the expected where a test lost points. Printed, the first part comes
 // first, the matrix in parts that each fit the width of a page, and every contestant gets a
 // page of their own.
+//
+// The page itself holds what opens at once: the jury's problems, the standings table and the
+// pictures. The matrix's rows and the sheets are parts (page_parts.h) that the page loads when
+// the jury opens them, so that a page of thousands of contestants shows its standings at once.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "tools/contest/standings/diff_view.h"
 #include "tools/contest/standings/jury_problems.h"
 #include "tools/contest/standings/message_meanings.h"
+#include "tools/contest/standings/page_parts.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
 
@@ -106,6 +111,15 @@ std::string TestAnchor(std::size_t rank, std::size_t task, int test) {
 // The matrix is printed in parts of at most this many test columns, each as wide as a page;
 // on screen the parts stand side by side. A task is never split.
 constexpr int kPartColumns = 24;
+
+// How many contestants a part file holds: their sheets, or their rows of the matrix.
+constexpr std::size_t kSheetsPerPart = 25;
+constexpr std::size_t kMatrixRowsPerPart = 500;
+
+// The parts of `count` contestants of `per_part` each.
+std::size_t PartCount(std::size_t count, std::size_t per_part) {
+  return (count + per_part - 1) / per_part;
+}
 
 // What an overview cell says: the test's points, or a mark for a test that was not judged.
 std::string CellText(TestOutcome outcome, int points) {
@@ -260,6 +274,13 @@ svg.chart text { fill: #222; }
 svg.chart text.count, svg.chart text.label { text-anchor: middle; }
 svg.chart .flagged text.count { fill: #c0392b; font-weight: bold; }
 #flags { border-left: 4px solid #c0392b; padding-left: 0.8em; }
+.part-load button, #page-tools button { font: inherit; cursor: pointer; }
+.part-error { color: #b00020; font-weight: bold; }
+.sheet-tools { margin: 0.5em 0 0; text-align: right; }
+@media print {
+  body.print-one > :not(#sheets), body.print-one .sheet-part > :not(.printing) { display: none; }
+  body.print-one section.printing { break-before: auto; }
+}
 @media print {
   body { margin: 0; font-size: 10pt; }
   a { color: inherit; text-decoration: none; }
@@ -314,6 +335,117 @@ constexpr const char* kScript = R"(
 })();
 )";
 
+// Loads the matrix and the sheets from the part files beside the page when the jury opens them:
+// by a button, by a link to a sheet (the address's #contestant-...), or all at once to be
+// printed. A part is taken only from the file of its name, with this page's run id inside.
+// Scripts added in order run in that order, so the matrix's rows come in the ranked order.
+constexpr const char* kLoaderScript = R"(
+(function (run, sheetsPerPart, sheetParts, matrixParts, contestants) {
+  var folder = 'standings.parts/';
+  var loads = {};
+  var delivered = {};
+  function fileOf(kind, number) { return kind + '-' + run + '-' + number + '.js'; }
+  function placeOf(kind, number) {
+    return document.getElementById(kind === 'sheets' ? 'sheets-' + number : 'overview-load');
+  }
+  function failed(kind, number, text) {
+    var note = document.createElement('p');
+    note.className = 'part-error';
+    note.textContent = text;
+    placeOf(kind, number).appendChild(note);
+  }
+  function load(kind, number) {
+    var file = fileOf(kind, number);
+    if (loads[file]) return loads[file];
+    var button = placeOf(kind, number).querySelector('button[data-part]');
+    if (button) button.parentNode.remove();
+    loads[file] = new Promise(function (resolve) {
+      var script = document.createElement('script');
+      script.async = false;
+      script.src = folder + file;
+      script.onload = function () {
+        if (!delivered[file]) {
+          failed(kind, number, folder + file + ' was not written with this page: write the ' +
+                 'standings again.');
+        }
+        resolve();
+      };
+      script.onerror = function () {
+        failed(kind, number, 'Cannot read ' + folder + file + ': the folder ' + folder +
+               ' must stay beside the page.');
+        resolve();
+      };
+      document.head.appendChild(script);
+    });
+    return loads[file];
+  }
+  function printSheet(section) {
+    document.body.classList.add('print-one');
+    section.classList.add('printing');
+    window.addEventListener('afterprint', function done() {
+      document.body.classList.remove('print-one');
+      section.classList.remove('printing');
+      window.removeEventListener('afterprint', done);
+    });
+    window.print();
+  }
+  function addPrintButton(section) {
+    var tools = document.createElement('p');
+    tools.className = 'screen-only sheet-tools';
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Print this sheet';
+    button.addEventListener('click', function () { printSheet(section); });
+    tools.appendChild(button);
+    section.parentNode.insertBefore(tools, section);
+  }
+  window.standingsPart = function (id, kind, number, fragments) {
+    var file = fileOf(kind, number);
+    if (id !== run || !(file in loads) || delivered[file]) return;
+    delivered[file] = true;
+    if (kind === 'matrix') {
+      var bodies = document.querySelectorAll('#overview table.overview tbody');
+      fragments.forEach(function (rows, part) { bodies[part].insertAdjacentHTML('beforeend', rows); });
+      return;
+    }
+    var place = placeOf(kind, number);
+    place.insertAdjacentHTML('beforeend', fragments.join(''));
+    place.querySelectorAll('section.contestant').forEach(addPrintButton);
+  };
+  function loadMatrix() {
+    document.getElementById('overview').hidden = false;
+    var loading = [];
+    for (var number = 1; number <= matrixParts; ++number) loading.push(load('matrix', number));
+    return Promise.all(loading);
+  }
+  function loadAll() {
+    var loading = [loadMatrix()];
+    for (var number = 1; number <= sheetParts; ++number) loading.push(load('sheets', number));
+    return Promise.all(loading);
+  }
+  function showHash() {
+    var match = /^#contestant-([0-9]+)(-|$)/.exec(location.hash);
+    if (!match || Number(match[1]) < 1 || Number(match[1]) > contestants) return;
+    var id = location.hash.slice(1);
+    load('sheets', Math.floor((Number(match[1]) - 1) / sheetsPerPart) + 1).then(function () {
+      var target = document.getElementById(id);
+      if (target) target.scrollIntoView();
+    });
+  }
+  document.addEventListener('click', function (event) {
+    var button = event.target.closest('button');
+    if (!button) return;
+    var part = button.getAttribute('data-part');
+    if (part === 'matrix') loadMatrix();
+    else if (part) load('sheets', Number(part.slice(7)));
+    else if (button.id === 'show-all') loadAll();
+    else if (button.id === 'print-all') loadAll().then(function () { window.print(); });
+  });
+  window.addEventListener('hashchange', showHash);
+  showHash();
+})
+)";
+
 class Page {
  public:
   explicit Page(const Standings& standings) : standings_(standings), ranking_(Rank(standings)) {
@@ -323,7 +455,13 @@ class Page {
     for (const TaskEntry& task : standings.tasks) max_total_ += task.MaxTotal();
   }
 
-  std::string Build() {
+  StandingsPage Build() {
+    std::vector<std::vector<std::string>> matrix = MatrixParts();
+    std::vector<std::vector<std::string>> sheets = SheetParts();
+    std::vector<std::vector<std::string>> every_part = matrix;
+    every_part.insert(every_part.end(), sheets.begin(), sheets.end());
+    const std::string run = RunIdOf(every_part);
+
     const std::string heading =
         standings_.title.empty() ? "Standings" : Html(standings_.title) + ": standings";
     html_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
@@ -331,14 +469,24 @@ class Page {
             "</h1>\n";
     Summary();
     Attention();
+    PageTools();
     StandingsTable();
     Overview();
     html_ += ContestPicturesHtml(standings_, ranking_);
-    for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) Contestant(rank);
+    SheetPlaces(sheets.size());
     html_ += "<script>";
     html_ += kScript;
+    html_ += kLoaderScript;
+    html_ += "('" + run + "', " + std::to_string(kSheetsPerPart) + ", " +
+             std::to_string(sheets.size()) + ", " + std::to_string(matrix.size()) + ", " +
+             std::to_string(ranking_.order.size()) + ");\n";
     html_ += "</script>\n</body>\n</html>\n";
-    return std::move(html_);
+
+    StandingsPage page{std::move(html_), run, {}};
+    std::vector<std::vector<std::string>>().swap(every_part);
+    AddParts(page, kMatrixPart, matrix);
+    AddParts(page, kSheetsPart, sheets);
+    return page;
   }
 
  private:
@@ -528,7 +676,8 @@ class Page {
   }
 
   // A row per contestant, a cell per task and test marked with what happened there, in parts
-  // that each fit a printed page; each part repeats the names and its headings.
+  // that each fit a printed page; each part repeats the names and its headings. The page holds
+  // the headings; the rows come from the matrix's part files.
   void Overview() {
     html_ += "<h2>Every test</h2>\n";
     Legend();
@@ -536,7 +685,10 @@ class Page {
         "<p class=\"screen-only\">A test that lost points opens its output beside the expected "
         "from its last message: blanks show as &#183;, tabs as &#8594;, line ends as CR and "
         "LF.</p>\n";
-    html_ += "<div id=\"overview\" class=\"overview-parts\">\n";
+    html_ +=
+        "<p class=\"screen-only part-load\" id=\"overview-load\"><span><button type=\"button\" "
+        "data-part=\"matrix\">Show every contestant's tests</button></span></p>\n";
+    html_ += "<div id=\"overview\" class=\"overview-parts\" hidden>\n";
     for (const std::vector<std::size_t>& part : Parts()) OverviewPart(part);
     html_ += "</div>\n";
   }
@@ -557,15 +709,88 @@ class Page {
         html_ += "<th>" + (task.tests >= 1 ? std::to_string(t) : std::string()) + "</th>";
       }
     }
-    html_ += "</tr></thead>\n<tbody>\n";
-    for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) {
+    html_ += "</tr></thead>\n<tbody>\n</tbody>\n</table>\n";
+  }
+
+  // The rows of the contestants ranked `first` to before `end` in the matrix's part `tasks`.
+  void OverviewRows(const std::vector<std::size_t>& tasks, std::size_t first, std::size_t end) {
+    for (std::size_t rank = first; rank < end; ++rank) {
       const ContestantResults& contestant = standings_.contestants[ranking_.order[rank]];
       html_ += "<tr><th class=\"name\" title=\"" + Html(contestant.name) + "\"><a href=\"#" +
                ContestantAnchor(rank) + "\">" + Html(contestant.name) + "</a></th>";
       for (std::size_t task_index : tasks) OverviewCells(rank, task_index, contestant);
       html_ += "</tr>\n";
     }
-    html_ += "</tbody>\n</table>\n";
+  }
+
+  // The part files of `kind`, each part's fragments given up once its script holds them.
+  static void AddParts(StandingsPage& page, std::string_view kind,
+                       std::vector<std::vector<std::string>>& parts) {
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+      page.parts.push_back({PartFileName(kind, page.run, part + 1),
+                            PartScript(kind, page.run, part + 1, parts[part])});
+      std::vector<std::string>().swap(parts[part]);
+    }
+  }
+
+  // What `write` adds to the page, taken aside.
+  template <typename Write>
+  std::string Captured(Write write) {
+    std::string page = std::move(html_);
+    html_.clear();
+    write();
+    std::swap(page, html_);
+    return page;
+  }
+
+  // Per part file of the matrix, per table of the matrix: the rows of its contestants.
+  std::vector<std::vector<std::string>> MatrixParts() {
+    const std::vector<std::vector<std::size_t>> tables = Parts();
+    const std::size_t count = ranking_.order.size();
+    std::vector<std::vector<std::string>> parts;
+    for (std::size_t first = 0; first < count; first += kMatrixRowsPerPart) {
+      const std::size_t end = std::min(count, first + kMatrixRowsPerPart);
+      std::vector<std::string>& part = parts.emplace_back();
+      for (const std::vector<std::size_t>& tasks : tables) {
+        part.push_back(Captured([&] { OverviewRows(tasks, first, end); }));
+      }
+    }
+    return parts;
+  }
+
+  // Per part file of the sheets: the sheet of each of its contestants.
+  std::vector<std::vector<std::string>> SheetParts() {
+    const std::size_t count = ranking_.order.size();
+    std::vector<std::vector<std::string>> parts(PartCount(count, kSheetsPerPart));
+    for (std::size_t rank = 0; rank < count; ++rank) {
+      parts[rank / kSheetsPerPart].push_back(Captured([&] { Contestant(rank); }));
+    }
+    return parts;
+  }
+
+  // Where each part file's sheets go, with the button that loads them.
+  void SheetPlaces(std::size_t parts) {
+    html_ += "<div id=\"sheets\">\n";
+    const std::size_t count = ranking_.order.size();
+    for (std::size_t part = 0; part < parts; ++part) {
+      const std::string number = std::to_string(part + 1);
+      html_ += "<div class=\"sheet-part\" id=\"sheets-" + number +
+               "\"><p class=\"screen-only part-load\"><button type=\"button\" data-part=\"sheets-" +
+               number + "\">Show the sheets of contestants " +
+               std::to_string(part * kSheetsPerPart + 1) + " to " +
+               std::to_string(std::min(count, (part + 1) * kSheetsPerPart)) +
+               " (in ranked order)</button></p></div>\n";
+    }
+    html_ += "</div>\n";
+  }
+
+  // Loading every part, and printing all of it.
+  void PageTools() {
+    html_ +=
+        "<p class=\"screen-only\" id=\"page-tools\">Every test and every contestant's sheet "
+        "open from the standings and from buttons below, or all at once: <button type=\"button\" "
+        "id=\"show-all\">Show everything</button> <button type=\"button\" id=\"print-all\">Print "
+        "everything</button></p>\n";
   }
 
   TestOutcome Outcome(const ContestantResults& contestant, std::size_t task_index, int test) {
@@ -741,7 +966,7 @@ class Page {
 
 }  // namespace
 
-std::string StandingsHtml(const Standings& standings) {
+StandingsPage MakeStandingsPage(const Standings& standings) {
   return Page(standings).Build();
 }
 

@@ -100,7 +100,7 @@ TEST(TestsCsv, HoldsEveryTestAndQuestion) {
 
 // Ties share a place, at the top as below it, the next place counts everyone above it, and rows
 // go best first with ties by name.
-TEST(StandingsHtml, TiedContestantsSharePlaces) {
+TEST(StandingsPage, TiedContestantsSharePlaces) {
   struct Case {
     std::vector<ContestantResults> contestants;
     std::vector<std::string> headings;  // in this order
@@ -116,7 +116,10 @@ TEST(StandingsHtml, TiedContestantsSharePlaces) {
         "<h2>carl: 5 of 9 points, place 3</h2>"}},
   };
   for (const Case& c : cases) {
-    const std::string html = StandingsHtml(OneTask("T", c.contestants));
+    std::string html;  // the sheets, from the page's parts
+    for (const StandingsFile& part : MakeStandingsPage(OneTask("T", c.contestants)).parts) {
+      html += part.bytes;
+    }
     std::size_t at = 0;
     for (const std::string& heading : c.headings) {
       std::size_t found = html.find(heading, at);
