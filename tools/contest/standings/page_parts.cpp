@@ -1,5 +1,6 @@
 #include "tools/contest/standings/page_parts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,11 +15,8 @@ bool IsHex(char c) {
 }
 
 bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string TemplateLiteral(std::string_view text) {
@@ -58,9 +56,7 @@ bool IsPartFileName(std::string_view name, std::string& run) {
   if (rest.size() < kRunDigits + 1 || rest[kRunDigits] != '-' || !rest.ends_with(".js")) {
     return false;
   }
-  for (std::size_t i = 0; i < kRunDigits; ++i) {
-    if (!IsHex(rest[i])) return false;
-  }
+  if (!std::all_of(rest.begin(), rest.begin() + kRunDigits, IsHex)) return false;
   if (!AllDigits(rest.substr(kRunDigits + 1, rest.size() - kRunDigits - 4))) return false;
   run = std::string(rest.substr(0, kRunDigits));
   return true;

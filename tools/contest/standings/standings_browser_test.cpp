@@ -154,6 +154,35 @@ std::vector<std::string> Column(const std::vector<std::vector<std::string>>& row
   return values;
 }
 
+// The page with a script before its end: `script` runs once every part of the page is in, the
+// matrix and the sheets opened as the jury opens them all.
+std::string Opened(std::string page, const std::string& script) {
+  page.insert(page.rfind("</body>"),
+              "<script>document.getElementById('show-all').click();\n"
+              "window.addEventListener('load', function () {\n" +
+                  script + "\n});</script>");
+  return page;
+}
+
+// The page as "Print everything" prints it (the print dialog left out).
+std::string PrintingAll(std::string page) {
+  page.insert(page.rfind("</body>"),
+              "<script>window.print = function () {};\n"
+              "document.getElementById('print-all').click();</script>");
+  return page;
+}
+
+// Keeps the page `page` of `output_dir` in the build tree as `name`, with the parts it loads, for
+// a person to look at.
+void KeepForReview(const std::string& output_dir, const std::string& page,
+                   const std::string& name) {
+  fs::create_directories(CONTEST_REVIEW_DIR);
+  fs::copy_file(output_dir + "/" + page, std::string(CONTEST_REVIEW_DIR) + "/" + name,
+                fs::copy_options::overwrite_existing);
+  fs::copy(output_dir + "/standings.parts", std::string(CONTEST_REVIEW_DIR) + "/standings.parts",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 class StandingsPage : public testing::Test {
  protected:
   void SetUp() override {
@@ -207,21 +236,15 @@ class StandingsPage : public testing::Test {
     dirs_.push_back(dir);
   }
 
-  // The page as the tool wrote it, with a script at its end that clicks the headings named.
+  // The page as the tool wrote it, every part opened, after clicks on the headings named.
   std::string DomAfterClicks(const std::vector<std::string>& headings) {
-    std::string script = "<script>\nvar headings = document.querySelectorAll('#standings th');\n";
+    std::string script = "var headings = document.querySelectorAll('#standings th');\n";
     for (const std::string& heading : headings) {
       script += "Array.prototype.filter.call(headings, function (h) { return h.textContent === '" +
                 heading + "'; })[0].click();\n";
     }
-    script += "</script>\n";
-    std::string page = page_;
-    std::size_t body_end = page.rfind("</body>");
-    EXPECT_NE(body_end, std::string::npos);
-    page.insert(body_end, script);
-    TempDir dir;
-    WriteFile(dir / "standings.html", page);
-    return DumpDom(chromium_, dir / "standings.html");
+    WriteFile(out_ / "view.html", Opened(page_, script));
+    return DumpDom(chromium_, out_ / "view.html");
   }
 
   std::string chromium_;
@@ -358,14 +381,11 @@ TEST_F(StandingsPage, OverviewColoursEveryTest) {
 // In the details, a run over the limit is marked, every task gives its limit, and messages
 // keep their blanks.
 TEST_F(StandingsPage, DetailsMarkRunsOverTheLimit) {
-  std::string script =
-      "<script>document.body.setAttribute('data-white-space', "
-      "getComputedStyle(document.querySelector('td.message')).whiteSpace);</script>";
-  std::string page = page_;
-  page.insert(page.rfind("</body>"), script);
-  TempDir dir;
-  WriteFile(dir / "standings.html", page);
-  std::string dom = DumpDom(chromium_, dir / "standings.html");
+  WriteFile(out_ / "view.html",
+            Opened(page_,
+                   "document.body.setAttribute('data-white-space', "
+                   "getComputedStyle(document.querySelector('td.message')).whiteSpace);"));
+  std::string dom = DumpDom(chromium_, out_ / "view.html");
   EXPECT_NE(dom.find("data-white-space=\"pre-wrap\""), std::string::npos);
   std::size_t row = dom.find("<tr id=\"contestant-5-task-1-test-3\">");
   ASSERT_NE(row, std::string::npos);
@@ -382,11 +402,9 @@ TEST_F(StandingsPage, DetailsMarkRunsOverTheLimit) {
 // has a page of their own, best first; the text read back from the PDF is the page's. A screenshot
 // of the screen view is left in the build tree for review.
 TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
-  TempDir dir;
-  WriteFile(dir / "standings.html", page_);
-  const std::string pdf = dir / "standings.pdf";
-  RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
-              dir / "standings.html");
+  WriteFile(out_ / "print.html", PrintingAll(page_));
+  const std::string pdf = out_ / "standings.pdf";
+  RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf}, out_ / "print.html");
   ASSERT_TRUE(fixtures::Exists(pdf));
   const std::string info = Output({"pdfinfo", pdf});
   EXPECT_NE(info.find("\nPages:           7\n"), std::string::npos) << info;
@@ -420,10 +438,9 @@ TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
   const std::string screenshot = std::string(CONTEST_REVIEW_DIR) + "/standings.png";
   fs::remove(screenshot);
   RunChromium(chromium_, {"--window-size=1280,1600", "--screenshot=" + screenshot},
-              dir / "standings.html");
+              out_ / "standings.html");
   EXPECT_GT(fs::file_size(screenshot), 10000u);
-  fs::copy_file(dir / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/standings.html",
-                fs::copy_options::overwrite_existing);
+  KeepForReview(out_.Path(), "standings.html", "standings.html");
   fs::copy_file(pdf, std::string(CONTEST_REVIEW_DIR) + "/standings.pdf",
                 fs::copy_options::overwrite_existing);
 }
@@ -443,12 +460,10 @@ class EveryEndingPage : public ::testing::Test {
     page_ = ReadFile(out_ / "standings.html");
   }
 
-  // The DOM after `script` ran at the end of the page.
+  // The DOM after `script` ran on the page with every part opened.
   std::string DomWith(const std::string& script) {
-    std::string page = page_;
-    page.insert(page.rfind("</body>"), "<script>" + script + "</script>");
-    WriteFile(view_ / "standings.html", page);
-    return DumpDom(chromium_, view_ / "standings.html");
+    WriteFile(out_ / "view.html", Opened(page_, script));
+    return DumpDom(chromium_, out_ / "view.html");
   }
 
   // The overview row of `name`: each cell's class and text.
@@ -472,7 +487,6 @@ class EveryEndingPage : public ::testing::Test {
   TempDir contest_;
   TempDir work_;
   TempDir out_;
-  TempDir view_;
   std::string page_;
 };
 
@@ -725,22 +739,20 @@ TEST_F(EveryEndingPage, KeepsHeadingsInViewAndNamesOnOneLine) {
 
 // A screenshot of the screen view with every view opened, for a person to look at.
 TEST_F(EveryEndingPage, LeavesScreenshotsForReview) {
-  std::string page = page_;
-  page.insert(page.rfind("</body>"),
-              "<script>document.querySelectorAll('details').forEach(function (d) { d.open = true; "
-              "});</script>");
-  WriteFile(view_ / "standings.html", page);
+  WriteFile(out_ / "view.html",
+            Opened(page_,
+                   "document.querySelectorAll('details').forEach(function (d) { d.open = true; "
+                   "});"));
   fs::create_directories(CONTEST_REVIEW_DIR);
   for (const char* size : {"1280,2200", "1280,9000"}) {
     const std::string shot =
         std::string(CONTEST_REVIEW_DIR) + "/every-ending-" + std::string(size).substr(5) + ".png";
     fs::remove(shot);
     RunChromium(chromium_, {std::string("--window-size=") + size, "--screenshot=" + shot},
-                view_ / "standings.html");
+                out_ / "view.html");
     EXPECT_GT(fs::file_size(shot), 10000u);
   }
-  fs::copy_file(view_ / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/every-ending.html",
-                fs::copy_options::overwrite_existing);
+  KeepForReview(out_.Path(), "view.html", "every-ending.html");
 }
 
 // Printed, a contest of 8 tasks of 20 tests holds every task and test: the matrix comes in
@@ -758,8 +770,8 @@ TEST(WideContestPage, PrintsEveryTaskAndTest) {
   ToolRun run = RunTool(arguments);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string pdf = out / "standings.pdf";
-  RunChromium(chromium, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
-              out / "standings.html");
+  WriteFile(out / "print.html", PrintingAll(ReadFile(out / "standings.html")));
+  RunChromium(chromium, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf}, out / "print.html");
   const std::string info = Output({"pdfinfo", pdf});
   const std::size_t pages_at = info.find("\nPages:");
   ASSERT_NE(pages_at, std::string::npos) << info;
@@ -816,10 +828,10 @@ TEST(WideContestPage, PrintsEveryTaskAndTest) {
   fs::create_directories(CONTEST_REVIEW_DIR);
   fs::copy_file(pdf, std::string(CONTEST_REVIEW_DIR) + "/wide.pdf",
                 fs::copy_options::overwrite_existing);
-  fs::copy_file(out / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/wide.html",
-                fs::copy_options::overwrite_existing);
+  WriteFile(out / "view.html", Opened(ReadFile(out / "standings.html"), ""));
+  KeepForReview(out.Path(), "view.html", "wide.html");
   const std::string shot = std::string(CONTEST_REVIEW_DIR) + "/wide.png";
-  RunChromium(chromium, {"--window-size=1400,900", "--screenshot=" + shot}, out / "standings.html");
+  RunChromium(chromium, {"--window-size=1400,900", "--screenshot=" + shot}, out / "view.html");
   std::cout << "wide contest: " << pages << " printed pages\n";
 }
 

@@ -82,18 +82,20 @@ std::optional<std::vector<std::string>> WriteStandingsFiles(const std::string& o
                                                             const Standings& standings) {
   StandingsPage page = MakeStandingsPage(standings);
   const std::string folder = InDirectory(output_dir, std::string(kPagePartsFolder));
-  if (!PreparePartsFolder(folder)) return std::nullopt;
+  std::vector<std::string> written;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    written.push_back(InDirectory(output_dir, name));
+    return Replace(written.back(), bytes);
+  };
+  if (!write("standings.csv", StandingsCsv(standings)) || !PreparePartsFolder(folder)) {
+    return std::nullopt;
+  }
   for (const StandingsFile& part : page.parts) {
     if (!Replace(InDirectory(folder, part.name), part.bytes)) return std::nullopt;
   }
-  const StandingsFile files[] = {{"standings.csv", StandingsCsv(standings)},
-                                 {"standings.html", std::move(page.html)},
-                                 {"tests.csv", TestsCsv(standings)},
-                                 {"results.json", ResultsJson(standings)}};
-  std::vector<std::string> written;
-  for (const StandingsFile& file : files) {
-    written.push_back(InDirectory(output_dir, file.name));
-    if (!Replace(written.back(), file.bytes)) return std::nullopt;
+  if (!write("standings.html", page.html) || !write("tests.csv", TestsCsv(standings)) ||
+      !write("results.json", ResultsJson(standings))) {
+    return std::nullopt;
   }
   RemoveOtherRuns(folder, page.run);
   return written;
