@@ -904,5 +904,205 @@ TEST(LargeContestPage, EveryPartHoldsWhatTheOneFilePageHeld) {
   EXPECT_EQ(parts, 1001);  // the matrix in one table and a thousand sheets
 }
 
+// A contest of 63 contestants, whose sheets are in three part files: sixty who end in every way
+// in turn, and three whose names are markup and script: a template literal's own syntax and a
+// backslash, and two that share "script>" and so are named by their paths, "</script>" in one.
+class SplitPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    chromium_ = FindChromium();
+    if (chromium_.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+    std::vector<std::string> dirs =
+        fixtures::WriteManyEndingsContest(root_ / "contest", root_ / "work", 60);
+    for (const std::string& name : kHostileDirs) {
+      dirs.push_back(root_ / ("work/" + name));
+      fixtures::WriteAnswersContestant(dirs.back(), {true, false, true});
+    }
+    std::vector<std::string> arguments = {"grade", "contest"};
+    arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+    arguments.insert(arguments.end(), {"--title=Spring round", "--output", root_ / "out"});
+    ASSERT_EQ(RunTool(arguments, root_.Path()).exit_code, 1);
+    page_ = ReadFile(root_ / "out/standings.html");
+    const std::size_t run = page_.rfind("\n('") + 3;  // the loader's first argument
+    run_ = page_.substr(run, 16);
+  }
+
+  // The DOM of the page with `script` at its end, opened at `fragment`.
+  std::string Dom(const std::string& script, const std::string& fragment = "") {
+    std::string page = page_;
+    page.insert(page.rfind("</body>"), "<script>" + script + "</script>");
+    WriteFile(root_ / "out/view.html", page);
+    return DumpDom(chromium_, root_ / ("out/view.html" + fragment));
+  }
+
+  // The ids of the sheets in a dumped DOM, in its order.
+  static std::vector<int> SheetRanks(const std::string& dom) {
+    std::vector<int> ranks;
+    const std::string mark = "<section class=\"contestant\" id=\"contestant-";
+    for (std::size_t at = dom.find(mark); at != std::string::npos; at = dom.find(mark, at + 1)) {
+      ranks.push_back(std::stoi(dom.substr(at + mark.size())));
+    }
+    return ranks;
+  }
+
+  static std::vector<int> Ranks(int first, int last) {
+    std::vector<int> ranks;
+    for (int rank = first; rank <= last; ++rank) ranks.push_back(rank);
+    return ranks;
+  }
+
+  std::string Part(const std::string& kind, int number) {
+    return root_ /
+           ("out/standings.parts/" + kind + "-" + run_ + "-" + std::to_string(number) + ".js");
+  }
+
+  static constexpr const char* kHostileDirs[] = {
+      "`${document.title='x'}\\u0041`<img src=x onerror=document.title='y'>", "</script>",
+      "x/script>"};
+  std::string chromium_;
+  TempDir root_;
+  std::string page_;
+  std::string run_;
+};
+
+// The page opens with its standings alone: the matrix and the sheets wait in their part files,
+// one of the matrix and three of sheets, each named with the page's run id.
+TEST_F(SplitPage, OpensWithTheStandingsAlone) {
+  const std::string dom = Dom("");
+  EXPECT_EQ(StandingsRows(dom).size(), 63u);
+  EXPECT_EQ(SheetRanks(dom), std::vector<int>{});
+  EXPECT_NE(dom.find("<div id=\"overview\" class=\"overview-parts\" hidden=\"\">"),
+            std::string::npos);
+  EXPECT_EQ(dom.find("<tr><th class=\"name\""), std::string::npos);
+  for (const char* button : {">Show the sheets of contestants 1 to 25 (in ranked order)</button>",
+                             ">Show the sheets of contestants 26 to 50 (in ranked order)</button>",
+                             ">Show the sheets of contestants 51 to 63 (in ranked order)</button>",
+                             ">Show every contestant's tests</button>"}) {
+    EXPECT_NE(dom.find(button), std::string::npos) << button;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_ / "out/standings.parts")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"matrix-" + run_ + "-1.js", "sheets-" + run_ + "-1.js",
+                                      "sheets-" + run_ + "-2.js", "sheets-" + run_ + "-3.js"}));
+  EXPECT_EQ(std::count_if(run_.begin(), run_.end(), ::isxdigit), 16);
+}
+
+// A link to a sheet opens the part that holds it, and only that one: from the address, or
+// clicked in the standings.
+TEST_F(SplitPage, OpensTheSheetThatALinkNames) {
+  const std::string dom = Dom("", "#contestant-30-task-1-test-1");
+  EXPECT_EQ(SheetRanks(dom), Ranks(26, 50));
+  EXPECT_NE(dom.find("<tr id=\"contestant-30-task-1-test-1\">"), std::string::npos);
+  EXPECT_NE(dom.find("<script src=\"standings.parts/sheets-" + run_ + "-2.js\"></script>"),
+            std::string::npos);
+  EXPECT_EQ(dom.find("<tr><th class=\"name\""), std::string::npos);
+
+  // Clicked once the page has loaded; the browser's clock runs on until the part is in.
+  std::string page = page_;
+  page.insert(page.rfind("</body>"),
+              "<script>window.addEventListener('load', function () {"
+              " document.querySelector('#standings a[href=\"#contestant-55\"]').click(); });"
+              "</script>");
+  WriteFile(root_ / "out/view.html", page);
+  const std::string clicked = RunChromium(chromium_, {"--virtual-time-budget=10000", "--dump-dom"},
+                                          root_ / "out/view.html");
+  EXPECT_EQ(SheetRanks(clicked), Ranks(51, 63));
+}
+
+// The matrix's button brings every contestant's row into each table of the matrix, in the
+// standings' order, and no sheet.
+TEST_F(SplitPage, OpensTheMatrixByItsButton) {
+  const std::string dom = Dom("document.querySelector('button[data-part=\"matrix\"]').click();");
+  EXPECT_NE(dom.find("<div id=\"overview\" class=\"overview-parts\">"), std::string::npos);
+  EXPECT_EQ(SheetRanks(dom), std::vector<int>{});
+  const std::vector<std::string> names = Column(StandingsRows(dom), 1);
+  std::vector<std::string> rows;
+  const std::string mark = "<tr><th class=\"name\" title=\"";
+  for (std::size_t at = dom.find(mark); at != std::string::npos; at = dom.find(mark, at + 1)) {
+    const std::size_t name = dom.find("\">", dom.find("<a href", at)) + 2;
+    rows.push_back(TextOf(dom.substr(name, dom.find("</a>", name) - name)));
+  }
+  EXPECT_EQ(rows, names);
+  EXPECT_EQ(names.size(), 63u);
+}
+
+// "Print this sheet" prints that contestant's sheet alone.
+TEST_F(SplitPage, PrintsOneSheet) {
+  std::string page = page_;
+  page.insert(page.rfind("</body>"),
+              "<script>window.print = function () {};"
+              "document.querySelector('button[data-part=\"sheets-2\"]').click();"
+              "window.addEventListener('load', function () {"
+              " document.getElementById('contestant-30').previousElementSibling"
+              ".querySelector('button').click(); });</script>");
+  WriteFile(root_ / "out/print.html", page);
+  const std::string pdf = root_ / "out/one.pdf";
+  RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
+              root_ / "out/print.html");
+  const std::string text = Output({"pdftotext", "-layout", pdf, "-"});
+  const std::vector<std::string> row = StandingsRows(page_)[29];
+  const std::string heading = row[1] + ": " + row[4] + " of 7 points, place " + row[0];
+  EXPECT_EQ(Trimmed(text).rfind(heading, 0), 0u) << text;
+  EXPECT_EQ(text.find(" of 7 points, place "), text.rfind(" of 7 points, place ")) << text;
+  EXPECT_EQ(text.find("Spring round: standings"), std::string::npos) << text;
+}
+
+// A part file that is not there, or not of this page's run, is named on the page, and nothing
+// of it is shown.
+TEST_F(SplitPage, SaysWhenAPartIsMissingOrOfAnotherRun) {
+  std::string other = ReadFile(Part("sheets", 1));
+  other.replace(other.find(run_), run_.size(), "0123456789abcdef");
+  struct Case {
+    const char* what;
+    std::string bytes;  // of sheets-RUN-1.js; none for a missing file
+    std::string said;
+  };
+  const std::string file = "standings.parts/sheets-" + run_ + "-1.js";
+  const Case cases[] = {
+      {"missing", "",
+       "Cannot read " + file + ": the folder standings.parts/ must stay beside the page."},
+      {"of another run", other,
+       file + " was not written with this page: write the standings again."},
+      {"another part", ReadFile(Part("sheets", 2)),
+       file + " was not written with this page: write the standings again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Part("sheets", 1));
+    if (!c.bytes.empty()) WriteFile(Part("sheets", 1), c.bytes);
+    const std::string dom = Dom("", "#contestant-3");
+    EXPECT_EQ(SheetRanks(dom), std::vector<int>{});
+    EXPECT_NE(dom.find("<p class=\"part-error\">" + c.said + "</p>"), std::string::npos) << dom;
+  }
+}
+
+// Names that are markup or script, in the sheets and in the matrix, show as the text they are;
+// nothing of them runs.
+TEST_F(SplitPage, ShowsHostileNamesAsText) {
+  const std::string dom =
+      Dom("document.getElementById('show-all').click();"
+          "window.addEventListener('load', function () {"
+          "  var names = document.createElement('pre');"
+          "  names.id = 'names';"
+          "  names.textContent = Array.prototype.map.call("
+          "    document.querySelectorAll('section.contestant h2, table.overview th.name a'),"
+          "    function (e) { return e.textContent; }).join('\\n');"
+          "  document.body.appendChild(names);"
+          "  document.body.setAttribute('data-images', document.querySelectorAll('img').length);"
+          "});");
+  EXPECT_NE(dom.find("<title>Spring round: standings</title>"), std::string::npos);
+  EXPECT_NE(dom.find("data-images=\"0\""), std::string::npos);
+  const std::string names = ElementText(dom, "names");
+  for (const std::string& name :
+       {std::string(kHostileDirs[0]), root_ / "work/</script>", root_ / "work/x/script>"}) {
+    EXPECT_NE(names.find("\n" + name + ": 2 of 7 points, place "), std::string::npos) << name;
+    EXPECT_NE(names.find("\n" + name + "\n"), std::string::npos) << name;  // its matrix row
+  }
+}
+
 }  // namespace
 }  // namespace contest

@@ -274,6 +274,7 @@ svg.chart text { fill: #222; }
 svg.chart text.count, svg.chart text.label { text-anchor: middle; }
 svg.chart .flagged text.count { fill: #c0392b; font-weight: bold; }
 #flags { border-left: 4px solid #c0392b; padding-left: 0.8em; }
+#overview[hidden] { display: none; }
 .part-load button, #page-tools button { font: inherit; cursor: pointer; }
 .part-error { color: #b00020; font-weight: bold; }
 .sheet-tools { margin: 0.5em 0 0; text-align: right; }
