@@ -35,6 +35,117 @@ std::string TemplateLiteral(std::string_view text) {
   return literal + "`";
 }
 
+// Loads the matrix and the sheets from the part files beside the page when the jury opens them:
+// by a button, by a link to a sheet (the address's #contestant-...), or all at once to be
+// printed. A part is taken only from the file of its name, with this page's run id inside.
+// Scripts added in order run in that order, so the matrix's rows come in the ranked order.
+constexpr const char* kLoaderScript = R"(
+(function (run, sheetsPerPart, sheetParts, matrixParts, contestants) {
+  var folder = 'standings.parts/';
+  var loads = {};
+  var delivered = {};
+  function fileOf(kind, number) { return kind + '-' + run + '-' + number + '.js'; }
+  function placeOf(kind, number) {
+    return document.getElementById(kind === 'sheets' ? 'sheets-' + number : 'overview-load');
+  }
+  function failed(kind, number, text) {
+    var note = document.createElement('p');
+    note.className = 'part-error';
+    note.textContent = text;
+    placeOf(kind, number).appendChild(note);
+  }
+  function load(kind, number) {
+    var file = fileOf(kind, number);
+    if (loads[file]) return loads[file];
+    var button = placeOf(kind, number).querySelector('button[data-part]');
+    if (button) button.parentNode.remove();
+    loads[file] = new Promise(function (resolve) {
+      var script = document.createElement('script');
+      script.async = false;
+      script.src = folder + file;
+      script.onload = function () {
+        if (!delivered[file]) {
+          failed(kind, number, folder + file + ' was not written with this page: write the ' +
+                 'standings again.');
+        }
+        resolve();
+      };
+      script.onerror = function () {
+        failed(kind, number, 'Cannot read ' + folder + file + ': the folder ' + folder +
+               ' must stay beside the page.');
+        resolve();
+      };
+      document.head.appendChild(script);
+    });
+    return loads[file];
+  }
+  function printSheet(section) {
+    document.body.classList.add('print-one');
+    section.classList.add('printing');
+    window.addEventListener('afterprint', function done() {
+      document.body.classList.remove('print-one');
+      section.classList.remove('printing');
+      window.removeEventListener('afterprint', done);
+    });
+    window.print();
+  }
+  function addPrintButton(section) {
+    var tools = document.createElement('p');
+    tools.className = 'screen-only sheet-tools';
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Print this sheet';
+    button.addEventListener('click', function () { printSheet(section); });
+    tools.appendChild(button);
+    section.parentNode.insertBefore(tools, section);
+  }
+  window.standingsPart = function (id, kind, number, fragments) {
+    var file = fileOf(kind, number);
+    if (id !== run || !(file in loads) || delivered[file]) return;
+    delivered[file] = true;
+    if (kind === 'matrix') {
+      var bodies = document.querySelectorAll('#overview table.overview tbody');
+      fragments.forEach(function (rows, part) { bodies[part].insertAdjacentHTML('beforeend', rows); });
+      return;
+    }
+    var place = placeOf(kind, number);
+    place.insertAdjacentHTML('beforeend', fragments.join(''));
+    place.querySelectorAll('section.contestant').forEach(addPrintButton);
+  };
+  function loadMatrix() {
+    document.getElementById('overview').hidden = false;
+    var loading = [];
+    for (var number = 1; number <= matrixParts; ++number) loading.push(load('matrix', number));
+    return Promise.all(loading);
+  }
+  function loadAll() {
+    var loading = [loadMatrix()];
+    for (var number = 1; number <= sheetParts; ++number) loading.push(load('sheets', number));
+    return Promise.all(loading);
+  }
+  function showHash() {
+    var match = /^#contestant-([0-9]+)(-|$)/.exec(location.hash);
+    if (!match || Number(match[1]) < 1 || Number(match[1]) > contestants) return;
+    var id = location.hash.slice(1);
+    load('sheets', Math.floor((Number(match[1]) - 1) / sheetsPerPart) + 1).then(function () {
+      var target = document.getElementById(id);
+      if (target) target.scrollIntoView();
+    });
+  }
+  document.addEventListener('click', function (event) {
+    var button = event.target.closest('button');
+    if (!button) return;
+    var part = button.getAttribute('data-part');
+    if (part === 'matrix') loadMatrix();
+    else if (part) load('sheets', Number(part.slice(7)));
+    else if (button.id === 'show-all') loadAll();
+    else if (button.id === 'print-all') loadAll().then(function () { window.print(); });
+  });
+  window.addEventListener('hashchange', showHash);
+  showHash();
+})
+)";
+
 }  // namespace
 
 std::string PartFileName(std::string_view kind, std::string_view run, std::size_t number) {
@@ -86,6 +197,14 @@ std::string PartScript(std::string_view kind, std::string_view run, std::size_t 
     script += (i == 0 ? "" : ",\n") + TemplateLiteral(fragments[i]);
   }
   return script + "]);\n";
+}
+
+std::string PartsLoaderScript(std::string_view run, std::size_t sheets_per_part,
+                              std::size_t sheet_parts, std::size_t matrix_parts,
+                              std::size_t contestants) {
+  return kLoaderScript + ("('" + std::string(run) + "', " + std::to_string(sheets_per_part) + ", " +
+                          std::to_string(sheet_parts) + ", " + std::to_string(matrix_parts) + ", " +
+                          std::to_string(contestants) + ");\n");
 }
 
 }  // namespace contest

@@ -35,4 +35,13 @@ std::string RunIdOf(const std::vector<std::vector<std::string>>& parts);
 std::string PartScript(std::string_view kind, std::string_view run, std::size_t number,
                        const std::vector<std::string>& fragments);
 
+// The page's script that loads its parts when the jury opens them (by a button, by a link to a
+// sheet, or all of them to be printed) and shows each only when it came from the file of its
+// name with the id `run`; it also gives each sheet its print button. The page holds the places
+// the parts go into: the matrix's tables (#overview) and one element per part of sheets
+// (#sheets-N).
+std::string PartsLoaderScript(std::string_view run, std::size_t sheets_per_part,
+                              std::size_t sheet_parts, std::size_t matrix_parts,
+                              std::size_t contestants);
+
 }  // namespace contest
