@@ -1104,5 +1104,52 @@ TEST_F(SplitPage, ShowsHostileNamesAsText) {
   }
 }
 
+// The standings of a thousand come in two blocks of 500 rows; a click on a heading, the first
+// block's or the one repeated over the second block, sorts all thousand.
+TEST(LargeContestPage, SortsOverEveryBlockOfTheStandings) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+  TempDir root;
+  const std::vector<std::string> dirs =
+      fixtures::WriteManyEndingsContest(root / "contest", root / "work", 1000);
+  std::vector<std::string> arguments = {"grade", "contest"};
+  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+  arguments.insert(arguments.end(), {"--output", root / "out"});
+  ASSERT_EQ(RunTool(arguments, root.Path()).exit_code, 1);
+  std::vector<std::string> names;
+  for (const std::string& dir : dirs) names.push_back(fs::path(dir).filename().string());
+  std::sort(names.begin(), names.end());
+  struct Case {
+    const char* clicks;  // a script
+    bool descending;
+  };
+  const Case cases[] = {
+      {"document.querySelector('#standings th:nth-child(2)').click();", false},
+      {"var second = document.querySelectorAll('thead.repeated th:nth-child(2)')[0];"
+       "second.click(); second.click();",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicks);
+    std::string page = ReadFile(root / "out/standings.html");
+    page.insert(page.rfind("</body>"),
+                std::string("<script>") + c.clicks +
+                    "var shown = document.createElement('pre'); shown.id = 'shown';"
+                    "shown.textContent = Array.prototype.map.call("
+                    "  document.querySelectorAll('table.standings'), function (block) {"
+                    "    return Array.prototype.map.call(block.tBodies[0].rows, function (row) {"
+                    "      return row.cells[1].textContent; }).join('\\n'); }).join('\\n--\\n');"
+                    "document.body.appendChild(shown);</script>");
+    WriteFile(root / "out/sorted.html", page);
+    const std::string shown = ElementText(DumpDom(chromium, root / "out/sorted.html"), "shown");
+    std::vector<std::string> expected = names;
+    if (c.descending) std::reverse(expected.begin(), expected.end());
+    expected.insert(expected.begin() + 500, "--");
+    std::string joined;
+    for (const std::string& name : expected) joined += (joined.empty() ? "" : "\n") + name;
+    EXPECT_EQ(shown, joined);
+  }
+}
+
 }  // namespace
 }  // namespace contest

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <numeric>
 
 #include "testlib/messages.h"
 #include "tools/contest/files/decimal.h"
@@ -112,6 +113,9 @@ std::string TestAnchor(std::size_t rank, std::size_t task, int test) {
 // on screen the parts stand side by side. A task is never split.
 constexpr int kPartColumns = 24;
 
+// The standings table's blocks: see StandingsTable.
+constexpr std::size_t kStandingsBlockRows = 500;
+
 // How many contestants a part file holds: their sheets, or their rows of the matrix.
 constexpr std::size_t kSheetsPerPart = 25;
 constexpr std::size_t kMatrixRowsPerPart = 500;
@@ -195,11 +199,13 @@ table { border-collapse: collapse; margin: 0.5em 0 1.5em; }
 th, td { border: 1px solid #bbb; padding: 0.25em 0.6em; }
 thead th { background: #eee; }
 td.number, th.number { text-align: right; }
-#standings thead th { cursor: pointer; user-select: none; position: sticky; top: 0; z-index: 2; }
+table.standings { table-layout: fixed; margin: 0; }
+.standings-blocks { margin: 0.5em 0 1.5em; }
+table.standings thead th { cursor: pointer; user-select: none; position: sticky; top: 0; z-index: 2; }
 #standings th[aria-sort=ascending]::after { content: " \25B2"; }
 #standings th[aria-sort=descending]::after { content: " \25BC"; }
-#standings td { white-space: nowrap; }
-#standings td.total { font-weight: bold; }
+table.standings td { white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+table.standings td.total { font-weight: bold; }
 .name { white-space: nowrap; max-width: 16em; overflow: hidden; text-overflow: ellipsis; }
 #attention { border: 2px solid #d97a00; background: #fff7ec; padding: 0.2em 1em; }
 #attention.clean { border-color: #17702f; background: #eff8f0; }
@@ -244,6 +250,7 @@ section.contestant { border-top: 2px solid #ccc; margin-top: 1em; }
 @media screen {
   /* A sheet out of view is laid out only when it comes near: a large contest loads at once. */
   section.contestant { content-visibility: auto; contain-intrinsic-size: auto 1500px; }
+  .standings-block { content-visibility: auto; contain-intrinsic-size: auto 15000px; }
 }
 table.tests thead th { position: sticky; top: 0; z-index: 1; }
 table.tests th[scope=row] { text-align: left; vertical-align: top; background: #f6f6f6; }
@@ -286,12 +293,12 @@ svg.chart .flagged text.count { fill: #c0392b; font-weight: bold; }
   body { margin: 0; font-size: 10pt; }
   a { color: inherit; text-decoration: none; }
   .screen-only, #standings th::after { display: none; }
-  #standings th { cursor: auto; }
+  table.standings th { cursor: auto; }
   section.contestant { break-before: page; border-top: none; margin-top: 0; }
-  table.overview, #standings { font-size: 8pt; }
+  table.overview, table.standings { font-size: 8pt; }
   table, tr { break-inside: avoid; }
   .overview-parts { display: block; }
-  .overview-parts table, #standings { break-inside: auto; }
+  .overview-parts table, table.standings { break-inside: auto; }
   .overview-parts table + table { margin-top: 1em; }
   #pictures { break-before: page; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
@@ -299,12 +306,14 @@ svg.chart .flagged text.count { fill: #c0392b; font-weight: bold; }
 )";
 
 // Sorts the standings by the clicked column; a second click on it reverses the order. Ties
-// keep the ranked order, and a task that was not graded sorts below every score.
+// keep the ranked order, and a task that was not graded sorts below every score. The rows are
+// sorted over every block of the table, and each block keeps its number of rows.
 constexpr const char* kScript = R"(
 (function () {
-  var table = document.getElementById('standings');
-  var body = table.tBodies[0];
-  var headers = table.tHead.rows[0].cells;
+  var headers = document.getElementById('standings').tHead.rows[0].cells;
+  var bodies = Array.prototype.map.call(document.querySelectorAll('table.standings'),
+                                        function (block) { return block.tBodies[0]; });
+  var sizes = bodies.map(function (body) { return body.rows.length; });
   var sorted = -1;
   var descending = false;
   function key(row, column, numeric) {
@@ -318,7 +327,8 @@ constexpr const char* kScript = R"(
       descending = column === sorted ? !descending
                                      : header.getAttribute('data-first') === 'descending';
       sorted = column;
-      var rows = Array.prototype.slice.call(body.rows);
+      var rows = [];
+      bodies.forEach(function (body) { rows.push.apply(rows, body.rows); });
       rows.sort(function (a, b) {
         var x = key(a, column, numeric);
         var y = key(b, column, numeric);
@@ -326,11 +336,21 @@ constexpr const char* kScript = R"(
         if (descending) order = -order;
         return order || a.getAttribute('data-rank') - b.getAttribute('data-rank');
       });
-      rows.forEach(function (row) { body.appendChild(row); });
+      var at = 0;
+      bodies.forEach(function (body, block) {
+        rows.slice(at, at + sizes[block]).forEach(function (row) { body.appendChild(row); });
+        at += sizes[block];
+      });
       Array.prototype.forEach.call(headers, function (other) {
         other.removeAttribute('aria-sort');
       });
       header.setAttribute('aria-sort', descending ? 'descending' : 'ascending');
+    });
+  });
+  // The headings repeated at each block sort as the first block's do.
+  document.querySelectorAll('table.standings thead.repeated tr').forEach(function (row) {
+    Array.prototype.forEach.call(row.cells, function (cell, column) {
+      cell.addEventListener('click', function () { headers[column].click(); });
     });
   });
 })();
@@ -492,42 +512,87 @@ class Page {
            Seconds(task.TimeLimitSeconds());
   }
 
+  // The width of each column of the standings, in em: every block of the table is laid out
+  // alike, each on its own.
+  std::vector<double> StandingsWidths() {
+    std::vector<double> widths = {4.5, 14};
+    for (const TaskEntry& task : standings_.tasks) {
+      widths.push_back(std::max(4.5, 0.7 * static_cast<double>(task.name.size()) + 1.8));
+    }
+    widths.push_back(8.5);
+    return widths;
+  }
+
+  // A table of the standings' blocks: its width and columns, then its headings.
+  std::string StandingsTableStart(const std::string& attributes, const std::string& headings) {
+    const std::vector<double> widths = StandingsWidths();
+    std::string html = "<table " + attributes + " style=\"width: " +
+                       EmText(std::accumulate(widths.begin(), widths.end(), 0.0)) +
+                       "\">\n<colgroup>";
+    for (double width : widths) html += "<col style=\"width: " + EmText(width) + "\">";
+    return html + "</colgroup>\n" + headings + "\n<tbody>\n";
+  }
+
+  static std::string EmText(double em) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fem", em);
+    return text;
+  }
+
+  void StandingsRow(std::size_t rank) {
+    const std::size_t index = ranking_.order[rank];
+    const ContestantResults& contestant = standings_.contestants[index];
+    const std::string place = std::to_string(ranking_.places[index]);
+    html_ += "<tr data-rank=\"" + std::to_string(rank) + "\">";
+    html_ += "<td class=\"number\" data-value=\"" + place + "\">" + place + "</td>";
+    html_ += "<td class=\"name\" data-value=\"" + Html(contestant.name) + "\" title=\"" +
+             Html(contestant.name) + "\"><a href=\"#" + ContestantAnchor(rank) + "\">" +
+             Html(contestant.name) + "</a></td>";
+    for (const TaskResult& result : contestant.results) {
+      if (result.sheet) {
+        std::string points = std::to_string(result.points);
+        html_ += "<td class=\"number\" data-value=\"" + points + "\">" + points + "</td>";
+      } else {
+        html_ += "<td class=\"number not-graded\" data-value=\"\" title=\"" +
+                 HtmlReason(standings_, result.not_graded) + "\">not graded</td>";
+      }
+    }
+    std::string total = std::to_string(ranking_.totals[index]);
+    html_ += "<td class=\"number total\" data-value=\"" + total + "\">" + total;
+    if (!contestant.Complete()) html_ += " <span class=\"incomplete\">(incomplete)</span>";
+    html_ += "</td></tr>\n";
+  }
+
+  // The table comes in blocks of kStandingsBlockRows rows, each a table of the same columns
+  // repeating the headings; the first is the one whose headings sort, and a block out of view is
+  // laid out only when it comes near, so that a table of thousands shows at once.
   void StandingsTable() {
     html_ +=
         "<h2>Standings</h2>\n<p class=\"screen-only\">Click a column heading to sort by it.</p>\n";
-    html_ += "<table id=\"standings\">\n<thead><tr>";
-    html_ += "<th class=\"number\" data-type=\"number\" data-first=\"ascending\">Place</th>";
-    html_ += "<th data-type=\"text\" data-first=\"ascending\">Contestant</th>";
+    std::string row = "<tr>";
+    row += "<th class=\"number\" data-type=\"number\" data-first=\"ascending\">Place</th>";
+    row += "<th data-type=\"text\" data-first=\"ascending\">Contestant</th>";
     for (const TaskEntry& task : standings_.tasks) {
-      html_ += "<th class=\"number\" data-type=\"number\" data-first=\"descending\" title=\"" +
-               TaskTitle(task) + "\">" + Html(task.name) + "</th>";
+      row += "<th class=\"number\" data-type=\"number\" data-first=\"descending\" title=\"" +
+             TaskTitle(task) + "\">" + Html(task.name) + "</th>";
     }
-    html_ += "<th class=\"number\" data-type=\"number\" data-first=\"descending\">Total</th>";
-    html_ += "</tr></thead>\n<tbody>\n";
-    for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) {
-      const std::size_t index = ranking_.order[rank];
-      const ContestantResults& contestant = standings_.contestants[index];
-      const std::string place = std::to_string(ranking_.places[index]);
-      html_ += "<tr data-rank=\"" + std::to_string(rank) + "\">";
-      html_ += "<td class=\"number\" data-value=\"" + place + "\">" + place + "</td>";
-      html_ += "<td class=\"name\" data-value=\"" + Html(contestant.name) + "\" title=\"" +
-               Html(contestant.name) + "\"><a href=\"#" + ContestantAnchor(rank) + "\">" +
-               Html(contestant.name) + "</a></td>";
-      for (const TaskResult& result : contestant.results) {
-        if (result.sheet) {
-          std::string points = std::to_string(result.points);
-          html_ += "<td class=\"number\" data-value=\"" + points + "\">" + points + "</td>";
-        } else {
-          html_ += "<td class=\"number not-graded\" data-value=\"\" title=\"" +
-                   HtmlReason(standings_, result.not_graded) + "\">not graded</td>";
-        }
+    row += "<th class=\"number\" data-type=\"number\" data-first=\"descending\">Total</th></tr>";
+    html_ += "<div class=\"standings-blocks\">\n";
+    html_ +=
+        StandingsTableStart("id=\"standings\" class=\"standings\"", "<thead>" + row + "</thead>");
+    const std::size_t count = ranking_.order.size();
+    for (std::size_t rank = 0; rank < count; ++rank) {
+      if (rank > 0 && rank % kStandingsBlockRows == 0) {
+        html_ += "</tbody>\n</table>\n" +
+                 std::string(rank > kStandingsBlockRows ? "</div>\n" : "") +
+                 "<div class=\"standings-block\">" +
+                 StandingsTableStart("class=\"standings\"",
+                                     "<thead class=\"repeated\">" + row + "</thead>");
       }
-      std::string total = std::to_string(ranking_.totals[index]);
-      html_ += "<td class=\"number total\" data-value=\"" + total + "\">" + total;
-      if (!contestant.Complete()) html_ += " <span class=\"incomplete\">(incomplete)</span>";
-      html_ += "</td></tr>\n";
+      StandingsRow(rank);
     }
-    html_ += "</tbody>\n</table>\n";
+    html_ += "</tbody>\n</table>\n" + std::string(count > kStandingsBlockRows ? "</div>\n" : "") +
+             "</div>\n";
   }
 
   void Legend() {
