@@ -512,12 +512,12 @@ class Page {
            Seconds(task.TimeLimitSeconds());
   }
 
-  // The width of each column of the standings, in em: every block of the table is laid out
-  // alike, each on its own.
+  // The width of each column of the standings, in em, so that the blocks of the table, each
+  // laid out on its own, line up: a task's column holds its name and "not graded".
   std::vector<double> StandingsWidths() {
     std::vector<double> widths = {4.5, 14};
     for (const TaskEntry& task : standings_.tasks) {
-      widths.push_back(std::max(4.5, 0.7 * static_cast<double>(task.name.size()) + 1.8));
+      widths.push_back(std::max(6.5, 0.7 * static_cast<double>(task.name.size()) + 1.8));
     }
     widths.push_back(8.5);
     return widths;
