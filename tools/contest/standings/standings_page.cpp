@@ -743,7 +743,8 @@ class Page {
         "<p class=\"screen-only\" id=\"page-tools\">Every test and every contestant's sheet "
         "open from the standings and from buttons below, or all at once: <button type=\"button\" "
         "id=\"show-all\">Show everything</button> <button type=\"button\" id=\"print-all\">Print "
-        "everything</button></p>\n";
+        "everything</button></p>\n<noscript><p class=\"part-error\">The matrix and the sheets "
+        "are opened by the page's script: allow scripts for this page.</p></noscript>\n";
   }
 
   TestOutcome Outcome(const ContestantResults& contestant, std::size_t task_index, int test) {
