@@ -40,8 +40,7 @@ std::string TemplateLiteral(std::string_view text) {
 // printed. A part is taken only from the file of its name, with this page's run id inside.
 // Scripts added in order run in that order, so the matrix's rows come in the ranked order.
 constexpr const char* kLoaderScript = R"(
-(function (run, sheetsPerPart, sheetParts, matrixParts, contestants) {
-  var folder = 'standings.parts/';
+(function (folder, run, sheetsPerPart, sheetParts, matrixParts, contestants) {
   var loads = {};
   var delivered = {};
   function fileOf(kind, number) { return kind + '-' + run + '-' + number + '.js'; }
@@ -202,9 +201,10 @@ std::string PartScript(std::string_view kind, std::string_view run, std::size_t 
 std::string PartsLoaderScript(std::string_view run, std::size_t sheets_per_part,
                               std::size_t sheet_parts, std::size_t matrix_parts,
                               std::size_t contestants) {
-  return kLoaderScript + ("('" + std::string(run) + "', " + std::to_string(sheets_per_part) + ", " +
-                          std::to_string(sheet_parts) + ", " + std::to_string(matrix_parts) + ", " +
-                          std::to_string(contestants) + ");\n");
+  return kLoaderScript +
+         ("('" + std::string(kPagePartsFolder) + "/', '" + std::string(run) + "', " +
+          std::to_string(sheets_per_part) + ", " + std::to_string(sheet_parts) + ", " +
+          std::to_string(matrix_parts) + ", " + std::to_string(contestants) + ");\n");
 }
 
 }  // namespace contest

@@ -923,8 +923,8 @@ class SplitPage : public testing::Test {
     arguments.insert(arguments.end(), {"--title=Spring round", "--output", root_ / "out"});
     ASSERT_EQ(RunTool(arguments, root_.Path()).exit_code, 1);
     page_ = ReadFile(root_ / "out/standings.html");
-    const std::size_t run = page_.rfind("\n('") + 3;  // the loader's first argument
-    run_ = page_.substr(run, 16);
+    // The run id, the second argument of the parts' loader.
+    run_ = page_.substr(page_.rfind("\n('standings.parts/', '") + 23, 16);
   }
 
   // The DOM of the page with `script` at its end, opened at `fragment`.
