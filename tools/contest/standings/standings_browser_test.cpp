@@ -914,7 +914,7 @@ class SplitPage : public testing::Test {
     if (chromium_.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
     std::vector<std::string> dirs =
         fixtures::WriteManyEndingsContest(root_ / "contest", root_ / "work", 60);
-    for (const std::string& name : kHostileDirs) {
+    for (const std::string name : kHostileDirs) {
       dirs.push_back(root_ / ("work/" + name));
       fixtures::WriteAnswersContestant(dirs.back(), {true, false, true});
     }
