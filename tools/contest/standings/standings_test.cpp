@@ -11,9 +11,7 @@ ContestantResults Contestant(const std::string& name, std::optional<int> points)
   ContestantResults contestant{name, {}, {}};
   TaskResult& result = contestant.results.emplace_back();
   if (points) {
-    result.sheet.emplace();
-    result.sheet->tests = 1;
-    result.sheet->questions = 1;
+    result.sheet.emplace(1, 1);
     result.sheet->points[1][1] = *points > 0 ? 1 : 0;
     result.points = *points;
     result.sheet->times[1] = " 0.00000000000000E+0000";
