@@ -251,9 +251,9 @@ int RunGrade(const GradeOptions& options) {
   Standings standings = MakeStandings(*description, options, std::move(results));
   CollectRunDetails(standings, options.work_dirs);
   std::string written;
-  for (const StandingsFile& file : StandingsFiles(standings)) {
+  for (const StandingsFile& file : StandingsFiles()) {
     const fs::path path = fs::path(options.output_dir) / file.name;
-    if (!WriteOutput(path, file.bytes)) return 2;
+    if (!WriteOutput(path, file.make(standings))) return 2;
     written += (written.empty() ? "" : ", ") + path.string();
   }
   PrintTiming(options, standings.tasks.size(), SecondsSince(start));

@@ -138,11 +138,11 @@ std::string TestsCsv(const Standings& standings) {
   return csv;
 }
 
-std::vector<StandingsFile> StandingsFiles(const Standings& standings) {
-  return {{"standings.csv", StandingsCsv(standings)},
-          {"standings.html", StandingsHtml(standings)},
-          {"tests.csv", TestsCsv(standings)},
-          {"results.json", ResultsJson(standings)}};
+std::vector<StandingsFile> StandingsFiles() {
+  return {{"standings.csv", StandingsCsv},
+          {"standings.html", StandingsHtml},
+          {"tests.csv", TestsCsv},
+          {"results.json", ResultsJson}};
 }
 
 Ranking Rank(const Standings& standings) {

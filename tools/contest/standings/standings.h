@@ -75,12 +75,13 @@ std::string TestsCsv(const Standings& standings);
 // The whole result as JSON (results_json.cpp; its schema is docs/results.schema.json).
 std::string ResultsJson(const Standings& standings);
 
-// Every file the standings are written as: its name and its bytes.
+// Every file the standings are written as: its name and what makes its bytes, so that a writer
+// holds one file at a time, not all of a large contest's at once.
 struct StandingsFile {
   std::string name;
-  std::string bytes;
+  std::string (*make)(const Standings& standings);
 };
-std::vector<StandingsFile> StandingsFiles(const Standings& standings);
+std::vector<StandingsFile> StandingsFiles();
 
 // The page (standings_page.cpp): what needs the jury, the standings table sortable by a click
 // on any column, a matrix of every contestant's tests, then every contestant's points,
