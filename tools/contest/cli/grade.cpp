@@ -249,7 +249,7 @@ int RunGrade(const GradeOptions& options) {
   }
 
   Standings standings = MakeStandings(*description, options, std::move(results));
-  CollectRunDetails(standings, options.work_dirs);
+  CollectRunDetails(standings, options.work_dirs, options.workers);
   std::string written;
   for (const StandingsFile& file : StandingsFiles()) {
     const fs::path path = fs::path(options.output_dir) / file.name;
