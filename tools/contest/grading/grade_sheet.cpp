@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "testlib/grade_file_layout.h"
+#include "testlib/results.h"
 #include "tools/contest/files/file_read.h"
 
 namespace contest {

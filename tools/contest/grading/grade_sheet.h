@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "testlib/results.h"
 #include "tools/contest/grading/grade_manifest.h"
 #include "tools/contest/grading/test_tables.h"
 

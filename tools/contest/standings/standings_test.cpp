@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace contest {
 namespace {
 
@@ -121,6 +123,21 @@ TEST(StandingsHtml, TiedContestantsSharePlaces) {
       ASSERT_NE(found, std::string::npos) << heading;
       at = found;
     }
+  }
+}
+
+// The results file, however many contestants it holds, is laid out as one dump of its whole
+// document lays it out.
+TEST(ResultsJson, IsLaidOutAsOneDumpOfTheWholeDocument) {
+  const std::vector<ContestantResults> contests[] = {
+      {},
+      {Contestant("abe", 9)},
+      {Contestant("carl", 0), Contestant("bea", 9), Contestant("dan", std::nullopt)}};
+  for (const std::vector<ContestantResults>& contestants : contests) {
+    const std::string text = ResultsJson(OneTask("T", contestants));
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(text, document.dump(1) + "\n");
+    EXPECT_EQ(document["contestants"].size(), contestants.size());
   }
 }
 
