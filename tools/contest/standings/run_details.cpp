@@ -1,6 +1,8 @@
 #include "tools/contest/standings/run_details.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/parallel.h"
@@ -25,8 +27,10 @@ std::vector<TestDetails> TaskDetails(const Standings& standings, std::size_t tas
     const TestOutcome outcome =
         OutcomeOf(*result.sheet, t, details.run, !result.compile_log.empty());
     if (outcome == TestOutcome::kNoneCorrect || outcome == TestOutcome::kSomeCorrect) {
-      details.diff = DiffOutputs(InDirectory(work_dir, TestFileName(task, ".ki", t)),
-                                 standings.contest_dir + TestFileName(task, ".ki", t));
+      std::optional<OutputDiff> diff =
+          DiffOutputs(InDirectory(work_dir, TestFileName(task, ".ki", t)),
+                      standings.contest_dir + TestFileName(task, ".ki", t));
+      if (diff) details.diff = std::make_shared<const OutputDiff>(std::move(*diff));
     }
   }
   return tests;
