@@ -250,16 +250,17 @@ int RunGrade(const GradeOptions& options) {
 
   Standings standings = MakeStandings(*description, options, std::move(results));
   CollectRunDetails(standings, options.work_dirs, options.workers);
-  std::string written;
-  for (const StandingsFile& file : StandingsFiles()) {
-    const fs::path path = fs::path(options.output_dir) / file.name;
-    if (!WriteOutput(path, file.make(standings))) return 2;
-    written += (written.empty() ? "" : ", ") + path.string();
-  }
+  const std::optional<std::vector<std::string>> written =
+      WriteStandingsFiles(options.output_dir, standings);
+  if (!written) return 2;
   PrintTiming(options, standings.tasks.size(), SecondsSince(start));
   const std::vector<JuryProblem> problems = FindJuryProblems(standings);
   std::cout << JuryProblemSummary(standings, problems);
-  std::cout << "Standings: " << written << "\n";
+  std::cout << "Standings: ";
+  for (std::size_t i = 0; i < written->size(); ++i) {
+    std::cout << (i == 0 ? "" : ", ") << (*written)[i];
+  }
+  std::cout << "\n";
   return ExitCodeOf(problems);
 }
 

@@ -138,13 +138,6 @@ std::string TestsCsv(const Standings& standings) {
   return csv;
 }
 
-std::vector<StandingsFile> StandingsFiles() {
-  return {{"standings.csv", StandingsCsv},
-          {"standings.html", StandingsHtml},
-          {"tests.csv", TestsCsv},
-          {"results.json", ResultsJson}};
-}
-
 Ranking Rank(const Standings& standings) {
   Ranking ranking;
   const std::size_t count = standings.contestants.size();
