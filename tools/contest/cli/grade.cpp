@@ -249,7 +249,7 @@ int RunGrade(const GradeOptions& options) {
   }
 
   Standings standings = MakeStandings(*description, options, std::move(results));
-  CollectRunDetails(standings, options.work_dirs);
+  CollectRunDetails(standings, options.work_dirs, options.workers);
   const std::optional<std::vector<std::string>> written =
       WriteStandingsFiles(options.output_dir, standings);
   if (!written) return 2;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "testlib/grade_file_layout.h"
+#include "testlib/results.h"
 #include "tools/contest/files/file_read.h"
 
 namespace contest {
@@ -123,9 +124,7 @@ std::optional<GradeSheet> ParseGradeSheet(std::string_view bytes, int tests, int
     error = "no grade file holds more than 20 tests or 3 questions";
     return std::nullopt;
   }
-  GradeSheet sheet;
-  sheet.tests = std::max(tests, 0);
-  sheet.questions = std::max(questions, 0);
+  GradeSheet sheet(std::max(tests, 0), std::max(questions, 0));
   for (GradeLine shape : testlib::GradeLines(sheet.tests, sheet.questions)) {
     if (!TakeLine(shape, NextLine(bytes), sheet, error)) return std::nullopt;
   }

@@ -8,17 +8,25 @@
 #include <string>
 #include <string_view>
 
-#include "testlib/results.h"
 #include "tools/contest/grading/grade_manifest.h"
+#include "tools/contest/grading/test_tables.h"
 
 namespace contest {
 
+// Sized to its task: a contest of many contestants keeps one sheet per contestant and task.
 struct GradeSheet {
-  int tests = 0;
-  int questions = 0;
-  int points[testlib::kMaxQuestions + 1][testlib::kMaxTests + 1] = {};
-  std::string messages[testlib::kMaxQuestions + 1][testlib::kMaxTests + 1];  // bytes as written
-  std::string times[testlib::kMaxTests + 1];  // the 23-byte time texts
+  GradeSheet(int tests, int questions)
+      : tests(tests),
+        questions(questions),
+        points(questions, tests),
+        messages(questions, tests),
+        times(tests) {}
+
+  int tests;  // as constructed: the tables hold these tests and questions
+  int questions;
+  ByQuestionAndTest<int> points;
+  ByQuestionAndTest<std::string> messages;  // bytes as written
+  ByTest<std::string> times;                // the 23-byte time texts
 };
 
 // Empty, with `error` saying where the bytes leave the layout, when they are not the grade

@@ -13,9 +13,7 @@ TEST(Scoring, PointsTimesTheMaximum) {
   task.questions = 2;
   const std::int16_t maxima[3][4] = {{}, {0, 2, 5, 1}, {0, 3, 0, -4}};
   const int points[3][4] = {{}, {0, 1, 0, 1}, {0, 1, 1, 1}};
-  GradeSheet sheet;
-  sheet.tests = 3;
-  sheet.questions = 2;
+  GradeSheet sheet(3, 2);
   for (int q = 1; q <= 2; ++q) {
     for (int t = 1; t <= 3; ++t) {
       task.max_points[q][t] = maxima[q][t];

@@ -103,8 +103,34 @@ Json ContestantTaskJson(const Standings& standings, const ContestantResults& con
           {"tests", std::move(tests)}};
 }
 
+Json ContestantJson(const Standings& standings, const Ranking& ranking, std::size_t index) {
+  const ContestantResults& contestant = standings.contestants[index];
+  Json results = Json::array();
+  for (std::size_t task = 0; task < standings.tasks.size(); ++task) {
+    results.push_back(ContestantTaskJson(standings, contestant, task));
+  }
+  return {{"name", Text(contestant.name)},
+          {"place", ranking.places[index]},
+          {"total", ranking.totals[index]},
+          {"complete", contestant.Complete()},
+          {"tasks", std::move(results)}};
+}
+
+// `value` dumped as an element of the document's contestants, two levels deep. A JSON text
+// holds no line end but between its values, so every line is indented alike.
+void AppendAtDepthTwo(const Json& value, std::string& text) {
+  const std::string dumped = value.dump(1);
+  text += "  ";
+  for (char byte : dumped) {
+    text += byte;
+    if (byte == '\n') text += "  ";
+  }
+}
+
 }  // namespace
 
+// The contestants last, each made and dumped in turn into the place of an empty array: the
+// document as one dump lays it out, but a large contest's values are never all held at once.
 std::string ResultsJson(const Standings& standings) {
   const Ranking ranking = Rank(standings);
   Json tasks = Json::array();
@@ -113,27 +139,23 @@ std::string ResultsJson(const Standings& standings) {
     tasks.push_back(TaskJson(standings, task));
     max_total += standings.tasks[task].MaxTotal();
   }
-  Json contestants = Json::array();
-  for (std::size_t index : ranking.order) {
-    const ContestantResults& contestant = standings.contestants[index];
-    Json results = Json::array();
-    for (std::size_t task = 0; task < standings.tasks.size(); ++task) {
-      results.push_back(ContestantTaskJson(standings, contestant, task));
-    }
-    contestants.push_back({{"name", Text(contestant.name)},
-                           {"place", ranking.places[index]},
-                           {"total", ranking.totals[index]},
-                           {"complete", contestant.Complete()},
-                           {"tasks", std::move(results)}});
-  }
   const Json document = {{"format", "contest results 1"},
                          {"title", OrNull(!standings.title.empty(), Text(standings.title))},
                          {"contest", Text(standings.shown_contest_dir)},
                          {"made", OrNull(!standings.made.empty(), Text(standings.made))},
                          {"max_total", max_total},
                          {"tasks", std::move(tasks)},
-                         {"contestants", std::move(contestants)}};
-  return document.dump(1) + "\n";
+                         {"contestants", Json::array()}};
+  std::string text = document.dump(1);
+  if (ranking.order.empty()) return text + "\n";
+  constexpr std::string_view kEmptyEnd = "[]\n}";
+  text.resize(text.size() - kEmptyEnd.size());
+  text += "[\n";
+  for (std::size_t rank = 0; rank < ranking.order.size(); ++rank) {
+    if (rank > 0) text += ",\n";
+    AppendAtDepthTwo(ContestantJson(standings, ranking, ranking.order[rank]), text);
+  }
+  return text + "\n ]\n}\n";
 }
 
 }  // namespace contest

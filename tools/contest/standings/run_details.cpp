@@ -1,6 +1,11 @@
 #include "tools/contest/standings/run_details.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/parallel.h"
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/runner/job_manifest.h"
 #include "tools/contest/standings/test_outcome.h"
@@ -22,8 +27,10 @@ std::vector<TestDetails> TaskDetails(const Standings& standings, std::size_t tas
     const TestOutcome outcome =
         OutcomeOf(*result.sheet, t, details.run, !result.compile_log.empty());
     if (outcome == TestOutcome::kNoneCorrect || outcome == TestOutcome::kSomeCorrect) {
-      details.diff = DiffOutputs(InDirectory(work_dir, TestFileName(task, ".ki", t)),
-                                 standings.contest_dir + TestFileName(task, ".ki", t));
+      std::optional<OutputDiff> diff =
+          DiffOutputs(InDirectory(work_dir, TestFileName(task, ".ki", t)),
+                      standings.contest_dir + TestFileName(task, ".ki", t));
+      if (diff) details.diff = std::make_shared<const OutputDiff>(std::move(*diff));
     }
   }
   return tests;
@@ -31,7 +38,8 @@ std::vector<TestDetails> TaskDetails(const Standings& standings, std::size_t tas
 
 }  // namespace
 
-void CollectRunDetails(Standings& standings, const std::vector<std::string>& work_dirs) {
+void CollectRunDetails(Standings& standings, const std::vector<std::string>& work_dirs,
+                       int workers) {
   ContestDescription description;
   description.directory = standings.contest_dir;
   description.tasks = standings.tasks;
@@ -39,14 +47,20 @@ void CollectRunDetails(Standings& standings, const std::vector<std::string>& wor
   for (const TaskEntry& task : standings.tasks) {
     standings.checkers.push_back(FindProgram(description, task).checker);
   }
-  for (std::size_t c = 0; c < standings.contestants.size() && c < work_dirs.size(); ++c) {
-    ContestantResults& contestant = standings.contestants[c];
-    contestant.details.clear();
-    for (std::size_t task = 0; task < standings.tasks.size(); ++task) {
-      contestant.details.push_back(
-          TaskDetails(standings, task, contestant.results[task], work_dirs[c]));
-    }
-  }
+  // Each contestant's files are read on their own: a large contest's hundreds of thousands of
+  // small reads wait on the file system, not the processor.
+  const std::size_t count = std::min(standings.contestants.size(), work_dirs.size());
+  RunParallel(
+      count, workers,
+      [&](std::size_t c) {
+        ContestantResults& contestant = standings.contestants[c];
+        contestant.details.clear();
+        for (std::size_t task = 0; task < standings.tasks.size(); ++task) {
+          contestant.details.push_back(
+              TaskDetails(standings, task, contestant.results[task], work_dirs[c]));
+        }
+      },
+      "collecting");
 }
 
 }  // namespace contest

@@ -10,7 +10,8 @@
 
 namespace contest {
 
-// `work_dirs` in the order of standings.contestants.
-void CollectRunDetails(Standings& standings, const std::vector<std::string>& work_dirs);
+// `work_dirs` in the order of standings.contestants; `workers` contestants at a time.
+void CollectRunDetails(Standings& standings, const std::vector<std::string>& work_dirs,
+                       int workers);
 
 }  // namespace contest

@@ -3,6 +3,7 @@
 // people.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,11 @@ namespace contest {
 
 // What the standings show of one test beyond its grade file (run_details.h).
 struct TestDetails {
-  std::optional<RunRecord> run;    // the runner's run record, when it left one
-  std::optional<OutputDiff> diff;  // for a judged test that lost points
-  std::string host;                // the lab's host that ran it (job_manifest.h), when known
+  std::optional<RunRecord> run;  // the runner's run record, when it left one
+  // For a judged test that lost points; held apart, so that the many tests without one cost a
+  // pointer, not room for two windows.
+  std::shared_ptr<const OutputDiff> diff;
+  std::string host;  // the lab's host that ran it (job_manifest.h), when known
 };
 
 struct ContestantResults {

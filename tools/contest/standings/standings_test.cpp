@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/contest/test_support.h"
 
 namespace contest {
@@ -19,9 +21,7 @@ ContestantResults Contestant(const std::string& name, std::optional<int> points)
   ContestantResults contestant{name, {}, {}};
   TaskResult& result = contestant.results.emplace_back();
   if (points) {
-    result.sheet.emplace();
-    result.sheet->tests = 1;
-    result.sheet->questions = 1;
+    result.sheet.emplace(1, 1);
     result.sheet->points[1][1] = *points > 0 ? 1 : 0;
     result.points = *points;
     result.sheet->times[1] = " 0.00000000000000E+0000";
@@ -98,7 +98,7 @@ TEST(TestsCsv, HoldsEveryTestAndQuestion) {
   run.cpu_ms = 12;
   run.wall_ms = 40;
   run.peak_memory_kib = 2304;
-  standings.contestants[0].details = {{TestDetails{run, std::nullopt}}};
+  standings.contestants[0].details = {{TestDetails{run, nullptr}}};
   EXPECT_EQ(TestsCsv(standings),
             "contestant,task,test,question,points,max,verdict,message,cpu ms,wall ms,memory KiB\r\n"
             "'=bea,T,1,1,9,9,correct,HELYES,12,40,2304\r\n"
@@ -134,6 +134,21 @@ TEST(StandingsPage, TiedContestantsSharePlaces) {
       ASSERT_NE(found, std::string::npos) << heading;
       at = found;
     }
+  }
+}
+
+// The results file, however many contestants it holds, is laid out as one dump of its whole
+// document lays it out.
+TEST(ResultsJson, IsLaidOutAsOneDumpOfTheWholeDocument) {
+  const std::vector<ContestantResults> contests[] = {
+      {},
+      {Contestant("abe", 9)},
+      {Contestant("carl", 0), Contestant("bea", 9), Contestant("dan", std::nullopt)}};
+  for (const std::vector<ContestantResults>& contestants : contests) {
+    const std::string text = ResultsJson(OneTask("T", contestants));
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(text, document.dump(1) + "\n");
+    EXPECT_EQ(document["contestants"].size(), contestants.size());
   }
 }
 
