@@ -1,7 +1,6 @@
 #include "tools/contest/runner/job_manifest.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,34 +22,6 @@ namespace {
 constexpr const char* kFirstLine = "contest job manifest 1";
 // Far more than the manifest of a thousand tests.
 constexpr std::uint64_t kManifestCap = 1 << 20;
-
-constexpr std::string_view kHexDigits = "0123456789abcdef";
-
-std::string Hex(const std::uint8_t* bytes, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) {
-    hex += kHexDigits[bytes[i] >> 4];
-    hex += kHexDigits[bytes[i] & 15];
-  }
-  return hex;
-}
-
-class Sha256 {
- public:
-  Sha256() { sha256_init(&context_); }
-  void Add(const void* bytes, std::size_t size) {
-    sha256_update(&context_, size, static_cast<const std::uint8_t*>(bytes));
-  }
-  void Add(const std::string& text) { Add(text.data(), text.size() + 1); }  // with its end
-  std::string Hex() {
-    std::uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context_, sizeof digest, digest);
-    return contest::Hex(digest, sizeof digest);
-  }
-
- private:
-  sha256_ctx context_;
-};
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -89,11 +60,6 @@ std::optional<std::string> Unescaped(const std::string& text) {
   return out;
 }
 
-bool IsDigest(const std::string& text) {
-  return text.size() == 2 * SHA256_DIGEST_SIZE &&
-         text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
 bool ParseNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
     return false;
@@ -105,9 +71,9 @@ bool ParseNumber(const std::string& text, std::uint64_t& value) {
 bool ParseDigest(const std::string& rest, FileDigest& digest, std::string* after) {
   const std::size_t blank = rest.find(' ');
   if (blank == std::string::npos || !ParseNumber(rest.substr(0, blank), digest.size)) return false;
-  digest.sha256 = rest.substr(blank + 1, 2 * SHA256_DIGEST_SIZE);
+  digest.sha256 = rest.substr(blank + 1, kSha256HexDigits);
   const std::size_t end = blank + 1 + digest.sha256.size();
-  if (!IsDigest(digest.sha256)) return false;
+  if (!IsSha256Hex(digest.sha256)) return false;
   if (after == nullptr) return end == rest.size();
   if (end >= rest.size() || rest[end] != ' ') return false;
   *after = rest.substr(end + 1);
@@ -116,37 +82,6 @@ bool ParseDigest(const std::string& rest, FileDigest& digest, std::string* after
 
 std::string ByteCount(std::uint64_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-std::string DigestText(const FileDigest& digest) {
-  return std::to_string(digest.size) + " " + digest.sha256;
-}
-
-// The digest of `file`, as the files room reads it; empty, with `why` naming `path`, when it
-// is no plain file or cannot be read.
-std::optional<FileDigest> DigestOfOpened(const UntrustedFile& file, const std::string& path,
-                                         std::string& why) {
-  Sha256 sha;
-  FileDigest digest;
-  int error = 0;
-  const ReadEnd end = ReadUntrusted(
-      file, UINT64_MAX,
-      [&](std::string_view chunk) {
-        sha.Add(chunk.data(), chunk.size());
-        digest.size += chunk.size();
-        return true;
-      },
-      error);
-  if (end == ReadEnd::kNotPlain) {
-    why = path + ": not a plain file";
-    return std::nullopt;
-  }
-  if (end != ReadEnd::kRead) {
-    why = ErrorText(path, error);
-    return std::nullopt;
-  }
-  digest.sha256 = sha.Hex();
-  return digest;
 }
 
 // One line of a manifest into `manifest`; false when it is no such line.
@@ -167,7 +102,7 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
     if (!manifest.program.sha256.empty()) return false;
     return ParseDigest(rest, manifest.program, nullptr);
   } else if (key == "inputs") {
-    if (!manifest.inputs.empty() || !IsDigest(rest)) return false;
+    if (!manifest.inputs.empty() || !IsSha256Hex(rest)) return false;
     manifest.inputs = rest;
   } else if (key == "file") {
     ListedFile file;
@@ -193,26 +128,22 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
 
 }  // namespace
 
-std::optional<FileDigest> DigestOfFile(const std::string& path, std::string& why) {
-  return DigestOfOpened(OpenUntrusted(path), path, why);
-}
-
 std::optional<std::string> InputsDigest(const std::string& contest_dir, const TaskEntry& task,
                                         std::string& why) {
   std::vector<std::string> names = {"verseny.dat", kRunConfigName};
   for (int test = 1; test <= task.tests; ++test) names.push_back(TestFileName(task, ".be", test));
   Sha256 all;
   for (const std::string& name : names) {
-    all.Add(name);
+    all.AddText(name);
     const std::string path = InDirectory(contest_dir, name);
     if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
-      all.Add("absent");
+      all.AddText("absent");
       continue;
     }
     // The jury's files may be links to where it keeps its test data.
     std::optional<FileDigest> digest = DigestOfOpened(OpenJuryFile(path), path, why);
     if (!digest) return std::nullopt;
-    all.Add(DigestText(*digest));
+    all.AddText(DigestText(*digest));
   }
   return all.Hex();
 }
