@@ -1,5 +1,6 @@
 #include "tools/contest/runner/contest_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
+#include "tools/contest/files/record_store.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/runner/job_manifest.h"
 #include "tools/contest/runner/run_summary.h"
@@ -95,6 +97,13 @@ bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_d
     if (!run.not_run.empty()) {
       std::cout << work_dir << ": " << task.name << ": " << run.not_run << ", not run\n";
     }
+    if (run.kept > 0) {
+      std::cout << work_dir << ": " << task.name << ": "
+                << (run.kept == task.tests ? std::string("every test")
+                                           : std::to_string(run.kept) +
+                                                 (run.kept == 1 ? " test" : " tests"))
+                << " up to date, not run again\n";
+    }
     for (const TestRun& test : run.tests) std::cout << TestRunLine(work_dir, task, test) << "\n";
     for (const std::string& problem : run.problems) {
       std::cerr << "contest " << command << ": " << problem << "\n";
@@ -124,7 +133,7 @@ int ReportInterrupted(int signal, const Prepared& prepared,
 // Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
 // 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
 int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs,
-             std::optional<IoMode> io, int workers, const char* command,
+             std::optional<IoMode> io, int workers, bool force, const char* command,
              std::vector<ContestantRun>& runs) {
   SandboxPool pool(workers);
   if (!pool.ok()) {
@@ -134,15 +143,27 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
   runs.assign(grid.Jobs(), ContestantRun());
   const auto start = std::chrono::steady_clock::now();
+  const RecordStore store(prepared.description.directory);
   InterruptStop interrupt;
   RunParallel(
       runs.size(), pool.size(),
       [&](std::size_t job) {
-        const SandboxPool::Lease lease = pool.Acquire();
         const TaskEntry& task = *prepared.tasks[grid.At(job).task];
-        runs[job] = RunContestant(task, prepared.description.directory, prepared.config,
-                                  io.value_or(prepared.config.IoOf(task.key)),
-                                  work_dirs[grid.At(job).work_dir], lease.slot(), lease.cpu());
+        const std::string& work_dir = work_dirs[grid.At(job).work_dir];
+        const IoMode mode = io.value_or(prepared.config.IoOf(task.key));
+        RunMade made(store, task, prepared.description.directory,
+                     RunBasis(task, prepared.config.LimitsOf(task.key), mode, work_dir), work_dir);
+        std::vector<bool> kept(static_cast<std::size_t>(std::max(task.tests, 0)));
+        for (int test = 1; !force && test <= task.tests; ++test) {
+          kept[test - 1] = made.UpToDate(test);
+        }
+        if (!kept.empty() && std::find(kept.begin(), kept.end(), false) == kept.end()) {
+          runs[job].kept = task.tests;
+          return;
+        }
+        const SandboxPool::Lease lease = pool.Acquire();
+        runs[job] = RunContestant(task, prepared.description.directory, prepared.config, mode,
+                                  work_dir, lease.slot(), lease.cpu(), made, kept);
       },
       "running");
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -162,7 +183,8 @@ int RunContest(const RunOptions& options) {
   if (options.before_runs && !options.before_runs(prepared->description)) return 2;
   std::cerr << "contest run: the sandbox: " << SandboxGuarantees() << "\n";
   std::vector<ContestantRun> runs;
-  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run", runs);
+  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, options.force, "run",
+                  runs);
 }
 
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
@@ -171,7 +193,7 @@ int RunOneContestant(const std::string& contest_dir, const std::string& task,
   std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
   if (!prepared) return 2;
   std::vector<ContestantRun> runs;
-  const int ran = RunPairs(*prepared, {work_dir}, io, 1, "run-job", runs);
+  const int ran = RunPairs(*prepared, {work_dir}, io, 1, !manifest.empty(), "run-job", runs);
   if (manifest.empty() || ran > 1 || runs.empty()) return ran;
   const TaskEntry& entry = *prepared->tasks.front();
   const ContestantRun& run = runs.front();
