@@ -32,9 +32,9 @@ inline constexpr int kTestErrorExit = 3;
 // only collecting), then writes the standings of every pair that the output directory's
 // manifest and this command cover into the output directory, and a summary of the jury's
 // problems to standard output. A result whose grade or run is out of date is not summed:
-// standard error says why, and the commands that bring it up to date. 0 when every task was graded in every working directory with
-// no "TEST ERROR", 1 when some were not graded, kTestErrorExit when all were but a test met a
-// "TEST ERROR", 2 when nothing could be done.
+// standard error says why, and the commands that bring it up to date. 0 when every task was graded
+// in every working directory with no "TEST ERROR", 1 when some were not graded, kTestErrorExit when
+// all were but a test met a "TEST ERROR", 2 when nothing could be done.
 int RunGrade(const GradeOptions& options);
 
 // One job alone, as another host runs it: 0 when graded, 1 when not (the reason on standard

@@ -4,6 +4,7 @@
 
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/grading/grade_manifest.h"
+#include "tools/process/process.h"
 
 namespace contest {
 
@@ -19,8 +20,8 @@ MadeItem ItemOf(const std::string& name, const UntrustedFile& file, const std::s
 
 // Every field of the task's entry, as the checker reads them.
 std::string EntryText(const TaskEntry& task) {
-  std::string text = task.name + "\n" + std::to_string(task.tests) + " " +
-                     std::to_string(task.questions) + "\n";
+  std::string text =
+      task.name + "\n" + std::to_string(task.tests) + " " + std::to_string(task.questions) + "\n";
   for (std::uint8_t byte : task.time_limit.bytes) text += std::to_string(byte) + " ";
   for (const auto& question : task.max_points) {
     text += "\n";
@@ -101,7 +102,7 @@ GradeState StateOfGrade(const RecordStore& store, const TaskEntry& task, const M
   const MadeItem* graded = FindItem(record->made, GradeFileName(task));
   const std::optional<MadeItem> now = GradeFileItem(task, work_dir, collected);
   if (graded == nullptr || !now || !(*now == *graded)) {
-    state.why.push_back(GradeFileName(task) + " is not the one graded");
+    state.why.push_back(GradeFileName(task) + " changed");
   }
   for (std::string& change : state.why) change += " since it was graded";
   state.kind = state.why.empty() ? GradeState::Kind::kUpToDate : GradeState::Kind::kStale;
@@ -114,6 +115,8 @@ GradeState StateOfGrade(const RecordStore& store, const TaskEntry& task, const M
 TaskResult RunRecordedJob(const RecordStore& store, const TaskEntry& task,
                           const InstalledProgram& program, const MadeItems& jury,
                           const std::string& work_dir) {
+  // A job that will not begin leaves everything as it was, its record too.
+  if (process::StopRequested()) return RunJob(task, program, work_dir);
   std::string why;
   if (!store.Remove(work_dir, GradeMadeName(task), why)) {
     TaskResult result;

@@ -26,12 +26,12 @@ TEST(GradeManifest, ReadsBackWhatItWrote) {
 
 TEST(GradeManifest, ReadsTheFirstFormatAsItsGradeFiles) {
   std::string failure;
-  const std::optional<GradeManifest> manifest =
-      ParseGradeManifest("contest grade run manifest 1\n"
-                         "graded 2049 18446744073709551615 123 1700000000123456789 /w/a/ROUTE.grd\n"
-                         "unfinished /w/b\\nx/ANSWERS.grd\n"
-                         "graded 1 2 3 4 /w/b\\nx/ROUTE.grd\n",
-                         failure);
+  const std::optional<GradeManifest> manifest = ParseGradeManifest(
+      "contest grade run manifest 1\n"
+      "graded 2049 18446744073709551615 123 1700000000123456789 /w/a/ROUTE.grd\n"
+      "unfinished /w/b\\nx/ANSWERS.grd\n"
+      "graded 1 2 3 4 /w/b\\nx/ROUTE.grd\n",
+      failure);
   ASSERT_TRUE(manifest) << failure;
   EXPECT_EQ(manifest->contest_dir, "");
   EXPECT_EQ(manifest->tasks, (std::vector<std::string>{"ROUTE", "ANSWERS"}));

@@ -99,9 +99,9 @@ bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_d
     }
     if (run.kept > 0) {
       std::cout << work_dir << ": " << task.name << ": "
-                << (run.kept == task.tests ? std::string("every test")
-                                           : std::to_string(run.kept) +
-                                                 (run.kept == 1 ? " test" : " tests"))
+                << (run.kept == task.tests
+                        ? std::string("every test")
+                        : std::to_string(run.kept) + (run.kept == 1 ? " test" : " tests"))
                 << " up to date, not run again\n";
     }
     for (const TestRun& test : run.tests) std::cout << TestRunLine(work_dir, task, test) << "\n";

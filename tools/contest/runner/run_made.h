@@ -36,8 +36,8 @@ RunState StateOfRun(const RecordStore& store, const TaskEntry& task, const std::
 // The record of one pair's run kept up to date while it runs.
 class RunMade {
  public:
-  RunMade(const RecordStore& store, const TaskEntry& task, std::string contest_dir,
-          MadeItems basis, std::string work_dir);
+  RunMade(const RecordStore& store, const TaskEntry& task, std::string contest_dir, MadeItems basis,
+          std::string work_dir);
 
   // Whether test `test` is up to date: the earlier record holds it with the files as they are.
   bool UpToDate(int test) const;

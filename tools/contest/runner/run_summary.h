@@ -16,8 +16,9 @@ class RunSummary {
   void Add(const TaskEntry& task, const ContestantRun& run);
 
   // "Ran 12 tests in 3.4 s: 8 normal exit, 2 time limit, 1 exit code 3, 1 signal 11
-  // (Segmentation fault); 2 tests up to date, not run again; 1 program missing." Kinds come in the order of the status table:
-  // normal exit, time limit, memory limit, output limit, exit codes, signals, sandbox failure.
+  // (Segmentation fault); 2 tests up to date, not run again; 1 program missing." Kinds come in the
+  // order of the status table: normal exit, time limit, memory limit, output limit, exit codes,
+  // signals, sandbox failure.
   std::string Line(double seconds) const;
 
  private:
