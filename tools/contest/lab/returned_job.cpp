@@ -10,7 +10,9 @@
 #include "tools/contest/files/file_copy.h"
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_write.h"
+#include "tools/contest/files/record_store.h"
 #include "tools/contest/lab/job_stage.h"
+#include "tools/contest/runner/run_made.h"
 
 namespace contest {
 
@@ -42,7 +44,10 @@ std::optional<JobManifest> CheckReturned(const SentJob& job, const std::string& 
 bool PlaceReturned(const SentJob& job, const JobManifest& manifest, const std::string& back_dir,
                    std::string& why) {
   const TaskEntry& task = *job.task;
-  if (!RemoveIfPresent(InDirectory(job.work_dir, JobManifestName(task)), why)) return false;
+  if (!RecordStore(job.contest_dir).Remove(job.work_dir, RunMadeName(task), why) ||
+      !RemoveIfPresent(InDirectory(job.work_dir, JobManifestName(task)), why)) {
+    return false;
+  }
   for (const std::string& name : TestFileNames(task)) {
     if (!RemoveIfPresent(InDirectory(job.work_dir, name), why)) return false;
   }

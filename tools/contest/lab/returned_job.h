@@ -18,6 +18,7 @@ struct SentJob {
   FileDigest program;
   std::string inputs;
   IoMode io = IoMode::kStandard;
+  std::string contest_dir;  // whose record store keeps this machine's record of the pair's run
 };
 
 // The manifest in `back_dir`, when it is whole, is about the job that was sent, and every
@@ -25,7 +26,8 @@ struct SentJob {
 std::optional<JobManifest> CheckReturned(const SentJob& job, const std::string& back_dir,
                                          std::string& why);
 
-// Moves what `manifest` lists from `back_dir` into the job's working directory: the task's
+// Moves what `manifest` lists from `back_dir` into the job's working directory: the record of a
+// run made on this machine (run_made.h), which vouches for the files no more, and the task's
 // earlier outputs, time records, run records and manifest are removed first, each file then
 // arrives whole (files/file_copy.h), and the manifest, naming the host, comes last. False, with
 // `why`, when a file cannot be removed or placed.

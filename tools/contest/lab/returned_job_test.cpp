@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/files/record_store.h"
 #include "tools/contest/lab/job_stage.h"
+#include "tools/contest/runner/run_made.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/test_support.h"
 
@@ -49,7 +51,8 @@ class ReturnedJob : public ::testing::Test {
     std::optional<FileDigest> program =
         StageAttempt(staged_, Task(), root_ / "work", root_ / "stage/attempt", why);
     ASSERT_TRUE(program) << why;
-    sent_ = {&Task(), root_ / "work", *program, staged_.inputs, IoMode::kStandard};
+    sent_ = {&Task(),        root_ / "work",    *program,
+             staged_.inputs, IoMode::kStandard, description_.directory};
     back_ = root_ / "stage/attempt/back";
   }
 
@@ -178,7 +181,12 @@ TEST_F(ReturnedJob, PlacedFilesReplaceTheTasksEarlierOnesWhole) {
   std::optional<JobManifest> record = CheckReturned(sent_, back_, why);
   ASSERT_TRUE(record) << why;
   record->host = "lab2";
+  // A run made here before: its record vouches for the files it saw, which go now.
+  const RecordStore store(description_.directory);
+  ASSERT_TRUE(store.Write(root_ / "work", RunMadeName(Task()), {root_ / "work", {}, {}, ""}, why));
+  ASSERT_TRUE(store.Read(root_ / "work", RunMadeName(Task())));
   ASSERT_TRUE(PlaceReturned(sent_, *record, back_, why)) << why;
+  EXPECT_FALSE(store.Read(root_ / "work", RunMadeName(Task())));
   EXPECT_EQ(Names(root_ / "work"),
             (std::vector<std::string>{"ANSWERS.exe", "ANSWERS.ki1", "ANSWERS.manifest",
                                       "ANSWERS.run1", "ANSWERS.st1", "ANSWERS.st2", "notes.txt"}));
