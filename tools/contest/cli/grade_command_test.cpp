@@ -700,5 +700,56 @@ TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
   EXPECT_EQ(no_task.err, "contest: verseny.dat has no task NOTASK (its tasks: ANSWERS MAXROUTE)\n");
 }
 
+// What a contestant may do to the files of a working directory once it is graded, the times
+// set back to before the grading: no such file makes the stale result count, since each is
+// held to the record of what the grade was made from, by content; and that record is kept
+// where the contestant cannot write, for grading leaves nothing in the working directory but
+// the grade files.
+TEST_F(GradeCommand, NoChangedFileCountsHoweverOldItLooks) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written into c00
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a right output", {{"ANSWERS.ki1", "A\r\nB\r\n"}}, "ANSWERS.ki1 changed"},
+      {"a faster time record", {{"ANSWERS.st1", fixtures::TimeRecord(0)}}, "ANSWERS.st1 changed"},
+      {"a run record", {{"ANSWERS.run1", "cpu-ms 1\n"}}, "ANSWERS.run1 is new"},
+      {"another program", {{"ANSWERS.exe", "#!/bin/sh\n"}}, "ANSWERS.exe changed"},
+      {"full marks",
+       {{"ANSWERS.grd",
+         "  1  1  1\r\n 1.1 HELYES\r\n 2.1 HELYES\r\n 3.1 HELYES\r\n"
+         " 1.00000000000000E+0000  1.00000000000000E+0000  "
+         "1.00000000000000E+0000 \r\n"}},
+       "ANSWERS.grd changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    const std::string dir = work / "c00";
+    WriteBatchContestant(work.Path(), 0);
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(dir)) before.push_back(entry.path());
+    ASSERT_EQ(Grade({dir}, out_ / c.name).exit_code, 0);
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(dir)) after.push_back(entry.path());
+    before.insert(before.end(), {dir + "/ANSWERS.grd", dir + "/MAXROUTE.grd"});
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    const auto graded_at = fs::last_write_time(dir + "/ANSWERS.grd");
+    for (const auto& [name, bytes] : c.files) {
+      WriteFile(dir + "/" + name, bytes);
+      fs::last_write_time(dir + "/" + name, graded_at - std::chrono::hours(1));
+    }
+    ToolRun collected = RunTool({"standings", "--output", out_ / c.name, contest_.Path(), dir});
+    EXPECT_EQ(collected.exit_code, 1);
+    EXPECT_EQ(collected.err.substr(0, collected.err.find('\n') + 1),
+              "not graded: " + dir + " ANSWERS: out of date: " + c.why + " since it was graded\n");
+    EXPECT_NE(ReadFile(out_ / (std::string(c.name) + "/standings.csv")).find(",c00,not graded,4,"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace contest
