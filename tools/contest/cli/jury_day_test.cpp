@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,51 @@ TEST_F(JuryDay, EveryStepGivesTheStandingsOfARunFromScratch) {
   EXPECT_EQ(Written(root_ / "work/cili/ANSWERS.st1"), first_test) << "test 1 was run again";
   EXPECT_EQ(Standings(), FromScratch());
   EXPECT_EQ(Tool({"status", "contest"}, kContestants).exit_code, 0);
+}
+
+// After a real run and its grade, a contestant who rewrites what the run left and sets its
+// time back gains nothing: grading again reads the new files, but the record of the run says
+// they are not what the run made, so the result is not summed, and the jury is told to run it
+// again; doing so gives the honest standings back.
+TEST_F(JuryDay, FilesChangedSinceTheRunNeverCount) {
+  struct Case {
+    const char* file;
+    std::optional<std::string> bytes;  // absent: removed
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ANSWERS.ki1", "A\r\nB\r\n", "ANSWERS.ki1 changed"},
+      {"ANSWERS.st1", std::string(8, '\0'), "ANSWERS.st1 changed"},
+      {"ANSWERS.run1", "cpu-ms 0\n", "ANSWERS.run1 changed"},
+      {"ANSWERS.ki2", std::nullopt, "ANSWERS.ki2 is gone"},
+  };
+  ToolRun built = Tool({"build"}, {"cili"});
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::string> run = {"run", "--grade", "--output", "results", "contest"};
+  ASSERT_EQ(Tool(run, {"cili"}).exit_code, 0);
+  const std::string honest = Standings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = root_ / ("work/cili/" + std::string(c.file));
+    const auto ran_at = fs::last_write_time(path);
+    if (c.bytes) {
+      WriteFile(path, *c.bytes);
+      fs::last_write_time(path, ran_at - std::chrono::hours(1));
+    } else {
+      fs::remove(path);
+    }
+    ToolRun graded = Tool({"grade", "--output", "results", "contest"}, {"cili"});
+    EXPECT_EQ(graded.exit_code, 1);
+    EXPECT_EQ(graded.err,
+              "not graded: work/cili ANSWERS: out of date: " + std::string(c.why) +
+                  " since the run\ncontest grade: 1 result is out of date and not summed; to "
+                  "bring them up to date:\n  contest run --task ANSWERS --grade --output results "
+                  "contest work/cili\n");
+    ToolRun again =
+        Tool({"run", "--task", "ANSWERS", "--grade", "--output", "results", "contest"}, {"cili"});
+    EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+    EXPECT_EQ(Standings(), honest);
+  }
 }
 
 }  // namespace
