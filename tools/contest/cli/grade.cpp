@@ -189,22 +189,30 @@ Plan MakePlan(const ContestDescription& description, const GradeOptions& options
   plan.graded_tasks = std::move(graded_tasks);
   plan.work_dirs = options.work_dirs;
   plan.named = options.work_dirs.size();
+  std::vector<std::string> named;
+  for (const std::string& dir : options.work_dirs) named.push_back(RecordedWorkDir(dir));
+  std::vector<std::string> kept;
   std::vector<std::string> seen;
-  for (const std::string& dir : options.work_dirs) seen.push_back(RecordedWorkDir(dir));
-  const std::vector<std::string> earlier_dirs = plan.manifest.work_dirs;
-  plan.manifest.work_dirs.clear();
-  for (const std::string& dir : options.work_dirs) plan.manifest.AddWorkDir(KeptWorkDir(dir));
-  for (const std::string& dir : earlier_dirs) {
-    if (std::find(seen.begin(), seen.end(), RecordedWorkDir(dir)) != seen.end()) continue;
-    if (!IsDirectory(dir)) {
+  for (const std::string& dir : plan.manifest.work_dirs) {
+    const std::string recorded = RecordedWorkDir(dir);
+    if (std::find(seen.begin(), seen.end(), recorded) != seen.end()) continue;
+    seen.push_back(recorded);
+    if (std::find(named.begin(), named.end(), recorded) != named.end()) {
+      kept.push_back(dir);
+    } else if (!IsDirectory(dir)) {
       std::cerr << "contest: " << dir << ", in the standings in " << options.output_dir
                 << " before, is no directory now: left out of them\n";
-      continue;
+    } else {
+      kept.push_back(dir);
+      plan.work_dirs.push_back(dir);
     }
-    seen.push_back(RecordedWorkDir(dir));
-    plan.work_dirs.push_back(dir);
-    plan.manifest.AddWorkDir(dir);
   }
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (std::find(seen.begin(), seen.end(), named[i]) == seen.end()) {
+      kept.push_back(KeptWorkDir(options.work_dirs[i]));
+    }
+  }
+  plan.manifest.work_dirs = kept;
   return plan;
 }
 

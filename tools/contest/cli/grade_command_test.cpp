@@ -751,5 +751,34 @@ TEST_F(GradeCommand, NoChangedFileCountsHoweverOldItLooks) {
   }
 }
 
+// A jury file changed after grading: the standings never sum the grades made from the old one,
+// say which file changed and what to type; once graded again, the standings are right.
+TEST_F(GradeCommand, AChangedJuryFileIsNeverSummedFromTheOldGrade) {
+  std::vector<std::string> dirs = WriteBatch(3);
+  ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  ASSERT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
+  // Every contestant's route of test 2 is now wrong: its expected value is 13.
+  WriteFile(contest_ / "MAXROUTE.ki2", "13\r\n");
+  ToolRun collected = RunTool(
+      {"standings", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1], dirs[2]});
+  EXPECT_EQ(collected.exit_code, 1);
+  std::string refused;
+  for (const std::string& dir : dirs) {
+    refused += "not graded: " + dir +
+               " MAXROUTE: out of date: the jury's MAXROUTE.ki2 changed since it was graded\n";
+  }
+  EXPECT_EQ(collected.err, refused +
+                               "contest standings: 3 results are out of date and not summed; to "
+                               "bring them up to date:\n  contest grade --task MAXROUTE --output " +
+                               out_.Path() + " " + contest_.Path() + " " + dirs[0] + " " + dirs[1] +
+                               " " + dirs[2] + "\n");
+  EXPECT_NE(ReadFile(out_ / "standings.csv").find(",c00,0,not graded,0,yes\r\n"),
+            std::string::npos);
+
+  ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  for (BatchContestant& contestant : batch_) contestant.maxroute /= 2;  // test 1 only
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
+}
+
 }  // namespace
 }  // namespace contest

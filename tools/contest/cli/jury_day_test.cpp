@@ -284,5 +284,45 @@ TEST_F(JuryDay, FilesChangedSinceTheRunNeverCount) {
   }
 }
 
+// One contestant run again and graded, for one task, into the output directory of the full
+// standings: merged into them, and the manifest there still covers every contestant and task,
+// so that the standings afterwards refuse nothing.
+TEST_F(JuryDay, OneContestantRunAgainMergesIntoTheFullStandings) {
+  ToolRun built = Tool({"build"}, kContestants);
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ASSERT_EQ(Tool({"run", "--grade", "--output", "results", "contest"}, kContestants).exit_code, 0);
+  const std::string full = Standings();
+  const std::string manifest = ReadFile(root_ / "results/grade-run.txt");
+  ToolRun again =
+      Tool({"run", "--force", "--task", "MAXROUTE", "--grade", "--output", "results", "contest"},
+           {"bela"});
+  EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_NE(again.out.find("work/bela: MAXROUTE test 2: "), std::string::npos) << "not run again";
+  EXPECT_EQ(Standings(), full);
+  EXPECT_EQ(ReadFile(root_ / "results/grade-run.txt"), manifest);
+  ToolRun collected = Tool({"standings", "--output", "results", "contest"}, kContestants);
+  EXPECT_EQ(collected.exit_code, 0) << collected.err;
+  EXPECT_EQ(Standings(), full);
+}
+
+// A contestant's task run again by run-job, as a host of a lab runs it: the grade made from the
+// earlier outputs is not summed, and graded again it is.
+TEST_F(JuryDay, ARunJobMakesTheOldGradeStale) {
+  ToolRun built = Tool({"build"}, kContestants);
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ASSERT_EQ(Tool({"run", "--grade", "--output", "results", "contest"}, kContestants).exit_code, 0);
+  Source("cili", "ANSWERS.c", kAnswersRight);
+  ASSERT_EQ(Tool({"build"}, {"cili"}).exit_code, 0);
+  ASSERT_EQ(RunTool({"run-job", "contest", "ANSWERS", "work/cili"}, root_.Path()).exit_code, 0);
+  ToolRun collected = Tool({"standings", "--output", "results", "contest"}, kContestants);
+  EXPECT_EQ(collected.exit_code, 1);
+  EXPECT_EQ(collected.err.substr(0, collected.err.find('\n') + 1),
+            "not graded: work/cili ANSWERS: out of date: ANSWERS.exe changed since it was "
+            "graded (and 6 more)\n");
+  EXPECT_NE(Standings().find(",cili,not graded,"), std::string::npos) << Standings();
+  ASSERT_EQ(Tool({"grade", "--output", "results", "contest"}, kContestants).exit_code, 0);
+  EXPECT_EQ(Standings(), FromScratch());
+}
+
 }  // namespace
 }  // namespace contest
