@@ -224,21 +224,17 @@ CatchUp OutOfDateResult(TaskResult& result, const std::string& why, CatchUp step
   return step;
 }
 
-// A pair's result held to the records: one whose grade (when `collected` from what an earlier
-// job left) or run is out of date is not summed, and the step that brings it up to date is
-// returned.
+// A pair's result held to the records: one whose grade (`grade`, when collected from what an
+// earlier job left; none when graded just now) or run is out of date is not summed, and the
+// step that brings it up to date is returned.
 CatchUp Judged(const ContestBasis& basis, std::size_t task_index, const TaskEntry& task,
-               const std::string& work_dir, TaskResult& result, bool collected) {
-  if (collected) {
-    const GradeState grade =
-        StateOfGrade(basis.store(), task, basis.Jury(task_index), work_dir, result);
-    if (grade.kind == GradeState::Kind::kStale) {
-      return OutOfDateResult(result, FirstReason(grade.why), CatchUp::kGrade);
-    }
-    if (grade.kind == GradeState::Kind::kNoRecord && result.sheet) {
-      return OutOfDateResult(result, "no record of what " + GradeFileName(task) + " was made from",
-                             CatchUp::kGrade);
-    }
+               const std::string& work_dir, TaskResult& result, const GradeState* grade) {
+  if (grade != nullptr && grade->kind == GradeState::Kind::kStale) {
+    return OutOfDateResult(result, FirstReason(grade->why), CatchUp::kGrade);
+  }
+  if (grade != nullptr && grade->kind == GradeState::Kind::kNoRecord && result.sheet) {
+    return OutOfDateResult(result, "no record of what " + GradeFileName(task) + " was made from",
+                           CatchUp::kGrade);
   }
   const RunState run = basis.RunOf(task_index, work_dir);
   if (run.kind == RunState::Kind::kStale) {
@@ -269,15 +265,14 @@ std::optional<int> GradePairs(const ContestDescription& description, const Grade
         const std::string& dir = plan.work_dirs[cell.work_dir];
         TaskResult& result = results[job];
         result = CollectResult(task, dir);
+        const GradeState grade = StateOfGrade(basis.store(), task, basis.Jury(t), dir, result);
         const bool ours = options.run_jobs && cell.work_dir < plan.named && plan.graded_tasks[t];
-        if (ours &&
-            (options.force || StateOfGrade(basis.store(), task, basis.Jury(t), dir, result).kind !=
-                                  GradeState::Kind::kUpToDate)) {
+        if (ours && (options.force || grade.kind != GradeState::Kind::kUpToDate)) {
           result = RunRecordedJob(basis.store(), task, basis.Program(t), basis.Jury(t), dir);
-          if (!result.unfinished) steps[job] = Judged(basis, t, task, dir, result, false);
+          if (!result.unfinished) steps[job] = Judged(basis, t, task, dir, result, nullptr);
           return;
         }
-        steps[job] = Judged(basis, t, task, dir, result, true);
+        steps[job] = Judged(basis, t, task, dir, result, &grade);
       },
       "grading");
   if (!options.run_jobs) return std::nullopt;

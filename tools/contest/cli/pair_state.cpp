@@ -43,8 +43,7 @@ ContestBasis::ContestBasis(const ContestDescription& description, std::optional<
 RunState ContestBasis::RunOf(std::size_t task, const std::string& work_dir) const {
   const TaskEntry& entry = description_.tasks[task];
   if (!config_) {
-    RunState state = StateOfRun(store_, entry, description_.directory, {}, work_dir);
-    if (state.kind == RunState::Kind::kNoRecord) return state;
+    if (!store_.Read(work_dir, RunMadeName(entry))) return {};
     return {RunState::Kind::kStale, {"run.conf cannot be read"}};
   }
   const MadeItems basis = RunBasis(entry, config_->LimitsOf(entry.key),

@@ -48,11 +48,6 @@ MadeItems WorkBasis(const TaskEntry& task, const std::string& work_dir) {
   return items;
 }
 
-MadeItems Joined(MadeItems jury, const MadeItems& work) {
-  jury.insert(jury.end(), work.begin(), work.end());
-  return jury;
-}
-
 // The grade file that `result` was read from, or absent when the task was not graded; empty
 // when the file at its name is no longer the one read.
 std::optional<MadeItem> GradeFileItem(const TaskEntry& task, const std::string& work_dir,
@@ -98,7 +93,7 @@ GradeState StateOfGrade(const RecordStore& store, const TaskEntry& task, const M
   GradeState state;
   const std::optional<MadeRecord> record = store.Read(work_dir, GradeMadeName(task));
   if (!record) return state;
-  state.why = ItemChanges(record->from, Joined(jury, WorkBasis(task, work_dir)));
+  state.why = ItemChanges(record->from, GradeBasis(task, jury, work_dir));
   const MadeItem* graded = FindItem(record->made, GradeFileName(task));
   const std::optional<MadeItem> now = GradeFileItem(task, work_dir, collected);
   if (graded == nullptr || !now || !(*now == *graded)) {
@@ -123,26 +118,32 @@ TaskResult RunRecordedJob(const RecordStore& store, const TaskEntry& task,
     result.not_graded = "its earlier record stays: " + why;
     return result;
   }
-  MadeRecord record;
-  record.work_dir = RecordedWorkDir(work_dir);
-  record.from = Joined(jury, WorkBasis(task, work_dir));
+  MadeItems from = GradeBasis(task, jury, work_dir);
   TaskResult result = RunJob(task, program, work_dir);
-  if (result.unfinished) return result;
-  const std::optional<MadeItem> made = GradeFileItem(task, work_dir, result);
-  if (!made) {
-    result.sheet.reset();
-    result.points = 0;
-    result.not_graded = "grade file replaced as it was read";
-    return result;
-  }
-  record.made = {*made};
-  record.note = result.not_graded;
-  if (!store.Write(work_dir, GradeMadeName(task), record, why)) {
-    result.sheet.reset();
-    result.points = 0;
-    result.not_graded = "its record is not written: " + why;
-  }
+  if (!result.unfinished) RecordGrade(store, task, std::move(from), work_dir, result);
   return result;
+}
+
+MadeItems GradeBasis(const TaskEntry& task, const MadeItems& jury, const std::string& work_dir) {
+  MadeItems items = jury;
+  const MadeItems work = WorkBasis(task, work_dir);
+  items.insert(items.end(), work.begin(), work.end());
+  return items;
+}
+
+bool RecordGrade(const RecordStore& store, const TaskEntry& task, MadeItems from,
+                 const std::string& work_dir, TaskResult& result) {
+  const std::optional<MadeItem> made = GradeFileItem(task, work_dir, result);
+  std::string why = "grade file replaced as it was read";
+  if (made) {
+    const MadeRecord record{RecordedWorkDir(work_dir), std::move(from), {*made}, result.not_graded};
+    if (store.Write(work_dir, GradeMadeName(task), record, why)) return true;
+    why = "its record is not written: " + why;
+  }
+  result.sheet.reset();
+  result.points = 0;
+  result.not_graded = why;
+  return false;
 }
 
 }  // namespace contest

@@ -36,8 +36,19 @@ struct GradeState {
 GradeState StateOfGrade(const RecordStore& store, const TaskEntry& task, const MadeItems& jury,
                         const std::string& work_dir, TaskResult& collected);
 
-// RunJob, with the record of what it read and made: none while the job runs, and none after a
-// job that an interrupt stopped. A record that cannot be written leaves the task not graded.
+// What grading `task` in `work_dir` reads now: `jury`, and the working directory's program,
+// outputs, time records and run records.
+MadeItems GradeBasis(const TaskEntry& task, const MadeItems& jury, const std::string& work_dir);
+
+// Records that `result`, just read from `work_dir`, was made from `from`. When the grade file
+// at its name is no longer the one read, or the record cannot be written, `result` becomes not
+// graded, saying why, and false is returned.
+bool RecordGrade(const RecordStore& store, const TaskEntry& task, MadeItems from,
+                 const std::string& work_dir, TaskResult& result);
+
+// RunJob, with the record of what it read (GradeBasis before the checker starts) and made: none
+// while the job runs, and none after a job that an interrupt stopped. A record that cannot be
+// written leaves the task not graded.
 TaskResult RunRecordedJob(const RecordStore& store, const TaskEntry& task,
                           const InstalledProgram& program, const MadeItems& jury,
                           const std::string& work_dir);

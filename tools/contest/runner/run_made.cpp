@@ -137,18 +137,16 @@ RunState StateOfRun(const RecordStore& store, const TaskEntry& task, const std::
   RunState state;
   const std::optional<MadeRecord> record = store.Read(work_dir, RunMadeName(task));
   if (!record) return state;
-  state.why = ItemChanges(RecordedOf(record->from, basis), basis);
-  for (int test = 1; state.why.empty() && test <= task.tests; ++test) {
-    const std::string number(1, testlib::TestCharacter(test));
+  std::vector<std::string> changes = ItemChanges(RecordedOf(record->from, basis), basis);
+  for (int test = 1; changes.empty() && test <= task.tests; ++test) {
     if (!Ran(*record, task, test)) {
-      state.why.push_back("test " + number + " was not run to its end");
-      continue;
+      state.why.push_back("test " + std::string(1, testlib::TestCharacter(test)) +
+                          " was not run to its end");
+      break;
     }
-    state.why = TestChanges(*record, task, contest_dir, work_dir, test);
+    changes = TestChanges(*record, task, contest_dir, work_dir, test);
   }
-  for (std::string& change : state.why) {
-    if (change.find(" was not run") == std::string::npos) change += " since the run";
-  }
+  for (const std::string& change : changes) state.why.push_back(change + " since the run");
   state.kind = state.why.empty() ? RunState::Kind::kUpToDate : RunState::Kind::kStale;
   return state;
 }
