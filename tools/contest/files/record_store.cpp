@@ -29,7 +29,7 @@ std::string RecordedWorkDir(const std::string& work_dir) {
   return text;
 }
 
-std::string RecordStore::PathOf(const std::string& work_dir, const std::string& name) const {
+std::string RecordStore::Path(const std::string& work_dir, const std::string& name) const {
   Sha256 sha;
   sha.Add(RecordedWorkDir(work_dir));
   const std::string key = sha.Hex().substr(0, kKeyDigits);
@@ -40,7 +40,7 @@ std::optional<MadeRecord> RecordStore::Read(const std::string& work_dir,
                                             const std::string& name) const {
   std::string bytes;
   int error = 0;
-  if (ReadUntrustedFile(PathOf(work_dir, name), kRecordCap, bytes, error) != ReadEnd::kRead) {
+  if (ReadUntrustedFile(Path(work_dir, name), kRecordCap, bytes, error) != ReadEnd::kRead) {
     return std::nullopt;
   }
   std::string why;
@@ -51,7 +51,7 @@ std::optional<MadeRecord> RecordStore::Read(const std::string& work_dir,
 
 bool RecordStore::Write(const std::string& work_dir, const std::string& name,
                         const MadeRecord& record, std::string& why) const {
-  const std::string path = PathOf(work_dir, name);
+  const std::string path = Path(work_dir, name);
   std::error_code error;
   fs::create_directories(fs::path(path).parent_path(), error);
   if (error) {
@@ -67,7 +67,7 @@ bool RecordStore::Write(const std::string& work_dir, const std::string& name,
 
 bool RecordStore::Remove(const std::string& work_dir, const std::string& name,
                          std::string& why) const {
-  return RemoveIfPresent(PathOf(work_dir, name), why);
+  return RemoveIfPresent(Path(work_dir, name), why);
 }
 
 }  // namespace contest

@@ -38,9 +38,10 @@ class RecordStore {
   // `why`, when it stays.
   bool Remove(const std::string& work_dir, const std::string& name, std::string& why) const;
 
- private:
-  std::string PathOf(const std::string& work_dir, const std::string& name) const;
+  // Where the record is kept.
+  std::string Path(const std::string& work_dir, const std::string& name) const;
 
+ private:
   std::string contest_dir_;
 };
 
