@@ -198,7 +198,8 @@ std::size_t PlanJobs(const SpreadOptions& options, const Contest& contest,
                  {},
                  staged[cell.task]->inputs,
                  options.io.value_or(contest.config.IoOf(entry->key)),
-                 contest.description.directory};
+                 contest.description.directory,
+                 contest.config.LimitsOf(entry->key)};
     const std::string& task = sent.task->name;
     const std::string program = InDirectory(sent.work_dir, task + ".exe");
     std::string why;
