@@ -82,6 +82,21 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
   return prepared;
 }
 
+// "WORK: TASK: 2 tests up to date, not run again", or "every test" for all of them.
+std::string KeptLine(const std::string& work_dir, const TaskEntry& task, int kept) {
+  const std::string tests = kept == task.tests
+                                ? std::string("every test")
+                                : std::to_string(kept) + (kept == 1 ? " test" : " tests");
+  return work_dir + ": " + task.name + ": " + tests + " up to date, not run again";
+}
+
+// The tests of a pair whose record says they are up to date, by test - 1; none with `force`.
+std::vector<bool> KeptTests(const RunMade& made, const TaskEntry& task, bool force) {
+  std::vector<bool> kept(static_cast<std::size_t>(std::max(task.tests, 0)));
+  for (int test = 1; !force && test <= task.tests; ++test) kept[test - 1] = made.UpToDate(test);
+  return kept;
+}
+
 // Each pair's test lines and the summary of all on standard output, the runner's problems on
 // standard error; false when the runner could not run some test.
 bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_dirs,
@@ -97,13 +112,7 @@ bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_d
     if (!run.not_run.empty()) {
       std::cout << work_dir << ": " << task.name << ": " << run.not_run << ", not run\n";
     }
-    if (run.kept > 0) {
-      std::cout << work_dir << ": " << task.name << ": "
-                << (run.kept == task.tests
-                        ? std::string("every test")
-                        : std::to_string(run.kept) + (run.kept == 1 ? " test" : " tests"))
-                << " up to date, not run again\n";
-    }
+    if (run.kept > 0) std::cout << KeptLine(work_dir, task, run.kept) << "\n";
     for (const TestRun& test : run.tests) std::cout << TestRunLine(work_dir, task, test) << "\n";
     for (const std::string& problem : run.problems) {
       std::cerr << "contest " << command << ": " << problem << "\n";
@@ -153,10 +162,7 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
         const IoMode mode = io.value_or(prepared.config.IoOf(task.key));
         RunMade made(store, task, prepared.description.directory,
                      RunBasis(task, prepared.config.LimitsOf(task.key), mode, work_dir), work_dir);
-        std::vector<bool> kept(static_cast<std::size_t>(std::max(task.tests, 0)));
-        for (int test = 1; !force && test <= task.tests; ++test) {
-          kept[test - 1] = made.UpToDate(test);
-        }
+        const std::vector<bool> kept = KeptTests(made, task, force);
         if (!kept.empty() && std::find(kept.begin(), kept.end(), false) == kept.end()) {
           runs[job].kept = task.tests;
           return;
