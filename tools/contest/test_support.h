@@ -13,6 +13,7 @@
 namespace contest::fixtures {
 
 using TempDir = test_support::ScratchDirectory;
+using test_support::NamesIn;
 using test_support::ReadFile;
 using test_support::WriteFile;
 

@@ -28,19 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::Exists;
+using fixtures::NamesIn;
 using fixtures::ReadFile;
 using fixtures::TempDir;
 using fixtures::WriteFile;
 using test_support::FileSizeLimit;
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void NoteSignal(int) {}
 
@@ -152,7 +144,7 @@ TEST(ReplaceFile, ReplacesAFileAndALinkInsteadOfWritingThroughIt) {
   EXPECT_FALSE(fs::is_symlink(dir / "standings.html"));
   EXPECT_EQ(ReadFile(dir / "standings.html"), "new page");
   EXPECT_EQ(ReadFile(dir / "elsewhere"), "theirs");
-  EXPECT_EQ(Names(dir.Path()),
+  EXPECT_EQ(NamesIn(dir.Path()),
             (std::vector<std::string>{"elsewhere", "standings.csv", "standings.html"}));
 }
 
@@ -167,7 +159,7 @@ TEST(ReplaceFile, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   }
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(ReadFile(dir / "standings.html"), "earlier");
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"standings.html"});
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"standings.html"});
 }
 
 TEST(ReplaceFile, RefusesADirectoryAtTheName) {
@@ -175,7 +167,7 @@ TEST(ReplaceFile, RefusesADirectoryAtTheName) {
   fs::create_directory(dir / "standings.csv");
   EXPECT_EQ(ReplaceFile(dir / "standings.csv", "csv"), testlib::host::kAccessDenied);
   EXPECT_TRUE(fs::is_directory(dir / "standings.csv"));
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"standings.csv"});
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"standings.csv"});
 }
 
 TEST(RemoveIfPresent, GoneIsDoneAndWhatStaysIsSaid) {

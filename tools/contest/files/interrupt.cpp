@@ -9,21 +9,23 @@ namespace contest {
 namespace {
 
 volatile sig_atomic_t received = 0;
+volatile sig_atomic_t kill_supervised = 1;
 struct sigaction earlier_interrupt;
 struct sigaction earlier_terminate;
 
 // Async-signal-safe only: the stop, a flag and sigaction.
 extern "C" void OnStopSignal(int signal) {
   if (received == 0) received = signal;
-  process::StopAllProcesses();
+  if (kill_supervised != 0) process::StopAllProcesses();
   ::sigaction(SIGINT, &earlier_interrupt, nullptr);
   ::sigaction(SIGTERM, &earlier_terminate, nullptr);
 }
 
 }  // namespace
 
-InterruptStop::InterruptStop() {
+InterruptStop::InterruptStop(OnStop on_stop) {
   received = 0;
+  kill_supervised = on_stop == OnStop::kKillSupervised ? 1 : 0;
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   ::sigemptyset(&action.sa_mask);

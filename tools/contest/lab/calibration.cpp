@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace contest {
@@ -52,7 +53,9 @@ std::int64_t CalibrationMicroseconds() {
 }
 
 double SpeedRatio(std::int64_t jury_microseconds, std::int64_t host_microseconds) {
-  return static_cast<double>(jury_microseconds) / static_cast<double>(host_microseconds);
+  const double ratio =
+      static_cast<double>(jury_microseconds) / static_cast<double>(host_microseconds);
+  return std::round(ratio * 100) / 100;
 }
 
 bool WithinTolerance(double speed) {

@@ -15,7 +15,8 @@ std::int64_t CalibrationMicroseconds();
 // against the other hosts': at most this much above 1 or below it (1 / 1.1 to 1.1).
 inline constexpr double kSpeedTolerance = 0.10;
 
-// The host's speed against the jury's machine: more than 1 is faster.
+// The host's speed against the jury's machine: more than 1 is faster. In hundredths, as the
+// jury reads it, so that a speed shown as 1.10 is never judged more than 10% off.
 double SpeedRatio(std::int64_t jury_microseconds, std::int64_t host_microseconds);
 
 // Whether that speed is within the tolerance, either way.

@@ -82,13 +82,15 @@ TEST(SpeedTolerance, IsTenPerCentEitherWay) {
     bool within;
   };
   const Case cases[] = {
-      {1000, 1000, true}, {1000, 1100, true},  {1000, 1101, false}, {1000, 910, true},
-      {1000, 909, false}, {1000, 3000, false}, {3000, 1000, false},
+      // 1000 / 1104 is 0.906, shown as 0.91; 1000 / 1106 is 0.904, shown as 0.90.
+      {1000, 1000, true}, {1000, 1104, true},  {1000, 1106, false}, {1000, 905, true},
+      {1000, 903, false}, {1000, 3000, false}, {3000, 1000, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WithinTolerance(SpeedRatio(c.jury, c.host)), c.within) << c.jury << " " << c.host;
   }
   EXPECT_DOUBLE_EQ(SpeedRatio(1000, 2000), 0.5);
+  EXPECT_DOUBLE_EQ(SpeedRatio(1000, 3000), 0.33);
 }
 
 }  // namespace

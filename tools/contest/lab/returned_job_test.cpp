@@ -18,18 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using fixtures::NamesIn;
 using fixtures::ReadFile;
 using fixtures::TempDir;
 using fixtures::WriteFile;
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The answers task of two tests staged for one contestant, and the host's part played here:
 // its outputs, time records and manifest left in back/.
@@ -87,11 +79,11 @@ TEST_F(ReturnedJob, AJobTakesOnlyWhatTheRunReads) {
   std::optional<StagedTask> staged =
       StageTask(description_.directory, Task(), root_ / "stage/again", why);
   ASSERT_TRUE(staged) << why;
-  EXPECT_EQ(Names(staged->dir),
+  EXPECT_EQ(NamesIn(staged->dir),
             (std::vector<std::string>{"ANSWERS.be1", "ANSWERS.be2", "run.conf", "verseny.dat"}));
-  EXPECT_EQ(Names(root_ / "stage/attempt/contest"),
+  EXPECT_EQ(NamesIn(root_ / "stage/attempt/contest"),
             (std::vector<std::string>{"ANSWERS.be1", "ANSWERS.be2", "verseny.dat"}));
-  EXPECT_EQ(Names(back_), std::vector<std::string>{"ANSWERS.exe"});
+  EXPECT_EQ(NamesIn(back_), std::vector<std::string>{"ANSWERS.exe"});
   EXPECT_EQ(ReadFile(back_ + "/ANSWERS.exe"), "#!/bin/sh\necho A\n");
   EXPECT_EQ(ReadFile(staged->dir + "/ANSWERS.be1"), ReadFile(root_ / "contest/ANSWERS.be1"));
 }
@@ -191,7 +183,7 @@ TEST_F(ReturnedJob, PlacedFilesReplaceTheTasksEarlierOnesWhole) {
   const MadeItems basis = RunBasis(Task(), DefaultRunLimits(), IoMode::kStandard, root_ / "work");
   EXPECT_EQ(StateOfRun(store, Task(), description_.directory, basis, root_ / "work").kind,
             RunState::Kind::kUpToDate);
-  EXPECT_EQ(Names(root_ / "work"),
+  EXPECT_EQ(NamesIn(root_ / "work"),
             (std::vector<std::string>{"ANSWERS.exe", "ANSWERS.ki1", "ANSWERS.manifest",
                                       "ANSWERS.run1", "ANSWERS.st1", "ANSWERS.st2", "notes.txt"}));
   EXPECT_EQ(ReadFile(root_ / "work/ANSWERS.ki1"), "A\r\nB\r\n");

@@ -60,7 +60,7 @@ std::string TestCharacter(int test) {
 }  // namespace
 
 SpreadJobs::SpreadJobs(const SpreadPlan& plan, const LabConnections& connections,
-                       const StopSignal& stop, std::size_t given)
+                       const InterruptStop& stop, std::size_t given)
     : plan_(plan),
       connections_(connections),
       progress_(HostNames(plan.hosts), plan.jobs.size() + given),

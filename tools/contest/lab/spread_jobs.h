@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/contest/files/interrupt.h"
 #include "tools/contest/lab/host_list.h"
 #include "tools/contest/lab/job_stage.h"
 #include "tools/contest/lab/lab_ssh.h"
 #include "tools/contest/lab/returned_job.h"
 #include "tools/contest/lab/spread_parallel.h"
 #include "tools/contest/lab/spread_progress.h"
-#include "tools/contest/lab/stop_signal.h"
 #include "tools/contest/runner/run_summary.h"
 
 namespace contest {
@@ -39,7 +39,7 @@ inline constexpr int kAttemptsPerJob = 3;
 class SpreadJobs {
  public:
   // `given`: the jobs that need no run, counted as done. `stop` is the run's Ctrl-C.
-  SpreadJobs(const SpreadPlan& plan, const LabConnections& connections, const StopSignal& stop,
+  SpreadJobs(const SpreadPlan& plan, const LabConnections& connections, const InterruptStop& stop,
              std::size_t given);
 
   // Runs every job; the codes of RunSpread, the messages said.
@@ -75,7 +75,7 @@ class SpreadJobs {
   const LabConnections& connections_;
   SpreadProgress progress_;
   ProgressDisplay display_;
-  const StopSignal& stop_;
+  const InterruptStop& stop_;
   RunSummary summary_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::vector<Round> rounds_;

@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using fixtures::NamesIn;
 using fixtures::ReadFile;
 using fixtures::TempDir;
 using fixtures::WriteFile;
@@ -250,11 +251,11 @@ class Spread : public ::testing::Test {
     SCOPED_TRACE(dir + "/" + name);
     const std::string local = root_ / ("local/" + name);
     const std::string spread = root_ / (dir + "/" + name);
-    std::vector<std::string> spread_names = Names(spread);
+    std::vector<std::string> spread_names = NamesIn(spread);
     const auto record = std::find(spread_names.begin(), spread_names.end(), "BOXES.manifest");
     ASSERT_NE(record, spread_names.end());
     spread_names.erase(record);
-    std::vector<std::string> local_names = Names(local);
+    std::vector<std::string> local_names = NamesIn(local);
     if (!graded) local_names.erase(std::find(local_names.begin(), local_names.end(), "BOXES.grd"));
     ASSERT_EQ(spread_names, local_names);
     for (const std::string& file : spread_names) {
@@ -309,15 +310,6 @@ class Spread : public ::testing::Test {
         EXPECT_EQ(count, 1) << line << " in\n" << out;
       }
     }
-  }
-
-  static std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   // A grade file without its last line, the run times.
@@ -384,7 +376,7 @@ TEST_F(Spread, OverThreeHostsIsTheRunMadeHere) {
     EXPECT_EQ(lab.OnHost(host, "ls -A ~/.parallel/tmp 2>/dev/null"), "");
   }
   EXPECT_EQ(jobs, static_cast<int>(kContestants.size()));
-  EXPECT_EQ(Names(root_ / "tmp"), std::vector<std::string>{}) << "the run's own files are gone";
+  EXPECT_EQ(NamesIn(root_ / "tmp"), std::vector<std::string>{}) << "the run's own files are gone";
 }
 
 TEST_F(Spread, AHostThatDiesHasItsJobsRunElsewhere) {
@@ -540,7 +532,7 @@ TEST_F(Spread, RunRefusesAnUnfitHostAndTakesASlowOneOnlyWhenTold) {
           "leave the hosts that are not ready out of the list, or give "
           "--allow-slow-hosts\n")))
       << refused.err;
-  EXPECT_EQ(Names(root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
+  EXPECT_EQ(NamesIn(root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
 
   const Ran too_old =
       Tool(With({"run", "--hosts", old, "--allow-slow-hosts", "--task", "BOXES", "contest"},
@@ -556,7 +548,7 @@ TEST_F(Spread, RunRefusesAnUnfitHostAndTakesASlowOneOnlyWhenTold) {
                              GRADING_VERSION " here"),
             std::string::npos)
       << too_old.err;
-  EXPECT_EQ(Names(root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
+  EXPECT_EQ(NamesIn(root_ / "unfit/dora"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
 
   // The slow host with one that is down: the run goes on the one that answers.
   const Ran told = Tool(With({"run", "--hosts", slow + "," + lab.Address(4), "--allow-slow-hosts",
@@ -605,11 +597,11 @@ TEST_F(Spread, AnInterruptedRunResumes) {
       "(with --resume, contest run runs only these):\n  resumed/fay BOXES\n  resumed/fay2 "
       "BOXES\n  resumed/fay3 BOXES\n";
   EXPECT_EQ(WithoutSpeedNotes(stopped.err), listing);
-  EXPECT_EQ(Names(root_ / "resumed/fay"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
+  EXPECT_EQ(NamesIn(root_ / "resumed/fay"), (std::vector<std::string>{"BOXES.c", "BOXES.exe"}));
   // The jobs were ended on their hosts, and the run's own files are gone.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   for (int host = 1; host <= 3; ++host) EXPECT_EQ(lab.Busy(host), 0) << host;
-  EXPECT_EQ(Names(root_ / "tmp"), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(root_ / "tmp"), std::vector<std::string>{});
 
   const Ran resumed = Tool(With({"run", "--hosts", lab.HostsFile(), "--allow-slow-hosts",
                                  "--resume", "--task", "BOXES", "contest"},

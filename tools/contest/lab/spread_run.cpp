@@ -10,11 +10,11 @@
 #include "tools/contest/files/error_words.h"
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_write.h"
+#include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/lab/lab_check.h"
 #include "tools/contest/lab/spread_jobs.h"
-#include "tools/contest/lab/stop_signal.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/work_lock.h"
 
@@ -235,7 +235,7 @@ int RunSpread(const SpreadOptions& options) {
   if (!contest) return 2;
   if (options.before_runs && !options.before_runs(contest->description)) return 2;
   // From here on a Ctrl-C is the run's to act on, so that its own files go with it.
-  const StopSignal stop;
+  const InterruptStop stop(OnStop::kNoteOnly);
   Stage stage;
   if (stage.Path().empty() || !MakeStageDirs(stage.Path())) {
     if (stage.Path().empty()) Complain("cannot make a directory for the spread run's files");
