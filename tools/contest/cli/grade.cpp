@@ -1,6 +1,7 @@
 #include "tools/contest/cli/grade.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -250,11 +251,12 @@ CatchUp Judged(const ContestBasis& basis, std::size_t task_index, const TaskEntr
 // written.
 std::optional<int> GradePairs(const ContestDescription& description, const GradeOptions& options,
                               const Plan& plan, std::vector<TaskResult>& results,
-                              std::vector<CatchUp>& steps) {
+                              std::vector<CatchUp>& steps, std::size_t& kept) {
   const ContestBasis basis(description, options.io);
   const JobGrid grid = plan.Grid();
   results.assign(grid.Jobs(), TaskResult());
   steps.assign(grid.Jobs(), CatchUp::kNone);
+  std::atomic<std::size_t> up_to_date{0};
   InterruptStop interrupt;
   RunParallel(
       grid.Jobs(), options.workers,
@@ -272,9 +274,11 @@ std::optional<int> GradePairs(const ContestDescription& description, const Grade
           if (!result.unfinished) steps[job] = Judged(basis, t, task, dir, result, nullptr);
           return;
         }
+        if (ours) ++up_to_date;
         steps[job] = Judged(basis, t, task, dir, result, &grade);
       },
       "grading");
+  kept = up_to_date;
   if (!options.run_jobs) return std::nullopt;
   const bool recorded = WriteOutput(fs::path(options.output_dir) / kRunManifestName,
                                     GradeManifestBytes(plan.manifest));
@@ -340,9 +344,14 @@ void PrintOutOfDate(const ContestDescription& description, const GradeOptions& o
   }
 }
 
-// "Graded 3 working directories, 8 tasks in 0.02 s (15 jobs at a time)."
-void PrintTiming(const GradeOptions& options, std::size_t dir_count, std::size_t task_count,
-                 double seconds) {
+// "Graded 3 working directories, 8 tasks in 0.02 s (15 jobs at a time).": those this command
+// named, and then the pairs it kept and what the standings cover beyond them, when any.
+void PrintTiming(const GradeOptions& options, const Plan& plan, std::size_t kept, double seconds) {
+  const std::size_t dir_count = plan.named;
+  const std::size_t task_count =
+      options.run_jobs ? static_cast<std::size_t>(
+                             std::count(plan.graded_tasks.begin(), plan.graded_tasks.end(), true))
+                       : plan.tasks.size();
   char timing[160];
   std::snprintf(timing, sizeof timing, "%s %zu working director%s, %zu task%s in %.2f s",
                 options.run_jobs ? "Graded" : "Collected", dir_count, dir_count == 1 ? "y" : "ies",
@@ -353,6 +362,16 @@ void PrintTiming(const GradeOptions& options, std::size_t dir_count, std::size_t
               << " at a time)";
   }
   std::cout << ".\n";
+  if (kept > 0) {
+    std::cout << kept << (kept == 1 ? " pair was" : " pairs were")
+              << " up to date and not graded again.\n";
+  }
+  if (plan.work_dirs.size() > dir_count || plan.tasks.size() > task_count) {
+    std::cout << "The standings cover " << plan.work_dirs.size() << " working director"
+              << (plan.work_dirs.size() == 1 ? "y" : "ies") << " and " << plan.tasks.size()
+              << (plan.tasks.size() == 1 ? " task" : " tasks") << ", with those in "
+              << options.output_dir << " before.\n";
+  }
 }
 
 // 1 when a task was not graded; else kTestErrorExit when a test met a "TEST ERROR" or the
@@ -384,7 +403,8 @@ int RunGrade(const GradeOptions& options) {
   const Plan plan = MakePlan(*description, options, std::move(graded_tasks));
   std::vector<TaskResult> results;
   std::vector<CatchUp> steps;
-  if (std::optional<int> stop = GradePairs(*description, options, plan, results, steps)) {
+  std::size_t kept = 0;
+  if (std::optional<int> stop = GradePairs(*description, options, plan, results, steps, kept)) {
     return *stop;
   }
 
@@ -401,7 +421,7 @@ int RunGrade(const GradeOptions& options) {
                                         GradeManifestBytes(plan.manifest))) {
     return 2;
   }
-  PrintTiming(options, plan.work_dirs.size(), standings.tasks.size(), SecondsSince(start));
+  PrintTiming(options, plan, kept, SecondsSince(start));
   const std::vector<JuryProblem> problems = FindJuryProblems(standings);
   std::cout << JuryProblemSummary(standings, problems);
   std::cout << "Standings: " << written << "\n";
