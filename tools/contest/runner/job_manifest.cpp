@@ -13,6 +13,7 @@
 
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_read.h"
+#include "tools/contest/files/line_text.h"
 #include "tools/contest/runner/run_record.h"
 
 namespace contest {
@@ -22,43 +23,6 @@ namespace {
 constexpr const char* kFirstLine = "contest job manifest 1";
 // Far more than the manifest of a thousand tests.
 constexpr std::uint64_t kManifestCap = 1 << 20;
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> Unescaped(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    if (text[i] == '\\') {
-      out += '\\';
-    } else if (text[i] == 'n') {
-      out += '\n';
-    } else if (text[i] == 'r') {
-      out += '\r';
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
 
 bool ParseNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -91,7 +55,7 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
   const std::string key = line.substr(0, blank);
   const std::string rest = line.substr(blank + 1);
   if (key == "host") {
-    std::optional<std::string> host = Unescaped(rest);
+    std::optional<std::string> host = UnescapedLine(rest);
     if (!host || host->empty() || !manifest.host.empty()) return false;
     manifest.host = *host;
   } else if (key == "io") {
@@ -108,7 +72,7 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
     ListedFile file;
     std::string name;
     if (!ParseDigest(rest, file.digest, &name)) return false;
-    std::optional<std::string> unescaped = Unescaped(name);
+    std::optional<std::string> unescaped = UnescapedLine(name);
     if (!unescaped || unescaped->empty()) return false;
     file.name = *unescaped;
     manifest.files.push_back(std::move(file));
@@ -117,7 +81,7 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
     std::uint64_t test = 0;
     if (gap == std::string::npos || !ParseNumber(rest.substr(0, gap), test) || test > 1000)
       return false;
-    std::optional<std::string> text = Unescaped(rest.substr(gap + 1));
+    std::optional<std::string> text = UnescapedLine(rest.substr(gap + 1));
     if (!text) return false;
     manifest.problems.push_back({static_cast<int>(test), *text});
   } else {
@@ -150,15 +114,15 @@ std::optional<std::string> InputsDigest(const std::string& contest_dir, const Ta
 
 std::string JobManifestBytes(const JobManifest& manifest) {
   std::vector<std::string> lines;
-  if (!manifest.host.empty()) lines.push_back("host " + Escaped(manifest.host));
+  if (!manifest.host.empty()) lines.push_back("host " + EscapedLine(manifest.host));
   lines.push_back(std::string("io ") + (manifest.io == IoMode::kStandard ? "stdin" : "files"));
   lines.push_back("program " + DigestText(manifest.program));
   lines.push_back("inputs " + manifest.inputs);
   for (const ListedFile& file : manifest.files) {
-    lines.push_back("file " + DigestText(file.digest) + " " + Escaped(file.name));
+    lines.push_back("file " + DigestText(file.digest) + " " + EscapedLine(file.name));
   }
   for (const ListedProblem& problem : manifest.problems) {
-    lines.push_back("problem " + std::to_string(problem.test) + " " + Escaped(problem.text));
+    lines.push_back("problem " + std::to_string(problem.test) + " " + EscapedLine(problem.text));
   }
   std::string bytes = std::string(kFirstLine) + "\n";
   for (const std::string& line : lines) bytes += line + "\n";
