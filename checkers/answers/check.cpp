@@ -2,6 +2,7 @@
 // number byte for byte; the first difference decides the message.
 #include "checkers/answers/check.h"
 
+#include "checkers/common/jury_limits.h"
 #include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
@@ -12,8 +13,8 @@ using namespace testlib;
 
 namespace {
 
-constexpr std::int32_t kMaxAnswers = 300;
-using ExpectedAnswer = ShortText<5>;  // the jury's answers are compared by their first 5 bytes
+// The jury's answers are compared by their first bytes only.
+using ExpectedAnswer = ShortText<kComparedAnswerBytes>;
 
 }  // namespace
 
@@ -26,7 +27,7 @@ void CheckTest() {
 
   ExpectedAnswer expected[kMaxAnswers + 1];
   for (std::int32_t n = 1; n <= answer_count; ++n) {
-    expected[CheckRange(n, 1, kMaxAnswers, TestInput)] = ReadText(TestAnswer, 5);
+    expected[CheckRange(n, 1, kMaxAnswers, TestInput)] = ReadText(TestAnswer, kComparedAnswerBytes);
     SkipLine(TestAnswer);
     CheckIo();
   }

@@ -3,6 +3,7 @@
 #include "checkers/cityord/check.h"
 
 #include "checkers/common/checked_end_test.h"
+#include "checkers/common/jury_limits.h"
 #include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
@@ -13,8 +14,7 @@ using namespace testlib;
 
 namespace {
 
-constexpr std::int32_t kMaxCities = 200;
-using Sequence = std::int16_t[kMaxCities + 1];  // entries 1 .. city count are used
+using Sequence = std::int16_t[kMaxOrderCities + 1];  // entries 1 .. city count are used
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void CheckTest() {
   // The count sizes both sequences: a count the tables cannot hold is the jury's fault, told
   // at once. A count of 0 or less is kept: it makes every sequence empty.
   const std::int32_t city_count =
-      CheckRange(ReadInteger(TestInput), INT32_MIN, kMaxCities, TestInput);
+      CheckRange(ReadInteger(TestInput), INT32_MIN, kMaxOrderCities, TestInput);
   SkipLine(TestInput);
   CheckIo();
   const std::int32_t expected_result = ReadInteger(TestAnswer);

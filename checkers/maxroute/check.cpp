@@ -2,6 +2,7 @@
 // which neither A nor B of the cities may decrease, scored against the jury's best total.
 #include "checkers/maxroute/check.h"
 
+#include "checkers/common/jury_limits.h"
 #include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
 
@@ -11,10 +12,6 @@ using namespace checkers;
 using namespace testlib;
 
 namespace {
-
-constexpr std::int32_t kMaxCities = 1000;
-constexpr std::int32_t kMaxCoordinate = 10000;
-constexpr std::int32_t kMaxScore = 200;
 
 // Eight bytes, so that a city is found by a scaled index.
 struct City {
@@ -30,12 +27,12 @@ void CheckTest() {
   SkipLine(TestInput);
   CheckIo();
 
-  City cities[kMaxCities + 1];
+  City cities[kMaxRouteCities + 1];
   for (std::int32_t k = 1; k <= city_count; ++k) {
     const std::int32_t a = ReadInteger(TestInput);
     // City k takes its place when its first value is stored, so a count above the table ends
     // the run at the first value of city 1001.
-    City& city = cities[CheckRange(k, 1, kMaxCities, TestInput)];
+    City& city = cities[CheckRange(k, 1, kMaxRouteCities, TestInput)];
     city.a = static_cast<std::int16_t>(CheckRange(a, 0, kMaxCoordinate, TestInput));
     city.b =
         static_cast<std::int16_t>(CheckRange(ReadInteger(TestInput), 0, kMaxCoordinate, TestInput));

@@ -2,6 +2,7 @@
 // jury's first line, in any order and with any repetitions.
 #include "checkers/quantity/check.h"
 
+#include "checkers/common/jury_limits.h"
 #include "checkers/common/value_lines.h"
 #include "checkers/common/verdicts.h"
 #include "testlib/testlib.h"
@@ -13,8 +14,7 @@ using namespace testlib;
 
 namespace {
 
-// The jury may also list 40..200; those are never compared.
-constexpr std::int32_t kLargestQuantity = 39;
+// The jury may also list values above kLargestQuantity, up to 200; those are never compared.
 constexpr std::string_view kInvalidQuantityPrefix = "HIBA: \x90rv\x82nytelen mennyis\x82g: ";
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 #include "testlib/file_names.h"
 #include "testlib/host.h"
+#include "tools/contest/cli/jury_lint.h"
 #include "tools/contest/cli/limits_table.h"
+#include "tools/contest/cli/reference_reasons.h"
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
 #include "tools/contest/files/file_paths.h"
@@ -25,7 +27,6 @@
 #include "tools/contest/grading/scoring.h"
 #include "tools/contest/runner/run_config.h"
 #include "tools/contest/runner/sandbox.h"
-#include "tools/contest/standings/code_page.h"
 
 namespace contest {
 
@@ -238,10 +239,6 @@ std::optional<std::string> DryRun(const ContestDescription& description, const T
   return DescribeRun(run, description.directory);
 }
 
-std::string ShownMessage(const std::string& message) {
-  return message.empty() ? "no message" : MessageToUtf8(message);
-}
-
 std::vector<std::string> ReferenceRun(const ContestDescription& description, const TaskEntry& task,
                                       const InstalledProgram& program,
                                       const std::string& reference_dir) {
@@ -250,7 +247,7 @@ std::vector<std::string> ReferenceRun(const ContestDescription& description, con
   bool laid_out = dir.Ready() && dir.Write(task.name + ".exe", "");
   for (int t = 1; laid_out && t <= task.tests; ++t) {
     std::string output = TestFileName(task, ".ki", t);
-    laid_out = dir.Write(TestFileName(task, ".st", t), std::string(8, '\0'));
+    laid_out = dir.Write(TestFileName(task, ".st", t), ReferenceTimeRecord(reference_dir, task, t));
     std::error_code error;
     if (laid_out && fs::is_regular_file(reference_dir + "/" + output, error)) {
       laid_out = fs::copy_file(reference_dir + "/" + output, dir.Path() + "/" + output, error);
@@ -268,9 +265,10 @@ std::vector<std::string> ReferenceRun(const ContestDescription& description, con
       int points = EarnedPoints(task, *result.sheet, q, t);
       int max = task.max_points[q][t];
       if (points >= max) continue;
-      problems.push_back(name + " test " + std::to_string(t) + " question " + std::to_string(q) +
-                         ": the reference earns " + std::to_string(points) + " of " +
-                         std::to_string(max) + ": " + ShownMessage(result.sheet->messages[q][t]));
+      problems.push_back(
+          name + " test " + std::to_string(t) + " question " + std::to_string(q) +
+          ": the reference earns " + std::to_string(points) + " of " + std::to_string(max) + ": " +
+          ReferenceReason(*result.sheet, t, q, program.checker, reference_dir, task));
     }
   }
   return problems;
@@ -367,6 +365,28 @@ std::vector<std::string> ReferenceProblems(const ContestDescription& description
   return problems;
 }
 
+// The jury files of every task a checker of this build grades, read by that checker's rules.
+std::vector<std::string> JuryWarnings(const ContestDescription& description,
+                                      const std::vector<InstalledProgram>& programs) {
+  std::vector<std::string> warnings;
+  for (std::size_t i = 0; i < description.tasks.size(); ++i) {
+    const InstalledProgram& program = programs[i];
+    if (!Runnable(description.tasks[i], program) || program.version != GRADING_VERSION) continue;
+    Append(warnings, JuryFileWarnings(description, description.tasks[i], program.checker));
+  }
+  return warnings;
+}
+
+// Warnings do not make a contest unclean: the jury may mean what the files say.
+std::string WarningList(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return {};
+  std::string list = std::to_string(warnings.size()) +
+                     (warnings.size() == 1 ? " warning" : " warnings") +
+                     ", of jury files a checker reads other than they seem to mean:\n";
+  for (const std::string& warning : warnings) list += "  " + warning + "\n";
+  return list + "\n";
+}
+
 // The report's end: clean, or every problem on a line of its own.
 std::string Verdict(const std::vector<std::string>& problems, bool with_reference) {
   if (problems.empty()) {
@@ -425,7 +445,9 @@ int RunCheck(const CheckOptions& options) {
   for (std::size_t i = 0; i < description.tasks.size(); ++i) {
     Append(problems, EntryProblems(description, description.tasks[i], programs[i]));
   }
+  std::vector<std::string> warnings;
   if (!description.error) {
+    warnings = JuryWarnings(description, programs);
     Append(problems, DryRunProblems(description, programs, options.workers));
     if (options.reference_dir) {
       Append(problems,
@@ -439,7 +461,8 @@ int RunCheck(const CheckOptions& options) {
             << TaskTable(description, programs) << "\n"
             << (limits.empty() ? "" : limits + "\n") << "The sandbox: " << SandboxGuarantees()
             << "\n\n"
-            << Verdict(problems, options.reference_dir.has_value()) << std::flush;
+            << WarningList(warnings) << Verdict(problems, options.reference_dir.has_value())
+            << std::flush;
   return problems.empty() ? 0 : 1;
 }
 

@@ -15,7 +15,8 @@ struct CheckOptions {
   int workers = 1;
 };
 
-// Writes the report to standard output; 0 when the contest is clean, 1 otherwise.
+// Writes the report to standard output; 0 when the contest is clean (warnings alone leave it
+// clean), 1 otherwise.
 int RunCheck(const CheckOptions& options);
 
 }  // namespace contest

@@ -399,9 +399,11 @@ TEST_F(CheckCommand, ReferenceOutputsThatMissPoints) {
   EXPECT_EQ(run.out, Header() +
                          "2 problems:\n"
                          "  ANSWERS test 2 question 1: the reference earns 0 of 1: HIBA: Az 2-edik "
-                         "v\u00e1lasz nem helyes\n"
+                         "v\u00e1lasz nem helyes (answer N is the first that differs (the suffix "
+                         "is always `-edik`, whatever N); N = 2)\n"
                          "  MAXROUTE test 2 question 2: the reference earns 0 of 1: HIBA: "
-                         "\u00c9rv\u00e9nytelen l\u00e9p\u00e9s: 1 1\n");
+                         "\u00c9rv\u00e9nytelen l\u00e9p\u00e9s: 1 1 (the step to the city with "
+                         "A = N and B = M decreases A or B; N = 1, M = 1)\n");
   // The reference directory is read, never written.
   EXPECT_FALSE(fixtures::Exists(reference / "ANSWERS.grd"));
 
@@ -432,7 +434,8 @@ TEST_F(CheckCommand, MaximaAreWhatAReferenceEarns) {
       "  ANSWERS test 2 question 1: maximum 0, so a correct answer earns nothing\n"
       "  MAXROUTE test 2 question 1: maximum -1, so a correct answer loses points\n"
       "  ANSWERS test 3 question 1: the reference earns 0 of 3: HIBA: Az 2-edik v\u00e1lasz nem "
-      "helyes\n";
+      "helyes (answer N is the first that differs (the suffix is always `-edik`, whatever N); N "
+      "= 2)\n";
   ASSERT_GE(run.out.size(), problems.size());
   EXPECT_EQ(run.out.substr(run.out.size() - problems.size()), problems) << run.out;
   EXPECT_NE(run.out.find("ANSWERS   5 s     3      1          5    answers"), std::string::npos)

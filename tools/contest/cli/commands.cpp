@@ -101,8 +101,11 @@ const Tool& ContestTool() {
               "and names it with its version by the identity compiled into it, reads run.conf\n"
               "as contest run does and shows the limits of every task's runs, looks for every\n"
               "jury file and makes a dry run of every test with an empty output, then lists\n"
-              "every problem found. With --reference it also grades a directory of reference\n"
-              "outputs and lists every question that does not earn its maximum.\n",
+              "every problem found. It warns of jury files a checker reads other than they\n"
+              "seem to mean, with the file, the line and what the checker will do. With\n"
+              "--reference it also grades a directory of reference outputs and lists every\n"
+              "question that does not earn its maximum, with the checker's message, its\n"
+              "meaning and how the reference's run ended.\n",
           .options = {kJobsOption,
                       {"reference", 0, "DIR",
                        "grade the reference outputs in DIR, laid out as a working directory, and "
@@ -112,11 +115,12 @@ const Tool& ContestTool() {
                        "the sandbox, the languages' programs and each host's speed against this "
                        "machine's; HOSTS is an sshlogin file of GNU parallel or hosts separated "
                        "by commas"}},
-          .exit_codes = {{0, "the contest is clean (and every host is ready)"},
-                         {1, "the report lists problems"},
-                         {2,
-                          "the command line is wrong, or names a directory that does not "
-                          "exist"}},
+          .exit_codes =
+              {{0, "the contest is clean (and every host is ready); warnings alone leave it clean"},
+               {1, "the report lists problems"},
+               {2,
+                "the command line is wrong, or names a directory that does not "
+                "exist"}},
           .run = entries::Check,
       },
       {
