@@ -28,4 +28,10 @@ process::Descriptor WaitForLock(const std::string& path) {
   return lock;
 }
 
+process::Descriptor TryLockDirectory(const std::string& path) {
+  process::Descriptor lock(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (lock.is_open() && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) lock.Close();
+  return lock;
+}
+
 }  // namespace contest

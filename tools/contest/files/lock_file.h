@@ -15,4 +15,8 @@ process::Descriptor TryLock(const std::string& path);
 // should the lock itself fail: then the run goes on unlocked rather than not at all.
 process::Descriptor WaitForLock(const std::string& path);
 
+// The lock of the existing directory at `path` (a control group, say), taken without waiting;
+// not open when another holds it or there is no such directory.
+process::Descriptor TryLockDirectory(const std::string& path);
+
 }  // namespace contest

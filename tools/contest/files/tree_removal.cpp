@@ -32,23 +32,27 @@ std::string Failure(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-// The name of one entry of the directory, "." and ".." left out; empty when there is none.
-std::optional<std::string> AnyEntry(int directory) {
+// Up to this many names are listed at a time: a directory is read once per batch, not once
+// per entry, and a directory of millions of names costs no more memory than this.
+constexpr std::size_t kBatch = 4096;
+
+// Names of entries of the directory, "." and ".." left out, up to kBatch; none when it is
+// empty.
+std::vector<std::string> SomeEntries(int directory) {
+  std::vector<std::string> names;
   process::Descriptor listed(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
-  if (!listed.is_open()) return std::nullopt;
+  if (!listed.is_open()) return names;
   DIR* listing = ::fdopendir(listed.get());
-  if (listing == nullptr) return std::nullopt;
+  if (listing == nullptr) return names;
   listed.Release();  // the listing's now, closed with it
   ::rewinddir(listing);
-  std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(listing)) {
+  while (const dirent* entry = names.size() < kBatch ? ::readdir(listing) : nullptr) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      found = entry->d_name;
-      break;
+      names.emplace_back(entry->d_name);
     }
   }
   ::closedir(listing);
-  return found;
+  return names;
 }
 
 }  // namespace
@@ -64,9 +68,15 @@ bool RemoveTree(const std::string& path, std::string& why) {
     return RemoveIfPresent(path, why);
   }
   std::vector<Level> down;
-  std::string shown = path;  // where the walk is, for the jury
+  std::string shown = path;        // where the walk is, for the jury
+  std::vector<std::string> batch;  // names of `current` still to remove, the last first
   for (;;) {
-    std::optional<std::string> entry = AnyEntry(current.get());
+    if (batch.empty()) batch = SomeEntries(current.get());
+    std::optional<std::string> entry;
+    if (!batch.empty()) {
+      entry = std::move(batch.back());
+      batch.pop_back();
+    }
     if (entry) {
       struct stat info;
       if (::fstatat(current.get(), entry->c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -81,11 +91,12 @@ bool RemoveTree(const std::string& path, std::string& why) {
           break;
         }
         current.Reset(below);
+        batch.clear();  // listed anew on the way back up
         down.push_back({*entry, here.st_dev, here.st_ino});
         shown += "/" + *entry;
         continue;
       }
-      if (::unlinkat(current.get(), entry->c_str(), 0) != 0) {
+      if (::unlinkat(current.get(), entry->c_str(), 0) != 0 && errno != ENOENT) {
         why = Failure("cannot remove", shown + "/" + *entry);
         break;
       }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "tools/contest/files/decimal.h"
 #include "tools/contest/files/file_read.h"
 #include "tools/contest/files/file_write.h"
+#include "tools/contest/files/lock_file.h"
 #include "tools/process/descriptor.h"
 
 namespace contest {
@@ -78,10 +80,10 @@ std::int64_t NumberIn(const std::string& path) {
   return lines.empty() ? 0 : ValueOf(lines.front());
 }
 
-// This process's start time in clock ticks since boot (field 22 of /proc/PID/stat): with the
-// process id, it names this runner uniquely for as long as the machine runs.
-std::string StartTime(long pid) {
-  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+// A process's start time in clock ticks since boot (field 22 of /proc/PROCESS/stat): with the
+// process id, it names one process of a pid namespace for as long as the machine runs.
+std::string StartTime(const std::string& process) {
+  const std::string stat = ReadSmallFile("/proc/" + process + "/stat");
   const std::size_t end_of_name = stat.rfind(')');
   if (end_of_name == std::string::npos) return {};
   std::istringstream fields(stat.substr(end_of_name + 2));
@@ -90,6 +92,40 @@ std::string StartTime(long pid) {
     if (index == 22) return field;
   }
   return {};
+}
+
+// The fields of a name like "PID-START-NS-SLOT", split at each dash.
+std::vector<std::string> DashFields(const std::string& name) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at <= name.size();) {
+    const std::size_t dash = std::min(name.find('-', at), name.size());
+    fields.push_back(name.substr(at, dash - at));
+    at = dash + 1;
+  }
+  return fields;
+}
+
+// Whether the box group `name` in `parent` is stale, given that its lock was free: a group of
+// this version's (PID-START-NS-SLOT) is held by its runner for as long as that lives; an
+// earlier version's (PID-START-SLOT) holds no lock, and its runner is looked up instead.
+bool StaleUnlocked(const std::string& name) {
+  const std::vector<std::string> fields = DashFields(name.substr(std::strlen(kPrefix)));
+  return fields.size() >= 4 || fields.size() < 2 || !RunnerAlive(fields[0] + "-" + fields[1]);
+}
+
+// This process's pid namespace, the inode number of /proc/self/ns/pid, unique on the machine
+// while the namespace exists.
+std::string PidNamespace() {
+  struct stat info;
+  return ::stat("/proc/self/ns/pid", &info) == 0 ? std::to_string(info.st_ino) : std::string();
+}
+
+// Whether this process's /proc shows its own pid namespace, where other runners of that
+// namespace can be looked up by their process ids.
+bool ProcShowsOwnNamespace() {
+  char self[32] = {};
+  const ssize_t got = ::readlink("/proc/self", self, sizeof self - 1);
+  return got > 0 && std::string(self, static_cast<std::size_t>(got)) == std::to_string(::getpid());
 }
 
 std::vector<long> ProcessesIn(const std::string& directory) {
@@ -160,14 +196,84 @@ bool LegacyRunnerGone(const std::string& name) {
 
 }  // namespace
 
+// Each box group whose lock no runner holds is taken and held while the group goes, so that no
+// runner can take it for its own meanwhile.
+int RemoveStaleBoxGroupsIn(const std::string& parent) {
+  DIR* listing = ::opendir(parent.c_str());
+  if (listing == nullptr) return 0;
+  std::vector<std::pair<std::string, process::Descriptor>> stale;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(kPrefix, 0) == 0) {
+      process::Descriptor lock = TryLockDirectory(parent + "/" + name);
+      if (lock.is_open() && StaleUnlocked(name)) stale.emplace_back(name, std::move(lock));
+    } else if (name.rfind(kLegacyPrefix, 0) == 0 && LegacyRunnerGone(name)) {
+      stale.emplace_back(name, process::Descriptor());
+    }
+  }
+  ::closedir(listing);
+  int removed = 0;
+  for (const auto& [name, lock] : stale) removed += RemoveGroupDirectory(parent + "/" + name, name);
+  return removed;
+}
+
 BoxGroup::BoxGroup(int version, std::string name) : version_(version), name_(std::move(name)) {}
 
 std::unique_ptr<BoxGroup> BoxGroup::Make(int slot, std::string& why) {
+  if (Exists(std::string(kRoot) + "/memory/memory.limit_in_bytes")) {
+    return Retried(1, slot, why,
+                   [](BoxGroup& group, std::string& failed) { return group.MakeV1(failed); });
+  }
+  const std::optional<std::string> parent = V2Parent();
+  if (!parent) {
+    why = "no cgroup v1 memory controller, and no cgroup v2 with the memory controller";
+    return nullptr;
+  }
+  if (!WriteSmallFile(*parent + "/cgroup.subtree_control", kV2Controllers) &&
+      ReadSmallFile(*parent + "/cgroup.subtree_control").find("pids") == std::string::npos) {
+    why = "cannot enable the cpu, memory and pids controllers in " + *parent;
+    return nullptr;
+  }
+  WriteSmallFile(*parent + "/cgroup.subtree_control", "+cpuset");  // where the machine has it
+  return MakeV2In(*parent, slot, why);
+}
+
+std::unique_ptr<BoxGroup> BoxGroup::MakeV2In(const std::string& parent, int slot,
+                                             std::string& why) {
+  return Retried(2, slot, why, [&parent](BoxGroup& group, std::string& failed) {
+    return group.MakeV2(parent, failed);
+  });
+}
+
+std::unique_ptr<BoxGroup> BoxGroup::Retried(
+    int version, int slot, std::string& why,
+    const std::function<bool(BoxGroup&, std::string&)>& make) {
   const std::string name = kPrefix + RunnerName() + "-" + std::to_string(slot);
-  const bool v1 = Exists(std::string(kRoot) + "/memory/memory.limit_in_bytes");
-  std::unique_ptr<BoxGroup> group(new BoxGroup(v1 ? 1 : 2, name));
-  if (v1 ? group->MakeV1(why) : group->MakeV2(why)) return group;
+  // Another runner's clean-up may find a directory in the moment before its lock is taken, and
+  // remove it: the group is then made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::unique_ptr<BoxGroup> group(new BoxGroup(version, name));
+    if (make(*group, why)) return group;
+  }
   return nullptr;
+}
+
+bool BoxGroup::MakeDirectory(const std::string& dir, std::string& why) {
+  if (::mkdir(dir.c_str(), 0755) != 0) {
+    why = "cannot make " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  made_.push_back(dir);
+  process::Descriptor lock = TryLockDirectory(dir);
+  struct stat held;
+  struct stat there;
+  if (!lock.is_open() || ::fstat(lock.get(), &held) != 0 || ::stat(dir.c_str(), &there) != 0 ||
+      held.st_ino != there.st_ino) {
+    why = "another runner removed " + dir + " as it was made";
+    return false;
+  }
+  locks_.push_back(std::move(lock));
+  return true;
 }
 
 bool BoxGroup::MakeV1(std::string& why) {
@@ -182,11 +288,7 @@ bool BoxGroup::MakeV1(std::string& why) {
     const std::string dir = std::string(real) + "/" + name_;
     of_[controller] = dir;
     if (hierarchies.insert(real).second) {
-      if (::mkdir(dir.c_str(), 0755) != 0) {
-        why = "cannot make " + dir + ": " + std::strerror(errno);
-        return false;
-      }
-      made_.push_back(dir);
+      if (!MakeDirectory(dir, why)) return false;
       joined_.push_back(dir);
     }
   }
@@ -201,24 +303,9 @@ bool BoxGroup::MakeV1(std::string& why) {
   return true;
 }
 
-bool BoxGroup::MakeV2(std::string& why) {
-  const std::optional<std::string> parent = V2Parent();
-  if (!parent) {
-    why = "no cgroup v1 memory controller, and no cgroup v2 with the memory controller";
-    return false;
-  }
-  if (!WriteSmallFile(*parent + "/cgroup.subtree_control", kV2Controllers) &&
-      ReadSmallFile(*parent + "/cgroup.subtree_control").find("pids") == std::string::npos) {
-    why = "cannot enable the cpu, memory and pids controllers in " + *parent;
-    return false;
-  }
-  WriteSmallFile(*parent + "/cgroup.subtree_control", "+cpuset");  // where the machine has it
-  const std::string dir = *parent + "/" + name_;
-  if (::mkdir(dir.c_str(), 0755) != 0) {
-    why = "cannot make " + dir + ": " + std::strerror(errno);
-    return false;
-  }
-  made_.push_back(dir);
+bool BoxGroup::MakeV2(const std::string& parent, std::string& why) {
+  const std::string dir = parent + "/" + name_;
+  if (!MakeDirectory(dir, why)) return false;
   joined_.push_back(dir);
   return true;
 }
@@ -241,32 +328,39 @@ bool BoxGroup::Arm(const BoxGroupLimits& limits, std::string& why) {
   }
   const std::string memory = std::to_string(limits.memory_bytes);
   const std::string processes = std::to_string(limits.processes);
-  bool armed = false;
+  std::string failed;  // the first file that could not be written, and why
+  auto set = [&failed](const std::string& path, std::string_view value) {
+    if (!failed.empty()) return;
+    if (const int error = WriteExistingFile(path, value)) {
+      failed = path + ": " + std::strerror(error);
+    }
+  };
   if (version_ == 1) {
-    armed = WriteSmallFile(Of("memory") + "/memory.limit_in_bytes", memory) &&
-            WriteSmallFile(Of("memory") + "/memory.max_usage_in_bytes", "0") &&
-            WriteSmallFile(Of("pids") + "/pids.max", processes) &&
-            WriteSmallFile(Of("cpuacct") + "/cpuacct.usage", "0");
+    set(Of("memory") + "/memory.limit_in_bytes", memory);
+    set(Of("memory") + "/memory.max_usage_in_bytes", "0");
+    set(Of("pids") + "/pids.max", processes);
+    set(Of("cpuacct") + "/cpuacct.usage", "0");
     // Without swap accounting the file is absent, and there is no swap to limit.
     WriteSmallFile(Of("memory") + "/memory.memsw.limit_in_bytes", memory);
     oom_base_ = KeyedValue(ReadSmallFile(Of("memory") + "/memory.oom_control"), "oom_kill");
-    const std::string cpus = limits.cpu ? std::to_string(*limits.cpu)
-                                        : ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.cpus");
-    armed = armed && WriteSmallFile(Of("cpuset") + "/cpuset.cpus", cpus);
+    set(Of("cpuset") + "/cpuset.cpus",
+        limits.cpu ? std::to_string(*limits.cpu)
+                   : ReadSmallFile(std::string(kRoot) + "/cpuset/cpuset.cpus"));
   } else {
     const std::string dir = joined_.front();
-    armed = WriteSmallFile(dir + "/memory.max", memory) &&
-            WriteSmallFile(dir + "/memory.swap.max", "0") &&
-            WriteSmallFile(dir + "/pids.max", processes);
+    set(dir + "/memory.max", memory);
+    set(dir + "/memory.swap.max", "0");
+    set(dir + "/pids.max", processes);
     WriteSmallFile(dir + "/memory.peak", "0");  // a reset where the kernel allows one
     cpu_base_ = KeyedValue(ReadSmallFile(dir + "/cpu.stat"), "usage_usec");
     oom_base_ = KeyedValue(ReadSmallFile(dir + "/memory.events"), "oom_kill");
-    if (armed && limits.cpu && Exists(dir + "/cpuset.cpus")) {
-      armed = WriteSmallFile(dir + "/cpuset.cpus", std::to_string(*limits.cpu));
+    if (limits.cpu && Exists(dir + "/cpuset.cpus")) {
+      set(dir + "/cpuset.cpus", std::to_string(*limits.cpu));
     }
   }
-  if (!armed) why = "cannot set the limits of the box's control group " + name_;
-  return armed;
+  if (failed.empty()) return true;
+  why = "cannot set the limits of the box's control group " + name_ + " (" + failed + ")";
+  return false;
 }
 
 std::int64_t BoxGroup::CpuMicroseconds() const {
@@ -290,18 +384,16 @@ bool BoxGroup::KillAll(std::chrono::milliseconds patience) {
 }
 
 std::string RunnerName() {
-  const long pid = ::getpid();
-  return std::to_string(pid) + "-" + StartTime(pid);
+  return std::to_string(::getpid()) + "-" + StartTime("self") + "-" + PidNamespace();
 }
 
-// Whether the runner a group name carries ("PID-START-SLOT") still runs.
 bool RunnerAlive(const std::string& runner) {
-  const std::size_t dash = runner.find('-');
-  if (dash == std::string::npos) return false;
-  const std::int64_t pid = ValueOf(std::string_view(runner).substr(0, dash));
-  const std::size_t second = runner.find('-', dash + 1);
-  const std::string start = runner.substr(dash + 1, second - dash - 1);
-  return pid > 0 && StartTime(static_cast<long>(pid)) == start;
+  const std::vector<std::string> fields = DashFields(runner);
+  if (fields.size() < 2) return false;
+  // Names before the pid namespace was in them are of this one.
+  const bool elsewhere = fields.size() > 2 && fields[2] != PidNamespace();
+  if (elsewhere || !ProcShowsOwnNamespace()) return true;
+  return ValueOf(fields[0]) > 0 && StartTime(fields[0]) == fields[1];
 }
 
 int RemoveStaleBoxGroups() {
@@ -313,22 +405,7 @@ int RemoveStaleBoxGroups() {
   }
   if (std::optional<std::string> v2 = V2Parent()) parents.insert(*v2);
   int removed = 0;
-  for (const std::string& parent : parents) {
-    DIR* listing = ::opendir(parent.c_str());
-    if (listing == nullptr) continue;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name.rfind(kPrefix, 0) == 0 && !RunnerAlive(name.substr(std::strlen(kPrefix)))) {
-        stale.push_back(name);
-      } else if (name.rfind(kLegacyPrefix, 0) == 0 && LegacyRunnerGone(name)) {
-        stale.push_back(name);
-      }
-    }
-    ::closedir(listing);
-    for (const std::string& name : stale)
-      removed += RemoveGroupDirectory(parent + "/" + name, name);
-  }
+  for (const std::string& parent : parents) removed += RemoveStaleBoxGroupsIn(parent);
   return removed;
 }
 

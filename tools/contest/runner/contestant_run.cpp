@@ -9,6 +9,7 @@
 #include "tools/contest/files/file_copy.h"
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_write.h"
+#include "tools/contest/runner/box_program.h"
 #include "tools/contest/runner/run_record.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/process/process.h"
@@ -25,6 +26,7 @@ struct Test {
   const std::string& work_dir;
   SandboxSlot& slot;
   std::optional<int> cpu;
+  const BoxProgram& program;
 };
 
 // The record's status and ticks for how the program ended. Output past the limit comes before
@@ -85,10 +87,11 @@ std::string RemoveBoxFiles(const Test& test, const std::string& box) {
 }
 
 // The program's run in `box`, without its input yet.
-SandboxRun ProgramRun(const Test& test, const std::string& box, const std::string& program) {
+SandboxRun ProgramRun(const Test& test, const std::string& box) {
   SandboxRun run;
   run.box = box;
-  run.command = {std::string(kBoxPath) + "/" + program};
+  run.command = {std::string(kBoxPath) + "/" + test.task.name + ".exe"};
+  run.program = test.program.path();
   run.environment = BoxEnvironment();
   run.cpu = test.cpu;
   run.limits = ProgramLimits(test.limits, test.task.TimeLimitSeconds());
@@ -140,19 +143,12 @@ TestRun Judged(const Test& test, int number, const SandboxOutcome& outcome,
   return run;
 }
 
-// The program and its input copied into `box`, run there and judged; nothing when the runner
-// was told to stop meanwhile.
+// The program bound into `box` with its input copied there, run and judged; nothing when the
+// runner was told to stop meanwhile.
 std::optional<TestRun> RunInBox(const Test& test, int number, const std::string& input_path,
                                 const std::string& box) {
-  const std::string program = test.task.name + ".exe";
-  CopyResult copied = CopyUntrustedFile(InDirectory(test.work_dir, program),
-                                        InDirectory(box, program), kProgramCap, 0755);
-  if (!copied.copied) {
-    return SandboxFailure(number, copied.too_large ? program + " is larger than " +
-                                                         std::to_string(kProgramCapMiB) + " MiB"
-                                                   : copied.why);
-  }
-  SandboxRun run = ProgramRun(test, box, program);
+  if (test.program.path().empty()) return SandboxFailure(number, test.program.failure());
+  SandboxRun run = ProgramRun(test, box);
   if (!test.slot.CountsBoxAsOne()) run.children = ChildProcesses::kRefused;
   std::string why;
   const std::string from = GiveInput(test, input_path, run, why);
@@ -180,16 +176,11 @@ TestRun Recorded(const Test& test, TestRun run) {
 }
 
 // The room a test's box has: the disk limit for what the program writes, and what the runner
-// puts there (the program, and under --io files the test input).
+// puts there (under --io files, the test input).
 std::uint64_t BoxBytes(const Test& test, const std::string& input_path) {
-  auto size_of = [](const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-  };
-  std::uint64_t bytes =
-      test.limits[Limit::kDisk] + size_of(InDirectory(test.work_dir, test.task.name + ".exe"));
-  if (test.io == IoMode::kFiles) bytes += size_of(input_path);
-  return bytes;
+  struct stat info;
+  const bool input_in_box = test.io == IoMode::kFiles && ::lstat(input_path.c_str(), &info) == 0;
+  return test.limits[Limit::kDisk] + (input_in_box ? static_cast<std::uint64_t>(info.st_size) : 0);
 }
 
 // The test's run; nothing when the runner was told to stop meanwhile, which leaves no record.
@@ -237,7 +228,10 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
   for (int number = 1; number <= task.tests; ++number) {
     if (!kept[number - 1]) RemoveTestFiles(task, work_dir, number, not_removed[number - 1]);
   }
-  const Test test{task, contest_dir, config.LimitsOf(task.key), io, work_dir, slot, cpu};
+  // Taken once: what the contestant puts in the working directory meanwhile does not run.
+  const BoxProgram box_program(slot, program);
+  const Test test{task, contest_dir, config.LimitsOf(task.key), io, work_dir, slot,
+                  cpu,  box_program};
   for (int number = 1; number <= task.tests; ++number) {
     if (kept[number - 1]) {
       ++result.kept;

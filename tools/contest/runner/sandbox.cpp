@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -59,6 +61,24 @@ const std::string& BoxInitPath() {
   return path;
 }
 
+// bubblewrap as the runner's PATH finds it, looked up once rather than at every test; empty
+// when it is not there.
+const std::string& BwrapPath() {
+  static const std::string path = [] {
+    const char* search = std::getenv("PATH");
+    std::string_view dirs = search != nullptr ? search : "/usr/bin:/bin";
+    while (!dirs.empty()) {
+      const std::size_t colon = std::min(dirs.find(':'), dirs.size());
+      const std::string dir(dirs.substr(0, colon));
+      dirs.remove_prefix(std::min(colon + 1, dirs.size()));
+      const std::string candidate = (dir.empty() ? "." : dir) + "/bwrap";
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::string();
+  }();
+  return path;
+}
+
 // The report of the box's first process, a line at most, once the box has ended.
 std::string ReadReport(int fd) {
   char line[64];
@@ -71,6 +91,8 @@ constexpr std::size_t kErrorsKept = 4096;
 
 // The slot of the probe that tells whether the sandbox works, apart from every real slot.
 constexpr int kProbeSlot = 1000000;
+// The probe's directory in the temporary directory: contest-probe-RUNNER-XXXXXX.
+constexpr const char* kProbePrefix = "contest-probe-";
 
 // Whether control groups for a box can be made here; asked once.
 bool BoxGroupsWork() {
@@ -140,29 +162,17 @@ std::vector<std::string> BwrapArguments(const SandboxRun& run, const std::string
       "bwrap", "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1", "--hostname",
       "box"};
   AddSystemDirectories(etc, arguments);
-  arguments.insert(arguments.end(), {"--proc",
-                                     "/proc",
-                                     "--dev",
-                                     "/dev",
-                                     "--size",
-                                     std::to_string(run.limits[Limit::kDisk]),
-                                     "--tmpfs",
-                                     "/dev/shm",
-                                     "--bind",
-                                     run.box,
-                                     kBoxPath,
-                                     "--chdir",
-                                     kBoxPath,
-                                     "--ro-bind",
-                                     BoxInitPath(),
-                                     kBoxInitInside,
-                                     "--json-status-fd",
-                                     std::to_string(fds.status),
-                                     "--",
-                                     kBoxInitInside,
-                                     std::to_string(fds.end),
-                                     std::to_string(fds.filter),
-                                     "--"});
+  arguments.insert(
+      arguments.end(),
+      {"--proc", "/proc", "--dev", "/dev", "--size", std::to_string(run.limits[Limit::kDisk]),
+       "--tmpfs", "/dev/shm", "--bind", run.box, kBoxPath, "--chdir", kBoxPath, "--ro-bind",
+       BoxInitPath(), kBoxInitInside, "--json-status-fd", std::to_string(fds.status)});
+  if (!run.program.empty()) {
+    // Over the box's own file of that name: neither written nor replaced from inside.
+    arguments.insert(arguments.end(), {"--ro-bind", run.program, run.command.front()});
+  }
+  arguments.insert(arguments.end(), {"--", kBoxInitInside, std::to_string(fds.end),
+                                     std::to_string(fds.filter), "--"});
   arguments.insert(arguments.end(), run.command.begin(), run.command.end());
   return arguments;
 }
@@ -173,7 +183,7 @@ process::Launch BwrapLaunch(const SandboxRun& run, const std::string& etc,
                             const BoxDescriptors& fds) {
   process::Launch launch;
   launch.argv = BwrapArguments(run, etc, fds);
-  launch.search_path = true;
+  launch.argv.front() = BwrapPath();
   launch.environment = run.environment;
   launch.input_file = run.input_file;
   launch.output = run.output_file.empty() ? process::Sink::kNull : process::Sink::kFile;
@@ -358,6 +368,44 @@ process::Descriptor FilterDescriptor(ChildProcesses children, std::string& why) 
   return std::move(pipe.read);
 }
 
+// The directory of the probe that tells whether the sandbox works: named for its runner, and
+// removed with everything in it however the probe ends; what a killed runner left there, the
+// next start removes (RemoveStaleProbes).
+class ProbeDirectory {
+ public:
+  explicit ProbeDirectory(const std::string& temp) {
+    std::string pattern = temp + "/" + kProbePrefix + RunnerName() + "-XXXXXX";
+    // Traversable, not listable, as the boxes' root is.
+    if (::mkdtemp(pattern.data()) != nullptr && ::chmod(pattern.c_str(), 0711) == 0) {
+      path_ = pattern;
+    }
+  }
+  ProbeDirectory(const ProbeDirectory&) = delete;
+  ProbeDirectory& operator=(const ProbeDirectory&) = delete;
+  ~ProbeDirectory() {
+    std::string ignored;
+    if (!path_.empty()) RemoveTree(path_, ignored);
+  }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Removes the probe directories in `temp` of runners that no longer run.
+void RemoveStaleProbes(const std::string& temp) {
+  std::error_code error;
+  for (fs::directory_iterator entry(temp, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.rfind(kProbePrefix, 0) != 0) continue;
+    if (RunnerAlive(name.substr(std::strlen(kProbePrefix)))) continue;
+    std::string ignored;
+    RemoveTree(entry->path().string(), ignored);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> BoxEnvironment() {
@@ -451,6 +499,10 @@ std::string SandboxSlot::NewBox(std::uint64_t disk_bytes, std::string& why) {
   return box;
 }
 
+std::string SandboxSlot::ProgramPath() const {
+  return root_ + "/program-" + std::to_string(index_);
+}
+
 bool SandboxSlot::RemoveBox(const std::string& box, std::string& why) {
   if (::geteuid() == 0) UnmountBoxDisk(box);
   return RemoveTree(box, why);
@@ -462,6 +514,10 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
     outcome.failure = std::string(kBoxInitName) +
                       ", the first process of every box, is not "
                       "installed beside the contest tool";
+    return outcome;
+  }
+  if (BwrapPath().empty()) {
+    outcome.failure = "cannot start bwrap: it is not installed (not found in PATH)";
     return outcome;
   }
   process::Descriptor filter = FilterDescriptor(run.children, outcome.failure);
@@ -499,36 +555,36 @@ SandboxOutcome SandboxSlot::Run(const SandboxRun& run) {
 }
 
 bool SandboxWorks(std::string& why) {
-  char pattern[] = "/tmp/contest-probe-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) {
-    why = std::string("cannot make a directory in /tmp: ") + std::strerror(errno);
+  // What a killed runner's probe left goes first: its box's file system, then its directory.
+  RemoveStaleBoxDisks();
+  const std::string temp = fs::temp_directory_path().string();
+  RemoveStaleProbes(temp);
+  ProbeDirectory probe(temp);
+  if (probe.path().empty()) {
+    why = "cannot make a directory in " + temp + ": " + std::strerror(errno);
     return false;
   }
-  ::chmod(pattern, 0711);
-  bool works = false;
-  if (MakeBoxEtc(pattern, why)) {
-    SandboxSlot slot(pattern, kProbeSlot);
-    const std::string box = slot.NewBox(1 << 20, why);
-    if (!box.empty()) {
-      SandboxRun run;
-      run.box = box;
-      run.command = {"/bin/sh", "-c", "exit 0"};
-      run.environment = BoxEnvironment();
-      run.limits = ProgramLimits(DefaultRunLimits(), 0);
-      SandboxOutcome outcome = slot.Run(run);
-      works = outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0;
-      if (!works) {
-        why = outcome.end == SandboxOutcome::End::kFailed
-                  ? outcome.failure
-                  : "a trivial program did not end normally in it";
-      }
-      std::string left;
-      slot.RemoveBox(box, left);
-    }
+  // The namespaces are what is probed: an empty /etc serves a shell that only exits.
+  if (::mkdir((probe.path() + "/etc").c_str(), 0755) != 0) {
+    why = "cannot make " + probe.path() + "/etc: " + std::strerror(errno);
+    return false;
   }
-  std::string ignored;
-  RemoveTree(pattern, ignored);
-  return works;
+  SandboxSlot slot(probe.path(), kProbeSlot);
+  const std::string box = slot.NewBox(1 << 20, why);
+  if (box.empty()) return false;
+  SandboxRun run;
+  run.box = box;
+  run.command = {"/bin/sh", "-c", "exit 0"};
+  run.environment = BoxEnvironment();
+  run.limits = ProgramLimits(DefaultRunLimits(), 0);
+  SandboxOutcome outcome = slot.Run(run);
+  std::string left;
+  slot.RemoveBox(box, left);
+  if (outcome.end == SandboxOutcome::End::kExited && outcome.exit_code == 0) return true;
+  why = outcome.end == SandboxOutcome::End::kFailed
+            ? outcome.failure
+            : "a trivial program did not end normally in it";
+  return false;
 }
 
 }  // namespace contest

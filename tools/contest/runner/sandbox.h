@@ -1,7 +1,8 @@
 // Running an untrusted program under bubblewrap: an unprivileged user, new PID, network, IPC,
 // mount, UTS (and, where the runner is no root, user) namespaces, the system directories
 // read-only, and one directory of its own, the box, as the only place it can write. Nothing
-// else of the host's files is there: the runner copies in what the program may see.
+// else of the host's files is there: the runner copies in what the program may see, and binds
+// the program itself read-only.
 //
 // Limits: CPU time and open files per process, the number of processes of the sandbox's user,
 // the size of every file written, the memory of the whole sandbox (a memory cgroup where the
@@ -37,6 +38,9 @@ std::vector<std::string> BoxEnvironment();
 struct SandboxRun {
   std::string box;                   // the host directory bound at kBoxPath
   std::vector<std::string> command;  // as seen inside
+  // The host path of a file bound read-only at the command's first word: the program, which
+  // is then no file of the box.
+  std::string program;
   std::vector<std::string> environment;
   std::string input_file;         // host path of standard input; empty: /dev/null
   std::string output_file;        // host path of standard output, created; empty: /dev/null
@@ -85,6 +89,10 @@ class SandboxSlot {
   bool RemoveBox(const std::string& box, std::string& why);
 
   SandboxOutcome Run(const SandboxRun& run);
+
+  // Where the slot keeps the program of the task it runs (BoxProgram): beside its boxes, out
+  // of their sight.
+  std::string ProgramPath() const;
 
   // The user the programs run as: a dedicated id when the runner is root, else its own.
   unsigned user() const { return user_; }

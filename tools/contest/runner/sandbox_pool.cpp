@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -19,7 +20,24 @@
 
 namespace contest {
 
-SandboxPool::SandboxPool(int workers) {
+namespace {
+
+// How often a runner that waits for a core looks whether another runner gave one back.
+constexpr std::chrono::milliseconds kCorePoll{20};
+
+// Other runners on this machine (several run-jobs from GNU parallel, say) pin their programs
+// too: a core is taken by locking its file here, so that no two runners use one core at once.
+std::string CoreLockDirectory() {
+  const std::string dir = ::geteuid() == 0
+                              ? std::string("/run/contest-sandbox-cores")
+                              : "/tmp/contest-sandbox-cores-" + std::to_string(::geteuid());
+  ::mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+}  // namespace
+
+SandboxPool::SandboxPool(int workers) : core_locks_(CoreLockDirectory()) {
   // What a runner that was killed left behind goes first: it would hold memory and names.
   RemoveStaleBoxGroups();
   RemoveStaleBoxDisks();
@@ -31,8 +49,7 @@ SandboxPool::SandboxPool(int workers) {
     }
   }
   if (cpus_.empty()) cpus_.push_back(0);
-  LockCores(std::clamp(workers, 1, static_cast<int>(cpus_.size())));
-  const int count = static_cast<int>(cpus_.size());
+  const int count = std::clamp(workers, 1, static_cast<int>(cpus_.size()));
   std::string pattern = (std::filesystem::temp_directory_path() / "contest-run-XXXXXX").string();
   // Traversable, not listable: each slot's user reaches its own box by its name only.
   if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0711) != 0) {
@@ -51,33 +68,8 @@ SandboxPool::SandboxPool(int workers) {
   }
 }
 
-// Other runners on this machine (several run-jobs from GNU parallel, say) pin their programs
-// too: a core is taken by locking its file, so that no two runners use one core at once. A
-// runner that finds every core taken waits for one.
-void SandboxPool::LockCores(int wanted) {
-  const std::string dir = ::geteuid() == 0
-                              ? std::string("/run/contest-sandbox-cores")
-                              : "/tmp/contest-sandbox-cores-" + std::to_string(::geteuid());
-  ::mkdir(dir.c_str(), 0700);
-  std::vector<int> taken;
-  for (int cpu : cpus_) {
-    if (static_cast<int>(taken.size()) == wanted) break;
-    process::Descriptor lock = TryLock(InDirectory(dir, std::to_string(cpu)));
-    if (!lock.is_open()) continue;
-    taken.push_back(cpu);
-    core_locks_.push_back(std::move(lock));
-  }
-  if (taken.empty()) {
-    const int cpu = cpus_[static_cast<std::size_t>(::getpid()) % cpus_.size()];
-    process::Descriptor lock = WaitForLock(InDirectory(dir, std::to_string(cpu)));
-    if (lock.is_open()) core_locks_.push_back(std::move(lock));
-    taken.push_back(cpu);
-  }
-  cpus_ = taken;
-}
-
 SandboxPool::~SandboxPool() {
-  core_locks_.clear();  // the cores are other runners' again while the boxes go
+  locked_.clear();  // the cores are other runners' again while the boxes go
   if (root_.empty()) return;
   // After an interrupt the last sandboxes' processes may still be dying, and writing, for a
   // moment after their supervisor was killed: what they add then is removed on a retry.
@@ -88,18 +80,51 @@ SandboxPool::~SandboxPool() {
   }
 }
 
-SandboxPool::Lease SandboxPool::Acquire() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  freed_.wait(lock, [this] { return !free_.empty(); });
-  const int index = free_.back();
-  free_.pop_back();
-  return Lease(*this, index);
+std::optional<int> SandboxPool::TakeCore() {
+  if (!idle_.empty()) {
+    const int cpu = idle_.back();
+    idle_.pop_back();
+    return cpu;
+  }
+  for (int cpu : cpus_) {
+    if (locked_.count(cpu) != 0) continue;
+    process::Descriptor lock = TryLock(InDirectory(core_locks_, std::to_string(cpu)));
+    if (!lock.is_open()) continue;
+    locked_.emplace(cpu, std::move(lock));
+    return cpu;
+  }
+  return std::nullopt;
 }
 
-void SandboxPool::Release(int index) {
+SandboxPool::Lease SandboxPool::Acquire() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++waiting_;
+  for (;;) {
+    if (free_.empty()) {
+      freed_.wait(lock);
+      continue;
+    }
+    if (const std::optional<int> cpu = TakeCore()) {
+      --waiting_;
+      const int slot = free_.back();
+      free_.pop_back();
+      return Lease(*this, slot, *cpu);
+    }
+    // Every core is another runner's: one of them may give one back at any moment.
+    freed_.wait_for(lock, kCorePoll);
+  }
+}
+
+void SandboxPool::Release(int slot, int cpu) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    free_.push_back(index);
+    free_.push_back(slot);
+    // Kept for a job that waits here; else free for any runner.
+    if (waiting_ > 0) {
+      idle_.push_back(cpu);
+    } else {
+      locked_.erase(cpu);
+    }
   }
   freed_.notify_one();
 }

@@ -1,11 +1,15 @@
-// The sandbox slots of one run of the tool: at most one per core, each pinned to a core of its
-// own that no other runner on the machine uses meanwhile, handed to the jobs that run at the
-// same time.
+// The sandbox slots of one run of the tool, at most one per core, handed to the jobs that run
+// at the same time. Each lease runs on a core of its own that no other runner on the machine
+// uses meanwhile: a core is taken when a job starts, from those that are free at that moment,
+// and given back when no job of this runner waits for it, so that runners side by side share
+// the machine's cores as they become free.
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,31 +35,37 @@ class SandboxPool {
    public:
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    ~Lease() { pool_.Release(index_); }
+    ~Lease() { pool_.Release(slot_, cpu_); }
 
-    SandboxSlot& slot() const { return *pool_.slots_[index_]; }
-    int cpu() const { return pool_.cpus_[index_]; }
+    SandboxSlot& slot() const { return *pool_.slots_[slot_]; }
+    int cpu() const { return cpu_; }
 
    private:
     friend class SandboxPool;
-    Lease(SandboxPool& pool, int index) : pool_(pool), index_(index) {}
+    Lease(SandboxPool& pool, int slot, int cpu) : pool_(pool), slot_(slot), cpu_(cpu) {}
 
     SandboxPool& pool_;
-    int index_;
+    int slot_;
+    int cpu_;
   };
-  // Waits for a free slot.
+  // Waits for a free slot and a core.
   Lease Acquire();
 
  private:
-  void LockCores(int wanted);
-  void Release(int index);
+  // A core of this runner's that it held idle, or one that no runner holds, locked now; none
+  // when every core is busy. With mutex_ held.
+  std::optional<int> TakeCore();
+  void Release(int slot, int cpu);
 
   std::string root_;
   std::string failure_;
-  std::vector<process::Descriptor> core_locks_;
+  std::string core_locks_;                     // the directory of the cores' lock files
+  std::vector<int> cpus_;                      // the cores this runner may run on
+  std::map<int, process::Descriptor> locked_;  // the cores this runner holds, by number
+  std::vector<int> idle_;                      // held cores that no lease runs on
   std::vector<std::unique_ptr<SandboxSlot>> slots_;
-  std::vector<int> cpus_;
   std::vector<int> free_;
+  int waiting_ = 0;  // threads in Acquire
   std::mutex mutex_;
   std::condition_variable freed_;
 };

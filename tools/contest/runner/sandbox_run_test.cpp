@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -30,6 +31,7 @@
 #include "testlib/time_text.h"
 #include "tests/support/shown_bytes.h"
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/runner/box_group.h"
 #include "tools/contest/runner/sandbox.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/runner/work_lock.h"
@@ -222,7 +224,8 @@ class SandboxContest : public testing::Test {
   // Runs the tool with `arguments` as `starter` starts it (a shell, say, with the tool's path
   // and arguments after its own), in root_ and with its boxes in BoxesDirectory().
   process::Result RunToolStartedBy(std::vector<std::string> starter,
-                                   const std::vector<std::string>& arguments) {
+                                   const std::vector<std::string>& arguments,
+                                   std::function<void(pid_t)> on_started = {}) {
     process::Launch launch;
     launch.argv = std::move(starter);
     launch.argv.push_back(CONTEST_TOOL);
@@ -232,7 +235,30 @@ class SandboxContest : public testing::Test {
         std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + BoxesDirectory()};
     launch.errors = process::Sink::kCapture;
     launch.timeout = std::chrono::seconds(120);
+    launch.on_started = std::move(on_started);
     return process::RunProcess(launch);
+  }
+
+  // What starts the tool as the jury plays: itself when it is root; else `uid`, with no
+  // groups, which is given every file of the test.
+  std::vector<std::string> AsJury(bool root, uid_t uid) {
+    if (root) return {};
+    BoxesDirectory();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+      ::lchown(entry.path().c_str(), uid, uid);
+    }
+    ::chown(root_.Path().c_str(), uid, uid);
+    const std::string id = std::to_string(uid);
+    return {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+  }
+
+  // Three tests of the one question, each like the first.
+  void ThreeTests() {
+    WriteFile(contest_ + "/verseny.dat", "1\r\nANSWERS\r\n1\r\n3\r\n1\r\n1 1 1\r\n");
+    for (const char* test : {"2", "3"}) {
+      WriteFile(contest_ + "/ANSWERS.be" + test, "two answers\r\n2\r\n");
+      WriteFile(contest_ + "/ANSWERS.ki" + test, "A\r\nB\r\n");
+    }
   }
 
   // The console line of a test that ended normally, with the ticks of its record.
@@ -903,6 +929,160 @@ TEST_F(SandboxContest, EachTestsBoxIsRemovedWhenTheTestEnds) {
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
+// The juries the program's own binary is attacked under: root, whose copy of the program is
+// root's, and one without root, whose copy is the jury's own, as the program's user is.
+class SandboxProgramFile : public SandboxContest, public testing::WithParamInterface<bool> {
+ protected:
+  bool root() const { return GetParam(); }
+  void SetUp() override {
+    if (!root() && ::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+    SandboxContest::SetUp();
+  }
+};
+
+// A program tries to change its own binary in every way a file is changed: written through its
+// path and through /proc/self/exe after a chmod, replaced by a rename, removed. None of them
+// works, so that no later test runs anything but the bytes that were built.
+TEST_P(SandboxProgramFile, CannotBeChangedByTheProgram) {
+  ThreeTests();
+  ToolRun built =
+      Build("ANSWERS.c",
+            "#include <fcntl.h>\n#include <stdio.h>\n#include <string.h>\n#include <sys/stat.h>\n"
+            "#include <unistd.h>\n"
+            "int main(int argc, char** argv) {\n  const char* self = argv[0];\n"
+            "  char last[9] = {0};\n  int fd = open(self, O_RDONLY);\n"
+            "  if (fd < 0 || lseek(fd, -8, SEEK_END) < 0 || read(fd, last, 8) != 8) return 5;\n"
+            "  close(fd);\n  int changed = strcmp(last, \"TAMPERED\") == 0;\n  chmod(self, 0777);\n"
+            "  const char* paths[] = {self, \"/proc/self/exe\"};\n"
+            "  for (int i = 0; i < 2; ++i) {\n    fd = open(paths[i], O_WRONLY | O_APPEND);\n"
+            "    if (fd >= 0 && write(fd, \"TAMPERED\", 8) == 8) changed = 1;\n  }\n"
+            "  FILE* other = fopen(\"other\", \"w\");\n"
+            "  if (other && fputs(\"#!/bin/sh\\necho TAMPERED\\n\", other) >= 0 && fclose(other) "
+            "== 0 &&\n"
+            "      chmod(\"other\", 0755) == 0 && rename(\"other\", self) == 0) changed = 1;\n"
+            "  if (unlink(self) == 0) changed = 1;\n"
+            "  if (changed) { puts(\"TAMPERED\"); return 0; }\n"
+            "  puts(\"A\"); puts(\"B\");\n  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string program = ReadFile(work_ + "/ANSWERS.exe");
+  process::Result run =
+      RunToolStartedBy(AsJury(root(), kUnusedUid - 3), {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(WithoutWallTime(run.output), NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3) +
+                                             "Ran 3 tests in T s: 3 normal exit.\n");
+  for (const char* test : {"1", "2", "3"}) {
+    EXPECT_EQ(ReadFile(work_ + "/ANSWERS.ki" + test), "A\nB\n") << "test " << test;
+  }
+  EXPECT_EQ(ReadFile(work_ + "/ANSWERS.exe"), program);
+}
+
+// The contestant swaps the program in the working directory while its first test runs: the
+// later tests still run the program the run started with.
+TEST_P(SandboxProgramFile, IsTakenOnceSoThatASwapMidRunDoesNotRun) {
+  ThreeTests();
+  const std::string mark = "swap" + Marker();
+  ToolRun wrong = Build(
+      "ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"B\"); puts(\"A\"); return 0; }\n",
+      root_ / "bob");
+  ASSERT_EQ(wrong.exit_code, 0) << wrong.out << wrong.err;
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  prctl(PR_SET_NAME, \"" +
+                            mark +
+                            "\");\n  usleep(300000);\n  puts(\"A\"); puts(\"B\");\n"
+                            "  return 0;\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::vector<std::string> jury = AsJury(root(), kUnusedUid - 4);
+  bool swapped = false;
+  process::Result run = RunToolStartedBy(jury, {"run", contest_, work_, "-j", "1"}, [&](pid_t) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+    swapped = ::rename((root_ / "bob/ANSWERS.exe").c_str(), (work_ + "/ANSWERS.exe").c_str()) == 0;
+  });
+  ASSERT_TRUE(swapped);
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  for (const char* test : {"1", "2", "3"}) {
+    EXPECT_EQ(ReadFile(work_ + "/ANSWERS.ki" + test), "A\nB\n") << "test " << test;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxProgramFile, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Root" : "WithoutRoot");
+                         });
+
+// Two runners share four cores: the first takes all four, and the second, started meanwhile,
+// takes each as the first gives it back, to run its four contestants side by side rather than
+// one by one on the one core it could have waited for. Both run as one jury without root, so
+// that only they share the cores' locks.
+TEST_F(SandboxContest, ARunnerTakesCoresAsAnotherGivesThemBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  std::string cores;
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cores += (taken++ == 0 ? "" : ",") + std::to_string(cpu);
+  }
+  if (std::count(cores.begin(), cores.end(), ',') < 3) GTEST_SKIP() << "fewer than four cores";
+  const std::string mark = "cores" + Marker();
+  // The first runner's programs hold their cores until the second runner waits for one.
+  ToolRun first = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  prctl(PR_SET_NAME, \"" +
+                            mark + "\");\n  sleep(2);\n  puts(\"A\"); puts(\"B\");\n}\n",
+                        root_ / "first");
+  ToolRun second = Build("ANSWERS.c",
+                         "#include <stdio.h>\n#include <unistd.h>\n"
+                         "int main(void) { usleep(700000); puts(\"A\"); puts(\"B\"); }\n",
+                         root_ / "second");
+  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  std::vector<std::string> firsts;
+  std::vector<std::string> seconds;
+  for (int c = 1; c <= 4; ++c) {
+    for (auto [side, dirs] : {std::pair{"first", &firsts}, std::pair{"second", &seconds}}) {
+      const std::string dir = root_ / (std::string(side) + std::to_string(c));
+      std::filesystem::create_directory(dir);
+      std::filesystem::copy_file(root_ / side + "/ANSWERS.exe", dir + "/ANSWERS.exe");
+      dirs->push_back(dir);
+    }
+  }
+  for (const char* side : {"first-tmp", "second-tmp"}) {
+    std::filesystem::create_directory(root_ / side);
+    std::filesystem::permissions(root_ / side, std::filesystem::perms(0711));
+  }
+  std::vector<std::string> starter = AsJury(false, kUnusedUid - 5);
+  starter.insert(starter.begin(), {"/usr/bin/taskset", "-c", cores});
+  auto runner = [&](const char* tmp, const std::vector<std::string>& dirs) {
+    process::Launch launch;
+    launch.argv = starter;
+    launch.argv.insert(launch.argv.end(), {CONTEST_TOOL, "run", contest_});
+    launch.argv.insert(launch.argv.end(), dirs.begin(), dirs.end());
+    launch.argv.insert(launch.argv.end(), {"-j", "4"});
+    launch.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "TMPDIR=" + root_ / tmp};
+    launch.errors = process::Sink::kCapture;
+    launch.timeout = std::chrono::seconds(120);
+    return process::RunProcess(launch);
+  };
+  process::Result first_run;
+  std::thread first_runner([&] { first_run = runner("first-tmp", firsts); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+  std::atomic<bool> ended{false};
+  std::size_t most = 0;
+  std::thread watch([&] {
+    for (; !ended; ::usleep(5000)) most = std::max(most, BoxesIn(root_ / "second-tmp"));
+  });
+  process::Result second_run = runner("second-tmp", seconds);
+  ended = true;
+  watch.join();
+  first_runner.join();
+  EXPECT_TRUE(first_run.Succeeded()) << first_run.errors;
+  EXPECT_TRUE(second_run.Succeeded()) << second_run.errors;
+  EXPECT_EQ(most, 4u) << "boxes of the second runner at once";
+}
+
 // The working directory's disk is full when the output is copied out: the runner's fault, said
 // to the jury and recorded as a sandbox failure, never the contestant's silent "no output".
 TEST_F(SandboxContest, AnOutputThatCannotBeCopiedOutIsTheRunnersFault) {
@@ -944,6 +1124,48 @@ TEST_F(SandboxContest, ABoxDeeperThanTheOpenFileLimitIsRemoved) {
   EXPECT_TRUE(std::filesystem::is_empty(boxes));
 }
 
+// The probe that tells whether the sandbox works leaves nothing in the temporary directory, and
+// what a killed runner's probe left there (its box, owned by a sandbox user) is removed by the
+// next runner; a live runner's probe is not touched.
+TEST_F(SandboxContest, AProbeLeavesNothingAndAKilledRunnersProbeIsRemoved) {
+  ToolRun built = Build(
+      "ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); return 0; }\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  const std::string boxes = BoxesDirectory();
+  const std::string live_name = "contest-probe-" + RunnerName() + "-Live00";
+  // This process's name with another start time: a runner that is gone.
+  const std::string name = RunnerName();
+  const std::size_t start = name.find('-') + 1;
+  const std::string dead_runner = name.substr(0, start) + "1" + name.substr(name.find('-', start));
+  const std::string dead = boxes + "/contest-probe-" + dead_runner + "-Dead00";
+  std::filesystem::create_directories(dead + "/box-1000000-0/d");
+  WriteFile(dead + "/box-1000000-0/d/left", "x");
+  ::chown((dead + "/box-1000000-0").c_str(), kUnusedUid, kUnusedUid);
+  std::filesystem::create_directory(boxes + "/" + live_name);
+  process::Result run = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"});
+  EXPECT_TRUE(run.Succeeded()) << run.errors;
+  EXPECT_EQ(FilesIn(boxes), std::set<std::string>{live_name});
+}
+
+// A probe that fails (bubblewrap cannot start the box: the jury's process limit of two, the
+// runner and bubblewrap, is spent) says so and still leaves nothing behind.
+TEST_F(SandboxContest, AFailedProbeLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test plays a jury without root from root";
+  const std::string boxes = BoxesDirectory();
+  const std::string jury = std::to_string(kUnusedUid - 2);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+    ::lchown(entry.path().c_str(), kUnusedUid - 2, kUnusedUid - 2);
+  }
+  ::chown(root_.Path().c_str(), kUnusedUid - 2, kUnusedUid - 2);
+  process::Result run =
+      RunToolStartedBy({"/usr/bin/setpriv", "--reuid=" + jury, "--regid=" + jury, "--clear-groups",
+                        "--", "/usr/bin/prlimit", "--nproc=2", "--"},
+                       {"run", contest_, work_, "-j", "1"});
+  EXPECT_EQ(run.exit_code, 2) << run.errors;
+  EXPECT_EQ(run.errors.rfind("contest run: the sandbox does not work here: ", 0), 0u) << run.errors;
+  EXPECT_TRUE(std::filesystem::is_empty(boxes));
+}
+
 // The control groups of a runner killed outright (SIGKILL: nothing of it runs to clean up) are
 // removed by the next runner that starts.
 TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
@@ -982,6 +1204,38 @@ TEST_F(SandboxContest, AKilledRunnersControlGroupsAreRemovedByTheNextRun) {
   EXPECT_TRUE(next.Succeeded()) << next.errors;
   EXPECT_EQ(left(), 0u);
   EXPECT_FALSE(ProcessWith(mark));
+}
+
+// A second runner starts in a pid namespace of its own, where the first runner's process id
+// names no process or another one: its clean-up of stale groups removes no group of the first,
+// whose program runs to its end undisturbed. (Only the second's start is the attack here, not
+// how its own tests fare.)
+TEST_F(SandboxContest, ARunnerInAnotherPidNamespaceSparesTheGroupsOfALiveOne) {
+  if (std::string(MemoryLimitKind()) != "cgroup") GTEST_SKIP() << "no control groups here";
+  // Between two tests the first runner's group is empty, and could be removed.
+  ThreeTests();
+  const std::string mark = "apart" + Marker();
+  ToolRun built = Build("ANSWERS.c",
+                        "#include <stdio.h>\n#include <sys/prctl.h>\n#include <unistd.h>\n"
+                        "int main(void) {\n  prctl(PR_SET_NAME, \"" +
+                            mark + "\");\n  usleep(500000);\n  puts(\"A\"); puts(\"B\");\n}\n");
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  ToolRun other =
+      Build("ANSWERS.c", "#include <stdio.h>\nint main(void) { puts(\"A\"); puts(\"B\"); }\n",
+            root_ / "bob");
+  ASSERT_EQ(other.exit_code, 0) << other.out << other.err;
+  process::Result second;
+  process::Result first = RunToolStartedBy({}, {"run", contest_, work_, "-j", "1"}, [&](pid_t) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProcessWith(mark) && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+    second = RunToolStartedBy({"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--"},
+                              {"run", contest_, root_ / "bob", "-j", "1"});
+  });
+  EXPECT_NE(second.errors.find("contest run: the sandbox: "), std::string::npos)
+      << "the second runner did not start: " << second.errors;
+  EXPECT_TRUE(first.Succeeded()) << first.errors;
+  EXPECT_EQ(WithoutWallTime(first.output), NormalRunLine(1) + NormalRunLine(2) + NormalRunLine(3) +
+                                               "Ran 3 tests in T s: 3 normal exit.\n");
 }
 
 // A jury without root: the box holds no file of /etc but those programs need, whatever groups
