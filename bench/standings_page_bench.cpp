@@ -2,10 +2,12 @@
 // tasks of 10 tests, each test ending in one of the ways a run ends (right, wrong with an
 // output to show beside the expected, over the time limit, a crash, no output), with its time
 // record's run time and its run record; collects them as `contest standings` does; prints the
-// page's size; then loads it in headless Chromium RUNS times, interleaved with an empty page,
-// and prints the medians of the load time the page itself measures (from the start of its
-// navigation to its load event) and of the browser's whole run. It fails when the standings do
-// not rank every contestant or the page does not load.
+// sizes of the page and of its parts; then loads it in headless Chromium RUNS times, interleaved
+// with the page opened at the sheet of the middle contestant (as a link to it opens it), the page
+// with its matrix opened (as its button opens it) and an empty page, and prints the medians of
+// the load time each page itself measures (from the start of its navigation to its load event:
+// when the standings table is shown, or once the part opened is in) and of the browser's whole
+// run. It fails when the standings do not rank every contestant or a page does not load.
 //
 //   bench_standings_page DIR [COUNT [RUNS]]     (COUNT defaults to 1000, RUNS to 5)
 #include <unistd.h>
@@ -146,7 +148,7 @@ struct Load {
   double browser_ms = 0;  // the whole run of the browser
 };
 
-Load LoadInChromium(const fs::path& page, const fs::path& profile) {
+Load LoadInChromium(const std::string& page, const fs::path& profile) {
   fs::remove_all(profile);
   process::Launch launch;
   launch.argv = {"chromium",
@@ -158,7 +160,7 @@ Load LoadInChromium(const fs::path& page, const fs::path& profile) {
                  "--disable-sync",
                  "--user-data-dir=" + profile.string(),
                  "--dump-dom",
-                 "file://" + page.string()};
+                 "file://" + page};
   if (::geteuid() == 0) launch.argv.insert(launch.argv.begin() + 1, "--no-sandbox");
   launch.search_path = true;
   launch.errors = process::Sink::kNull;
@@ -176,14 +178,15 @@ Load LoadInChromium(const fs::path& page, const fs::path& profile) {
   return load;
 }
 
-// The page with a script that records when its load event came.
-void WriteTimedPage(const fs::path& from, const fs::path& to) {
+// The page with a script that records when its load event came, after `first` ran.
+void WriteTimedPage(const fs::path& from, const fs::path& to, const std::string& first) {
   std::ifstream in(from, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   std::string page = bytes.str();
   const std::string script =
-      "<script>window.addEventListener('load', function () { setTimeout(function () {"
+      "<script>" + first +
+      "window.addEventListener('load', function () { setTimeout(function () {"
       " document.body.setAttribute('data-load-ms', performance.now().toFixed(0)); }, 0); "
       "});</script>";
   const std::size_t end = page.rfind("</body>");
@@ -221,34 +224,49 @@ int main(int argc, char** argv) {
               << count << " contestants\n";
     return 1;
   }
-  const fs::path page = root / "standings/standings.html";
-  WriteTimedPage(page, root / "timed.html");
-  Write(root / "empty.html", "<!DOCTYPE html><html><body><p>empty</p></body></html>");
-  WriteTimedPage(root / "empty.html", root / "timed-empty.html");
+  // The timed pages go beside the page, where its parts are found.
+  const fs::path out = root / "standings";
+  const fs::path page = out / "standings.html";
+  WriteTimedPage(page, out / "timed.html", "");
+  WriteTimedPage(page, out / "timed-matrix.html",
+                 "document.querySelector('button[data-part=\"matrix\"]').click();");
+  Write(out / "empty.html", "<!DOCTYPE html><html><body><p>empty</p></body></html>");
+  WriteTimedPage(out / "empty.html", out / "timed-empty.html", "");
 
-  std::vector<double> page_ms, browser_ms, empty_ms, empty_browser_ms;
+  const std::string pages[] = {"timed.html",
+                               "timed.html#contestant-" + std::to_string(count / 2 + 1),
+                               "timed-matrix.html", "timed-empty.html"};
+  std::vector<double> page_ms[4], browser_ms[4];
   for (int run = 0; run < runs; ++run) {
-    for (bool empty : {false, true}) {
-      const Load load =
-          LoadInChromium(root / (empty ? "timed-empty.html" : "timed.html"), root / "profile");
+    for (int which = 0; which < 4; ++which) {
+      const Load load = LoadInChromium((out / pages[which]).string(), root / "profile");
       if (load.page_ms < 0) {
-        std::cerr << "bench_standings_page: the " << (empty ? "empty " : "")
-                  << "page did not load in Chromium\n";
+        std::cerr << "bench_standings_page: " << pages[which] << " did not load in Chromium\n";
         return 1;
       }
-      (empty ? empty_ms : page_ms).push_back(load.page_ms);
-      (empty ? empty_browser_ms : browser_ms).push_back(load.browser_ms);
+      page_ms[which].push_back(load.page_ms);
+      browser_ms[which].push_back(load.browser_ms);
     }
   }
+  std::uintmax_t parts_bytes = 0;
+  std::uintmax_t largest = 0;
+  long parts = 0;
+  for (const auto& entry : fs::directory_iterator(out / "standings.parts")) {
+    parts_bytes += entry.file_size();
+    largest = std::max(largest, entry.file_size());
+    ++parts;
+  }
   std::printf(
-      "%ld contestants, %d tasks of %d tests: collected in %.2f s; standings.html %.1f MB, "
-      "results.json %.1f MB, tests.csv %.1f MB\n",
-      count, kTasks, kTests, collect_s, fs::file_size(page) / 1e6,
-      fs::file_size(root / "standings/results.json") / 1e6,
-      fs::file_size(root / "standings/tests.csv") / 1e6);
+      "%ld contestants, %d tasks of %d tests: collected in %.2f s; standings.html %.2f MB, its "
+      "%ld parts %.1f MB (the largest %.2f MB), results.json %.1f MB, tests.csv %.1f MB\n",
+      count, kTasks, kTests, collect_s, fs::file_size(page) / 1e6, parts, parts_bytes / 1e6,
+      largest / 1e6, fs::file_size(out / "results.json") / 1e6,
+      fs::file_size(out / "tests.csv") / 1e6);
   std::printf(
-      "Chromium, median of %d interleaved runs: load event at %.0f ms (empty page %.0f ms), whole "
-      "run %.0f ms (empty page %.0f ms)\n",
-      runs, Median(page_ms), Median(empty_ms), Median(browser_ms), Median(empty_browser_ms));
+      "Chromium, median of %d interleaved runs: standings shown (load event) at %.0f ms, a "
+      "sheet opened by its link %.0f ms, the matrix opened %.0f ms, an empty page %.0f ms; the "
+      "browser's whole run %.0f ms, %.0f ms, %.0f ms and %.0f ms\n",
+      runs, Median(page_ms[0]), Median(page_ms[1]), Median(page_ms[2]), Median(page_ms[3]),
+      Median(browser_ms[0]), Median(browser_ms[1]), Median(browser_ms[2]), Median(browser_ms[3]));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "tools/contest/test_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -14,6 +15,17 @@ namespace fs = std::filesystem;
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
+}
+
+std::string PageWithParts(const std::string& output_dir) {
+  std::vector<std::string> parts;
+  for (const auto& entry : fs::directory_iterator(output_dir + "/standings.parts")) {
+    parts.push_back(entry.path().string());
+  }
+  std::sort(parts.begin(), parts.end());
+  std::string page = ReadFile(output_dir + "/standings.html");
+  for (const std::string& part : parts) page += ReadFile(part);
+  return page;
 }
 
 std::string TimeRecord(int ticks, int status) {

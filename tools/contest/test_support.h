@@ -30,6 +30,10 @@ void WriteAnswersContest(const std::string& contest_dir, int tests);
 // A working directory for it whose outputs are right in exactly the tests marked true.
 void WriteAnswersContestant(const std::string& work_dir, const std::vector<bool>& right);
 
+// The page in `output_dir` followed by each of its part files, in the order of their names: all
+// the markup the page shows, to be searched.
+std::string PageWithParts(const std::string& output_dir);
+
 struct ToolRun {
   int exit_code = -1;
   std::string out;

@@ -411,12 +411,9 @@ int RunGrade(const GradeOptions& options) {
   Standings standings = MakeStandings(*description, options, plan, std::move(results));
   PrintOutOfDate(*description, options, plan, steps);
   CollectRunDetails(standings, plan.work_dirs);
-  std::string written;
-  for (const StandingsFile& file : StandingsFiles(standings)) {
-    const fs::path path = fs::path(options.output_dir) / file.name;
-    if (!WriteOutput(path, file.bytes)) return 2;
-    written += (written.empty() ? "" : ", ") + path.string();
-  }
+  const std::optional<std::vector<std::string>> written =
+      WriteStandingsFiles(options.output_dir, standings);
+  if (!written) return 2;
   if (!options.run_jobs && !WriteOutput(fs::path(options.output_dir) / kRunManifestName,
                                         GradeManifestBytes(plan.manifest))) {
     return 2;
@@ -424,7 +421,11 @@ int RunGrade(const GradeOptions& options) {
   PrintTiming(options, plan, kept, SecondsSince(start));
   const std::vector<JuryProblem> problems = FindJuryProblems(standings);
   std::cout << JuryProblemSummary(standings, problems);
-  std::cout << "Standings: " << written << "\n";
+  std::cout << "Standings: ";
+  for (std::size_t i = 0; i < written->size(); ++i) {
+    std::cout << (i == 0 ? "" : ", ") << (*written)[i];
+  }
+  std::cout << "\n";
   return ExitCodeOf(problems);
 }
 

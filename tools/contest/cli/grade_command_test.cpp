@@ -142,8 +142,8 @@ TEST_F(GradeCommand, ParallelBatchGivesTheSerialStandings) {
   const std::string expected = ExpectedCsv(batch_);
   EXPECT_EQ(ReadFile(out_ / "parallel/standings.csv"), expected);
   EXPECT_EQ(ReadFile(out_ / "serial/standings.csv"), expected);
-  EXPECT_EQ(WithoutTimeMade(ReadFile(out_ / "parallel/standings.html")),
-            WithoutTimeMade(ReadFile(out_ / "serial/standings.html")));
+  EXPECT_EQ(WithoutTimeMade(fixtures::PageWithParts(out_ / "parallel")),
+            WithoutTimeMade(fixtures::PageWithParts(out_ / "serial")));
   EXPECT_EQ(parallel.out.substr(0, 36), "Graded 48 working directories, 2 tas");
 }
 
@@ -191,7 +191,7 @@ TEST_F(GradeCommand, CheckerThatStopsLeavesTheTaskNotGraded) {
             "1,c01,1,not graded,1,yes\r\n"
             "1,c02,1,0,1,no\r\n"
             "3,c00,0,not graded,0,yes\r\n");
-  std::string html = ReadFile(out_ / "standings.html");
+  std::string html = fixtures::PageWithParts(out_.Path());
   EXPECT_NE(html.find("not graded: <span class=\"reason\">" + reason), std::string::npos);
 
   // Mended jury data, graded again: the failure records give way to grade files.
@@ -238,7 +238,7 @@ TEST_F(GradeCommand, EndsWithTheJurysProblemsAndTheirExitCode) {
                 out_.Path() + "/standings.csv, " + out_.Path() + "/standings.html, " + out_.Path() +
                 "/tests.csv, " + out_.Path() + "/results.json\n");
   // The page links the compiler's messages and names the runner's status.
-  const std::string html = ReadFile(out_ / "standings.html");
+  const std::string html = fixtures::PageWithParts(out_.Path());
   EXPECT_NE(html.find("<a class=\"compile-log\" href=\"" + link + "\">"), std::string::npos);
   EXPECT_NE(html.find(">sandbox failure<br><span class=\"verdict runner-failure\">"),
             std::string::npos);
@@ -271,7 +271,7 @@ TEST_F(GradeCommand, QuestionsEarnTheirMaximum) {
             "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n"
             "1,c03,5,35,40,no\r\n"
             "2,c04,5,11,16,no\r\n");
-  const std::string html = ReadFile(out_ / "standings.html");
+  const std::string html = fixtures::PageWithParts(out_.Path());
   EXPECT_NE(html.find(">20 / 20</td>"), std::string::npos);
   EXPECT_NE(html.find(" short\">0 / 20</td>"), std::string::npos);
 }
@@ -314,8 +314,8 @@ TEST_F(GradeCommand, JobsThenStandingsGiveTheGradeStandings) {
   EXPECT_EQ(collected.err, graded.err);
 
   EXPECT_EQ(ReadFile(out_ / "collected/standings.csv"), ReadFile(out_ / "graded/standings.csv"));
-  EXPECT_EQ(WithoutTimeMade(ReadFile(out_ / "collected/standings.html")),
-            WithoutTimeMade(ReadFile(out_ / "graded/standings.html")));
+  EXPECT_EQ(WithoutTimeMade(fixtures::PageWithParts(out_ / "collected")),
+            WithoutTimeMade(fixtures::PageWithParts(out_ / "graded")));
   EXPECT_NE(ReadFile(out_ / "graded/standings.csv").find(",c00,not graded,4,4,yes\r\n"),
             std::string::npos);
 }

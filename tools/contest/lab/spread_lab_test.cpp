@@ -350,7 +350,7 @@ TEST_F(Spread, OverThreeHostsIsTheRunMadeHere) {
   EXPECT_EQ(Shown(ReadFile(root_ / "three-results/standings.csv")),
             Shown(ReadFile(root_ / "local-results/standings.csv")));
   ExpectEachTestOnce(ran.out, "three", kContestants);
-  const std::string page = ReadFile(root_ / "three-results/standings.html");
+  const std::string page = fixtures::PageWithParts(root_ / "three-results");
   for (const std::string& name : kContestants) {
     EXPECT_NE(
         page.find("<small>on " + VerifiedRunHost(Boxes(), root_ / ("three/" + name)) + "</small>"),

@@ -1,5 +1,6 @@
 #include "tools/contest/standings/every_ending_contest.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "testlib/file_names.h"
@@ -43,8 +44,9 @@ struct Ending {
 
 }  // namespace
 
-std::vector<std::string> WriteEveryEndingContest(const std::string& contest_dir,
-                                                 const std::string& work_root) {
+namespace {
+
+void WriteEndingsContestDir(const std::string& contest_dir) {
   WriteAnswersContest(contest_dir, 3);
   WriteFile(contest_dir + "/verseny.dat",
             "2\r\n"
@@ -55,10 +57,12 @@ std::vector<std::string> WriteEveryEndingContest(const std::string& contest_dir,
     WriteFile(contest_dir + "/MAXROUTE.ki" + test, "12\r\n");
   }
   fs::create_symlink(CheckerPath("maxroute"), contest_dir + "/MAXROUTE");
+}
 
+std::vector<Ending> Endings() {
   using Limit = RunRecord::Limit;
   const std::string normal = Record(12, 40, false, 0, Limit::kNone);
-  const Ending endings[] = {
+  return {
       {"right", 1, 0, normal, "A\r\nB\r\n"},
       {"partly", 1, 0, normal, "A\r\nB\r\n"},
       {"blank", 1, 0, normal, "A \r\nB\r\n"},
@@ -77,28 +81,55 @@ std::vector<std::string> WriteEveryEndingContest(const std::string& contest_dir,
       {"absent", 0, 0, "", nullptr},
       {"ungraded", 1, 0, normal, "A\r\nB\r\n"},
   };
+}
+
+// A working directory whose tests end as `ending` says.
+void WriteEndingContestant(const std::string& dir, const Ending& ending) {
+  const std::string normal = Record(12, 40, false, 0, RunRecord::Limit::kNone);
+  fs::create_directories(dir);
+  const std::string name = ending.name;
+  if (name == "absent") return;
+  WriteFile(dir + "/MAXROUTE.exe", "");
+  for (int t = 1; t <= 2; ++t) {
+    WriteTest(dir, "MAXROUTE", t, 1, 0, normal,
+              name == "partly" ? "12\r\n2 1\r\n" : "12\r\n1 2\r\n");
+  }
+  if (name == "broken") {
+    WriteFile(dir + "/ANSWERS.compile.log", "ANSWERS.c:1:1: error: expected ';'\n");
+    return;
+  }
+  WriteFile(dir + "/ANSWERS.exe", "");
+  WriteTest(dir, "ANSWERS", 1, ending.ticks, ending.status, ending.record, ending.output);
+  WriteTest(dir, "ANSWERS", 2, 2, 0, normal, name == "blank" ? "A\r\nC" : "A\r\nB\r\n");
+  WriteTest(dir, "ANSWERS", 3, 3, 0, normal, "A\r\nB\r\n");
+  if (name == "jury") fs::remove(dir + "/ANSWERS.st2");
+  if (name == "ungraded") fs::create_directory(dir + "/ANSWERS.grd");
+}
+
+}  // namespace
+
+std::vector<std::string> WriteEveryEndingContest(const std::string& contest_dir,
+                                                 const std::string& work_root) {
+  WriteEndingsContestDir(contest_dir);
   std::vector<std::string> dirs;
-  for (const Ending& ending : endings) {
-    const std::string dir = work_root + "/" + ending.name;
-    fs::create_directories(dir);
-    dirs.push_back(dir);
-    const std::string name = ending.name;
-    if (name == "absent") continue;
-    WriteFile(dir + "/MAXROUTE.exe", "");
-    for (int t = 1; t <= 2; ++t) {
-      WriteTest(dir, "MAXROUTE", t, 1, 0, normal,
-                name == "partly" ? "12\r\n2 1\r\n" : "12\r\n1 2\r\n");
-    }
-    if (name == "broken") {
-      WriteFile(dir + "/ANSWERS.compile.log", "ANSWERS.c:1:1: error: expected ';'\n");
-      continue;
-    }
-    WriteFile(dir + "/ANSWERS.exe", "");
-    WriteTest(dir, "ANSWERS", 1, ending.ticks, ending.status, ending.record, ending.output);
-    WriteTest(dir, "ANSWERS", 2, 2, 0, normal, name == "blank" ? "A\r\nC" : "A\r\nB\r\n");
-    WriteTest(dir, "ANSWERS", 3, 3, 0, normal, "A\r\nB\r\n");
-    if (name == "jury") fs::remove(dir + "/ANSWERS.st2");
-    if (name == "ungraded") fs::create_directory(dir + "/ANSWERS.grd");
+  for (const Ending& ending : Endings()) {
+    dirs.push_back(work_root + "/" + ending.name);
+    WriteEndingContestant(dirs.back(), ending);
+  }
+  return dirs;
+}
+
+std::vector<std::string> WriteManyEndingsContest(const std::string& contest_dir,
+                                                 const std::string& work_root, int contestants) {
+  WriteEndingsContestDir(contest_dir);
+  const std::vector<Ending> endings = Endings();
+  std::vector<std::string> dirs;
+  for (int i = 0; i < contestants; ++i) {
+    const Ending& ending = endings[static_cast<std::size_t>(i) % endings.size()];
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d-", i + 1);
+    dirs.push_back(work_root + "/" + number + ending.name);
+    WriteEndingContestant(dirs.back(), ending);
   }
   return dirs;
 }

@@ -31,6 +31,11 @@ namespace contest::fixtures {
 std::vector<std::string> WriteEveryEndingContest(const std::string& contest_dir,
                                                  const std::string& work_root);
 
+// The same contest with `contestants` contestants, NNNN-ENDING, who take the endings above in
+// turn.
+std::vector<std::string> WriteManyEndingsContest(const std::string& contest_dir,
+                                                 const std::string& work_root, int contestants);
+
 // `tasks` tasks T1, T2, ... of `tests` tests each (the answers checker under each name) and
 // `contestants` contestants, each right in a pattern of its own.
 std::vector<std::string> WriteWideContest(const std::string& contest_dir,

@@ -138,13 +138,6 @@ std::string TestsCsv(const Standings& standings) {
   return csv;
 }
 
-std::vector<StandingsFile> StandingsFiles(const Standings& standings) {
-  return {{"standings.csv", StandingsCsv(standings)},
-          {"standings.html", StandingsHtml(standings)},
-          {"tests.csv", TestsCsv(standings)},
-          {"results.json", ResultsJson(standings)}};
-}
-
 Ranking Rank(const Standings& standings) {
   Ranking ranking;
   const std::size_t count = standings.contestants.size();

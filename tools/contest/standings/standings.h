@@ -75,17 +75,28 @@ std::string TestsCsv(const Standings& standings);
 // The whole result as JSON (results_json.cpp; its schema is docs/results.schema.json).
 std::string ResultsJson(const Standings& standings);
 
-// Every file the standings are written as: its name and its bytes.
+// A file of the standings: its name and its bytes.
 struct StandingsFile {
   std::string name;
   std::string bytes;
 };
-std::vector<StandingsFile> StandingsFiles(const Standings& standings);
 
 // The page (standings_page.cpp): what needs the jury, the standings table sortable by a click
 // on any column, a matrix of every contestant's tests, then every contestant's points,
-// messages and run times per test, one contestant per printed page. Needs nothing but the
-// file itself.
-std::string StandingsHtml(const Standings& standings);
+// messages and run times per test, one contestant per printed page. The matrix's rows and the
+// sheets are its parts (page_parts.h), files of the folder beside it that it loads when they
+// are opened; it needs nothing else, no server and no network.
+struct StandingsPage {
+  std::string html;
+  std::string run;                   // the id that the page and its parts share
+  std::vector<StandingsFile> parts;  // named inside kPagePartsFolder
+};
+StandingsPage MakeStandingsPage(const Standings& standings);
+
+// Writes standings.csv, standings.html with its parts, tests.csv and results.json into
+// `output_dir` (standings_write.cpp). Returns the paths of the four files, or nothing after
+// saying on standard error what could not be written.
+std::optional<std::vector<std::string>> WriteStandingsFiles(const std::string& output_dir,
+                                                            const Standings& standings);
 
 }  // namespace contest

@@ -154,6 +154,35 @@ std::vector<std::string> Column(const std::vector<std::vector<std::string>>& row
   return values;
 }
 
+// The page with a script before its end: `script` runs once every part of the page is in, the
+// matrix and the sheets opened as the jury opens them all.
+std::string Opened(std::string page, const std::string& script) {
+  page.insert(page.rfind("</body>"),
+              "<script>document.getElementById('show-all').click();\n"
+              "window.addEventListener('load', function () {\n" +
+                  script + "\n});</script>");
+  return page;
+}
+
+// The page as "Print everything" prints it (the print dialog left out).
+std::string PrintingAll(std::string page) {
+  page.insert(page.rfind("</body>"),
+              "<script>window.print = function () {};\n"
+              "document.getElementById('print-all').click();</script>");
+  return page;
+}
+
+// Keeps the page `page` of `output_dir` in the build tree as `name`, with the parts it loads, for
+// a person to look at.
+void KeepForReview(const std::string& output_dir, const std::string& page,
+                   const std::string& name) {
+  fs::create_directories(CONTEST_REVIEW_DIR);
+  fs::copy_file(output_dir + "/" + page, std::string(CONTEST_REVIEW_DIR) + "/" + name,
+                fs::copy_options::overwrite_existing);
+  fs::copy(output_dir + "/standings.parts", std::string(CONTEST_REVIEW_DIR) + "/standings.parts",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 class StandingsPage : public testing::Test {
  protected:
   void SetUp() override {
@@ -207,21 +236,15 @@ class StandingsPage : public testing::Test {
     dirs_.push_back(dir);
   }
 
-  // The page as the tool wrote it, with a script at its end that clicks the headings named.
+  // The page as the tool wrote it, every part opened, after clicks on the headings named.
   std::string DomAfterClicks(const std::vector<std::string>& headings) {
-    std::string script = "<script>\nvar headings = document.querySelectorAll('#standings th');\n";
+    std::string script = "var headings = document.querySelectorAll('#standings th');\n";
     for (const std::string& heading : headings) {
       script += "Array.prototype.filter.call(headings, function (h) { return h.textContent === '" +
                 heading + "'; })[0].click();\n";
     }
-    script += "</script>\n";
-    std::string page = page_;
-    std::size_t body_end = page.rfind("</body>");
-    EXPECT_NE(body_end, std::string::npos);
-    page.insert(body_end, script);
-    TempDir dir;
-    WriteFile(dir / "standings.html", page);
-    return DumpDom(chromium_, dir / "standings.html");
+    WriteFile(out_ / "view.html", Opened(page_, script));
+    return DumpDom(chromium_, out_ / "view.html");
   }
 
   std::string chromium_;
@@ -358,14 +381,11 @@ TEST_F(StandingsPage, OverviewColoursEveryTest) {
 // In the details, a run over the limit is marked, every task gives its limit, and messages
 // keep their blanks.
 TEST_F(StandingsPage, DetailsMarkRunsOverTheLimit) {
-  std::string script =
-      "<script>document.body.setAttribute('data-white-space', "
-      "getComputedStyle(document.querySelector('td.message')).whiteSpace);</script>";
-  std::string page = page_;
-  page.insert(page.rfind("</body>"), script);
-  TempDir dir;
-  WriteFile(dir / "standings.html", page);
-  std::string dom = DumpDom(chromium_, dir / "standings.html");
+  WriteFile(out_ / "view.html",
+            Opened(page_,
+                   "document.body.setAttribute('data-white-space', "
+                   "getComputedStyle(document.querySelector('td.message')).whiteSpace);"));
+  std::string dom = DumpDom(chromium_, out_ / "view.html");
   EXPECT_NE(dom.find("data-white-space=\"pre-wrap\""), std::string::npos);
   std::size_t row = dom.find("<tr id=\"contestant-5-task-1-test-3\">");
   ASSERT_NE(row, std::string::npos);
@@ -382,11 +402,9 @@ TEST_F(StandingsPage, DetailsMarkRunsOverTheLimit) {
 // has a page of their own, best first; the text read back from the PDF is the page's. A screenshot
 // of the screen view is left in the build tree for review.
 TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
-  TempDir dir;
-  WriteFile(dir / "standings.html", page_);
-  const std::string pdf = dir / "standings.pdf";
-  RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
-              dir / "standings.html");
+  WriteFile(out_ / "print.html", PrintingAll(page_));
+  const std::string pdf = out_ / "standings.pdf";
+  RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf}, out_ / "print.html");
   ASSERT_TRUE(fixtures::Exists(pdf));
   const std::string info = Output({"pdfinfo", pdf});
   EXPECT_NE(info.find("\nPages:           7\n"), std::string::npos) << info;
@@ -420,10 +438,9 @@ TEST_F(StandingsPage, PrintsTheStandingsThenOnePagePerContestant) {
   const std::string screenshot = std::string(CONTEST_REVIEW_DIR) + "/standings.png";
   fs::remove(screenshot);
   RunChromium(chromium_, {"--window-size=1280,1600", "--screenshot=" + screenshot},
-              dir / "standings.html");
+              out_ / "standings.html");
   EXPECT_GT(fs::file_size(screenshot), 10000u);
-  fs::copy_file(dir / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/standings.html",
-                fs::copy_options::overwrite_existing);
+  KeepForReview(out_.Path(), "standings.html", "standings.html");
   fs::copy_file(pdf, std::string(CONTEST_REVIEW_DIR) + "/standings.pdf",
                 fs::copy_options::overwrite_existing);
 }
@@ -443,12 +460,10 @@ class EveryEndingPage : public ::testing::Test {
     page_ = ReadFile(out_ / "standings.html");
   }
 
-  // The DOM after `script` ran at the end of the page.
+  // The DOM after `script` ran on the page with every part opened.
   std::string DomWith(const std::string& script) {
-    std::string page = page_;
-    page.insert(page.rfind("</body>"), "<script>" + script + "</script>");
-    WriteFile(view_ / "standings.html", page);
-    return DumpDom(chromium_, view_ / "standings.html");
+    WriteFile(out_ / "view.html", Opened(page_, script));
+    return DumpDom(chromium_, out_ / "view.html");
   }
 
   // The overview row of `name`: each cell's class and text.
@@ -472,7 +487,6 @@ class EveryEndingPage : public ::testing::Test {
   TempDir contest_;
   TempDir work_;
   TempDir out_;
-  TempDir view_;
   std::string page_;
 };
 
@@ -725,22 +739,20 @@ TEST_F(EveryEndingPage, KeepsHeadingsInViewAndNamesOnOneLine) {
 
 // A screenshot of the screen view with every view opened, for a person to look at.
 TEST_F(EveryEndingPage, LeavesScreenshotsForReview) {
-  std::string page = page_;
-  page.insert(page.rfind("</body>"),
-              "<script>document.querySelectorAll('details').forEach(function (d) { d.open = true; "
-              "});</script>");
-  WriteFile(view_ / "standings.html", page);
+  WriteFile(out_ / "view.html",
+            Opened(page_,
+                   "document.querySelectorAll('details').forEach(function (d) { d.open = true; "
+                   "});"));
   fs::create_directories(CONTEST_REVIEW_DIR);
   for (const char* size : {"1280,2200", "1280,9000"}) {
     const std::string shot =
         std::string(CONTEST_REVIEW_DIR) + "/every-ending-" + std::string(size).substr(5) + ".png";
     fs::remove(shot);
     RunChromium(chromium_, {std::string("--window-size=") + size, "--screenshot=" + shot},
-                view_ / "standings.html");
+                out_ / "view.html");
     EXPECT_GT(fs::file_size(shot), 10000u);
   }
-  fs::copy_file(view_ / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/every-ending.html",
-                fs::copy_options::overwrite_existing);
+  KeepForReview(out_.Path(), "view.html", "every-ending.html");
 }
 
 // Printed, a contest of 8 tasks of 20 tests holds every task and test: the matrix comes in
@@ -758,8 +770,8 @@ TEST(WideContestPage, PrintsEveryTaskAndTest) {
   ToolRun run = RunTool(arguments);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string pdf = out / "standings.pdf";
-  RunChromium(chromium, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
-              out / "standings.html");
+  WriteFile(out / "print.html", PrintingAll(ReadFile(out / "standings.html")));
+  RunChromium(chromium, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf}, out / "print.html");
   const std::string info = Output({"pdfinfo", pdf});
   const std::size_t pages_at = info.find("\nPages:");
   ASSERT_NE(pages_at, std::string::npos) << info;
@@ -816,11 +828,327 @@ TEST(WideContestPage, PrintsEveryTaskAndTest) {
   fs::create_directories(CONTEST_REVIEW_DIR);
   fs::copy_file(pdf, std::string(CONTEST_REVIEW_DIR) + "/wide.pdf",
                 fs::copy_options::overwrite_existing);
-  fs::copy_file(out / "standings.html", std::string(CONTEST_REVIEW_DIR) + "/wide.html",
-                fs::copy_options::overwrite_existing);
+  WriteFile(out / "view.html", Opened(ReadFile(out / "standings.html"), ""));
+  KeepForReview(out.Path(), "view.html", "wide.html");
   const std::string shot = std::string(CONTEST_REVIEW_DIR) + "/wide.png";
-  RunChromium(chromium, {"--window-size=1400,900", "--screenshot=" + shot}, out / "standings.html");
+  RunChromium(chromium, {"--window-size=1400,900", "--screenshot=" + shot}, out / "view.html");
   std::cout << "wide contest: " << pages << " printed pages\n";
+}
+
+// Per part of the page, as the browser holds it: its name, the length of its text and two
+// hashes of the text, then the same of its markup, with the scratch directory's path replaced
+// by ROOT. The parts are every contestant's sheet and every table of the matrix.
+constexpr const char* kPartDigests = R"(
+function hashes(text) {
+  var a = 0x811c9dc5, b = 0x9747b28c;
+  for (var i = 0; i < text.length; ++i) {
+    var c = text.charCodeAt(i);
+    a = Math.imul(a ^ c, 16777619) >>> 0;
+    b = (Math.imul(b, 0x5bd1e995) + c) >>> 0;
+  }
+  return text.length + ' ' + a.toString(16) + ' ' + b.toString(16);
+}
+function digests(root) {
+  var lines = [];
+  function add(name, element) {
+    var text = element.textContent.split(root).join('ROOT');
+    var markup = element.outerHTML.split(root).join('ROOT');
+    lines.push(name + ' ' + hashes(text) + ' ' + hashes(markup));
+  }
+  document.querySelectorAll('table.overview').forEach(function (table, i) {
+    add('matrix-' + (i + 1), table);
+  });
+  document.querySelectorAll('section.contestant').forEach(function (section) {
+    add(section.id, section);
+  });
+  var out = document.createElement('pre');
+  out.id = 'digests';
+  out.textContent = lines.join('\n');
+  document.body.appendChild(out);
+}
+)";
+
+// The page of a thousand contestants holds, part by part, what the page of one file held
+// before its matrix and sheets moved beside it: the reference digests were taken from that
+// page, with this fixture.
+TEST(LargeContestPage, EveryPartHoldsWhatTheOneFilePageHeld) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+  TempDir root;
+  const std::vector<std::string> dirs =
+      fixtures::WriteManyEndingsContest(root / "contest", root / "work", 1000);
+  std::vector<std::string> arguments = {"grade", "contest"};
+  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+  arguments.insert(arguments.end(), {"--title=Spring round", "--output", root / "out"});
+  ASSERT_EQ(RunTool(arguments, root.Path()).exit_code, 1);
+  std::string page = ReadFile(root / "out/standings.html");
+  page.insert(page.rfind("</body>"), std::string("<script>") + kPartDigests +
+                                         "document.getElementById('show-all').click();"
+                                         "window.addEventListener('load', function () {"
+                                         " digests('" +
+                                         root.Path() + "'); });</script>");
+  WriteFile(root / "out/digests.html", page);
+  const std::string dom = DumpDom(chromium, root / "out/digests.html");
+  const std::size_t start = dom.find("<pre id=\"digests\">");
+  ASSERT_NE(start, std::string::npos);
+  std::istringstream found(dom.substr(start + 18, dom.find("</pre>", start) - start - 18));
+  std::istringstream expected(
+      ReadFile(std::string(CONTEST_SOURCE_DIR) + "/standings/one_file_page.digests"));
+  int parts = 0;
+  for (std::string want, got; std::getline(expected, want); ++parts) {
+    ASSERT_TRUE(std::getline(found, got)) << "the page has no part " << want;
+    ASSERT_EQ(got, want) << "part " << parts + 1;
+  }
+  std::string more;
+  EXPECT_FALSE(std::getline(found, more)) << "a part the one-file page did not have: " << more;
+  EXPECT_EQ(parts, 1001);  // the matrix in one table and a thousand sheets
+}
+
+// A contest of 63 contestants, whose sheets are in three part files: sixty who end in every way
+// in turn, and three whose names are markup and script: a template literal's own syntax and a
+// backslash, and two that share "script>" and so are named by their paths, "</script>" in one.
+class SplitPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    chromium_ = FindChromium();
+    if (chromium_.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+    std::vector<std::string> dirs =
+        fixtures::WriteManyEndingsContest(root_ / "contest", root_ / "work", 60);
+    for (const std::string name : kHostileDirs) {
+      dirs.push_back(root_ / ("work/" + name));
+      fixtures::WriteAnswersContestant(dirs.back(), {true, false, true});
+    }
+    std::vector<std::string> arguments = {"grade", "contest"};
+    arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+    arguments.insert(arguments.end(), {"--title=Spring round", "--output", root_ / "out"});
+    ASSERT_EQ(RunTool(arguments, root_.Path()).exit_code, 1);
+    page_ = ReadFile(root_ / "out/standings.html");
+    // The run id, the second argument of the parts' loader.
+    run_ = page_.substr(page_.rfind("\n('standings.parts/', '") + 23, 16);
+  }
+
+  // The DOM of the page with `script` at its end, opened at `fragment`.
+  std::string Dom(const std::string& script, const std::string& fragment = "") {
+    std::string page = page_;
+    page.insert(page.rfind("</body>"), "<script>" + script + "</script>");
+    WriteFile(root_ / "out/view.html", page);
+    return DumpDom(chromium_, root_ / ("out/view.html" + fragment));
+  }
+
+  // The ids of the sheets in a dumped DOM, in its order.
+  static std::vector<int> SheetRanks(const std::string& dom) {
+    std::vector<int> ranks;
+    const std::string mark = "<section class=\"contestant\" id=\"contestant-";
+    for (std::size_t at = dom.find(mark); at != std::string::npos; at = dom.find(mark, at + 1)) {
+      ranks.push_back(std::stoi(dom.substr(at + mark.size())));
+    }
+    return ranks;
+  }
+
+  static std::vector<int> Ranks(int first, int last) {
+    std::vector<int> ranks;
+    for (int rank = first; rank <= last; ++rank) ranks.push_back(rank);
+    return ranks;
+  }
+
+  std::string Part(const std::string& kind, int number) {
+    return root_ /
+           ("out/standings.parts/" + kind + "-" + run_ + "-" + std::to_string(number) + ".js");
+  }
+
+  static constexpr const char* kHostileDirs[] = {
+      "`${document.title='x'}\\u0041`<img src=x onerror=document.title='y'>", "</script>",
+      "x/script>"};
+  std::string chromium_;
+  TempDir root_;
+  std::string page_;
+  std::string run_;
+};
+
+// The page opens with its standings alone: the matrix and the sheets wait in their part files,
+// one of the matrix and three of sheets, each named with the page's run id.
+TEST_F(SplitPage, OpensWithTheStandingsAlone) {
+  const std::string dom = Dom("");
+  EXPECT_EQ(StandingsRows(dom).size(), 63u);
+  EXPECT_EQ(SheetRanks(dom), std::vector<int>{});
+  EXPECT_NE(dom.find("<div id=\"overview\" class=\"overview-parts\" hidden=\"\">"),
+            std::string::npos);
+  EXPECT_EQ(dom.find("<tr><th class=\"name\""), std::string::npos);
+  for (const char* button : {">Show the sheets of contestants 1 to 25 (in ranked order)</button>",
+                             ">Show the sheets of contestants 26 to 50 (in ranked order)</button>",
+                             ">Show the sheets of contestants 51 to 63 (in ranked order)</button>",
+                             ">Show every contestant's tests</button>"}) {
+    EXPECT_NE(dom.find(button), std::string::npos) << button;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_ / "out/standings.parts")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"matrix-" + run_ + "-1.js", "sheets-" + run_ + "-1.js",
+                                      "sheets-" + run_ + "-2.js", "sheets-" + run_ + "-3.js"}));
+  EXPECT_EQ(std::count_if(run_.begin(), run_.end(), ::isxdigit), 16);
+}
+
+// A link to a sheet opens the part that holds it, and only that one: from the address, or
+// clicked in the standings.
+TEST_F(SplitPage, OpensTheSheetThatALinkNames) {
+  const std::string dom = Dom("", "#contestant-30-task-1-test-1");
+  EXPECT_EQ(SheetRanks(dom), Ranks(26, 50));
+  EXPECT_NE(dom.find("<tr id=\"contestant-30-task-1-test-1\">"), std::string::npos);
+  EXPECT_NE(dom.find("<script src=\"standings.parts/sheets-" + run_ + "-2.js\"></script>"),
+            std::string::npos);
+  EXPECT_EQ(dom.find("<tr><th class=\"name\""), std::string::npos);
+
+  // Clicked once the page has loaded; the browser's clock runs on until the part is in.
+  std::string page = page_;
+  page.insert(page.rfind("</body>"),
+              "<script>window.addEventListener('load', function () {"
+              " document.querySelector('#standings a[href=\"#contestant-55\"]').click(); });"
+              "</script>");
+  WriteFile(root_ / "out/view.html", page);
+  const std::string clicked = RunChromium(chromium_, {"--virtual-time-budget=10000", "--dump-dom"},
+                                          root_ / "out/view.html");
+  EXPECT_EQ(SheetRanks(clicked), Ranks(51, 63));
+}
+
+// The matrix's button brings every contestant's row into each table of the matrix, in the
+// standings' order, and no sheet.
+TEST_F(SplitPage, OpensTheMatrixByItsButton) {
+  const std::string dom = Dom("document.querySelector('button[data-part=\"matrix\"]').click();");
+  EXPECT_NE(dom.find("<div id=\"overview\" class=\"overview-parts\">"), std::string::npos);
+  EXPECT_EQ(SheetRanks(dom), std::vector<int>{});
+  const std::vector<std::string> names = Column(StandingsRows(dom), 1);
+  std::vector<std::string> rows;
+  const std::string mark = "<tr><th class=\"name\" title=\"";
+  for (std::size_t at = dom.find(mark); at != std::string::npos; at = dom.find(mark, at + 1)) {
+    const std::size_t name = dom.find("\">", dom.find("<a href", at)) + 2;
+    rows.push_back(TextOf(dom.substr(name, dom.find("</a>", name) - name)));
+  }
+  EXPECT_EQ(rows, names);
+  EXPECT_EQ(names.size(), 63u);
+}
+
+// "Print this sheet" prints that contestant's sheet alone.
+TEST_F(SplitPage, PrintsOneSheet) {
+  std::string page = page_;
+  page.insert(page.rfind("</body>"),
+              "<script>window.print = function () {};"
+              "document.querySelector('button[data-part=\"sheets-2\"]').click();"
+              "window.addEventListener('load', function () {"
+              " document.getElementById('contestant-30').previousElementSibling"
+              ".querySelector('button').click(); });</script>");
+  WriteFile(root_ / "out/print.html", page);
+  const std::string pdf = root_ / "out/one.pdf";
+  RunChromium(chromium_, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf},
+              root_ / "out/print.html");
+  const std::string text = Output({"pdftotext", "-layout", pdf, "-"});
+  const std::vector<std::string> row = StandingsRows(page_)[29];
+  const std::string heading = row[1] + ": " + row[4] + " of 7 points, place " + row[0];
+  EXPECT_EQ(Trimmed(text).rfind(heading, 0), 0u) << text;
+  EXPECT_EQ(text.find(" of 7 points, place "), text.rfind(" of 7 points, place ")) << text;
+  EXPECT_EQ(text.find("Spring round: standings"), std::string::npos) << text;
+}
+
+// A part file that is not there, or not of this page's run, is named on the page, and nothing
+// of it is shown.
+TEST_F(SplitPage, SaysWhenAPartIsMissingOrOfAnotherRun) {
+  std::string other = ReadFile(Part("sheets", 1));
+  other.replace(other.find(run_), run_.size(), "0123456789abcdef");
+  struct Case {
+    const char* what;
+    std::string bytes;  // of sheets-RUN-1.js; none for a missing file
+    std::string said;
+  };
+  const std::string file = "standings.parts/sheets-" + run_ + "-1.js";
+  const Case cases[] = {
+      {"missing", "",
+       "Cannot read " + file + ": the folder standings.parts/ must stay beside the page."},
+      {"of another run", other,
+       file + " was not written with this page: write the standings again."},
+      {"another part", ReadFile(Part("sheets", 2)),
+       file + " was not written with this page: write the standings again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Part("sheets", 1));
+    if (!c.bytes.empty()) WriteFile(Part("sheets", 1), c.bytes);
+    const std::string dom = Dom("", "#contestant-3");
+    EXPECT_EQ(SheetRanks(dom), std::vector<int>{});
+    EXPECT_NE(dom.find("<p class=\"part-error\">" + c.said + "</p>"), std::string::npos) << dom;
+  }
+}
+
+// Names that are markup or script, in the sheets and in the matrix, show as the text they are;
+// nothing of them runs.
+TEST_F(SplitPage, ShowsHostileNamesAsText) {
+  const std::string dom =
+      Dom("document.getElementById('show-all').click();"
+          "window.addEventListener('load', function () {"
+          "  var names = document.createElement('pre');"
+          "  names.id = 'names';"
+          "  names.textContent = Array.prototype.map.call("
+          "    document.querySelectorAll('section.contestant h2, table.overview th.name a'),"
+          "    function (e) { return e.textContent; }).join('\\n');"
+          "  document.body.appendChild(names);"
+          "  document.body.setAttribute('data-images', document.querySelectorAll('img').length);"
+          "});");
+  EXPECT_NE(dom.find("<title>Spring round: standings</title>"), std::string::npos);
+  EXPECT_NE(dom.find("data-images=\"0\""), std::string::npos);
+  const std::string names = ElementText(dom, "names");
+  for (const std::string& name :
+       {std::string(kHostileDirs[0]), root_ / "work/</script>", root_ / "work/x/script>"}) {
+    EXPECT_NE(names.find("\n" + name + ": 2 of 7 points, place "), std::string::npos) << name;
+    EXPECT_NE(names.find("\n" + name + "\n"), std::string::npos) << name;  // its matrix row
+  }
+}
+
+// The standings of a thousand come in two blocks of 500 rows; a click on a heading, the first
+// block's or the one repeated over the second block, sorts all thousand.
+TEST(LargeContestPage, SortsOverEveryBlockOfTheStandings) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
+  TempDir root;
+  const std::vector<std::string> dirs =
+      fixtures::WriteManyEndingsContest(root / "contest", root / "work", 1000);
+  std::vector<std::string> arguments = {"grade", "contest"};
+  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+  arguments.insert(arguments.end(), {"--output", root / "out"});
+  ASSERT_EQ(RunTool(arguments, root.Path()).exit_code, 1);
+  std::vector<std::string> names;
+  for (const std::string& dir : dirs) names.push_back(fs::path(dir).filename().string());
+  std::sort(names.begin(), names.end());
+  struct Case {
+    const char* clicks;  // a script
+    bool descending;
+  };
+  const Case cases[] = {
+      {"document.querySelector('#standings th:nth-child(2)').click();", false},
+      {"var second = document.querySelectorAll('thead.repeated th:nth-child(2)')[0];"
+       "second.click(); second.click();",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicks);
+    std::string page = ReadFile(root / "out/standings.html");
+    page.insert(page.rfind("</body>"),
+                std::string("<script>") + c.clicks +
+                    "var shown = document.createElement('pre'); shown.id = 'shown';"
+                    "shown.textContent = Array.prototype.map.call("
+                    "  document.querySelectorAll('table.standings'), function (block) {"
+                    "    return Array.prototype.map.call(block.tBodies[0].rows, function (row) {"
+                    "      return row.cells[1].textContent; }).join('\\n'); }).join('\\n--\\n');"
+                    "document.body.appendChild(shown);</script>");
+    WriteFile(root / "out/sorted.html", page);
+    const std::string shown = ElementText(DumpDom(chromium, root / "out/sorted.html"), "shown");
+    std::vector<std::string> expected = names;
+    if (c.descending) std::reverse(expected.begin(), expected.end());
+    expected.insert(expected.begin() + 500, "--");
+    std::string joined;
+    for (const std::string& name : expected) joined += (joined.empty() ? "" : "\n") + name;
+    EXPECT_EQ(shown, joined);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 // and the output beside the expected where a test lost points. Printed, the first part comes
 // first, the matrix in parts that each fit the width of a page, and every contestant gets a
 // page of their own.
+//
+// The page itself holds what opens at once: the jury's problems, the standings table and the
+// pictures. The matrix's rows and the sheets are parts (page_parts.h) that the page loads when
+// the jury opens them, so that a page of thousands of contestants shows its standings at once.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <numeric>
 
 #include "testlib/messages.h"
 #include "tools/contest/files/decimal.h"
@@ -19,6 +24,7 @@
 #include "tools/contest/standings/diff_view.h"
 #include "tools/contest/standings/jury_problems.h"
 #include "tools/contest/standings/message_meanings.h"
+#include "tools/contest/standings/page_parts.h"
 #include "tools/contest/standings/standings.h"
 #include "tools/contest/standings/test_outcome.h"
 
@@ -107,6 +113,18 @@ std::string TestAnchor(std::size_t rank, std::size_t task, int test) {
 // on screen the parts stand side by side. A task is never split.
 constexpr int kPartColumns = 24;
 
+// The standings table's blocks: see StandingsTable.
+constexpr std::size_t kStandingsBlockRows = 500;
+
+// How many contestants a part file holds: their sheets, or their rows of the matrix.
+constexpr std::size_t kSheetsPerPart = 25;
+constexpr std::size_t kMatrixRowsPerPart = 500;
+
+// The parts of `count` contestants of `per_part` each.
+std::size_t PartCount(std::size_t count, std::size_t per_part) {
+  return (count + per_part - 1) / per_part;
+}
+
 // What an overview cell says: the test's points, or a mark for a test that was not judged.
 std::string CellText(TestOutcome outcome, int points) {
   const std::string_view mark = NamesOf(outcome).mark;
@@ -181,11 +199,13 @@ table { border-collapse: collapse; margin: 0.5em 0 1.5em; }
 th, td { border: 1px solid #bbb; padding: 0.25em 0.6em; }
 thead th { background: #eee; }
 td.number, th.number { text-align: right; }
-#standings thead th { cursor: pointer; user-select: none; position: sticky; top: 0; z-index: 2; }
+table.standings { table-layout: fixed; margin: 0; }
+.standings-blocks { margin: 0.5em 0 1.5em; }
+table.standings thead th { cursor: pointer; user-select: none; position: sticky; top: 0; z-index: 2; }
 #standings th[aria-sort=ascending]::after { content: " \25B2"; }
 #standings th[aria-sort=descending]::after { content: " \25BC"; }
-#standings td { white-space: nowrap; }
-#standings td.total { font-weight: bold; }
+table.standings td { white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+table.standings td.total { font-weight: bold; }
 .name { white-space: nowrap; max-width: 16em; overflow: hidden; text-overflow: ellipsis; }
 #attention { border: 2px solid #d97a00; background: #fff7ec; padding: 0.2em 1em; }
 #attention.clean { border-color: #17702f; background: #eff8f0; }
@@ -230,6 +250,7 @@ section.contestant { border-top: 2px solid #ccc; margin-top: 1em; }
 @media screen {
   /* A sheet out of view is laid out only when it comes near: a large contest loads at once. */
   section.contestant { content-visibility: auto; contain-intrinsic-size: auto 1500px; }
+  .standings-block { content-visibility: auto; contain-intrinsic-size: auto 15000px; }
 }
 table.tests thead th { position: sticky; top: 0; z-index: 1; }
 table.tests th[scope=row] { text-align: left; vertical-align: top; background: #f6f6f6; }
@@ -260,16 +281,24 @@ svg.chart text { fill: #222; }
 svg.chart text.count, svg.chart text.label { text-anchor: middle; }
 svg.chart .flagged text.count { fill: #c0392b; font-weight: bold; }
 #flags { border-left: 4px solid #c0392b; padding-left: 0.8em; }
+#overview[hidden] { display: none; }
+.part-load button, #page-tools button { font: inherit; cursor: pointer; }
+.part-error { color: #b00020; font-weight: bold; }
+.sheet-tools { margin: 0.5em 0 0; text-align: right; }
+@media print {
+  body.print-one > :not(#sheets), body.print-one .sheet-part > :not(.printing) { display: none; }
+  body.print-one section.printing { break-before: auto; }
+}
 @media print {
   body { margin: 0; font-size: 10pt; }
   a { color: inherit; text-decoration: none; }
   .screen-only, #standings th::after { display: none; }
-  #standings th { cursor: auto; }
+  table.standings th { cursor: auto; }
   section.contestant { break-before: page; border-top: none; margin-top: 0; }
-  table.overview, #standings { font-size: 8pt; }
+  table.overview, table.standings { font-size: 8pt; }
   table, tr { break-inside: avoid; }
   .overview-parts { display: block; }
-  .overview-parts table, #standings { break-inside: auto; }
+  .overview-parts table, table.standings { break-inside: auto; }
   .overview-parts table + table { margin-top: 1em; }
   #pictures { break-before: page; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
@@ -277,12 +306,14 @@ svg.chart .flagged text.count { fill: #c0392b; font-weight: bold; }
 )";
 
 // Sorts the standings by the clicked column; a second click on it reverses the order. Ties
-// keep the ranked order, and a task that was not graded sorts below every score.
+// keep the ranked order, and a task that was not graded sorts below every score. The rows are
+// sorted over every block of the table, and each block keeps its number of rows.
 constexpr const char* kScript = R"(
 (function () {
-  var table = document.getElementById('standings');
-  var body = table.tBodies[0];
-  var headers = table.tHead.rows[0].cells;
+  var headers = document.getElementById('standings').tHead.rows[0].cells;
+  var bodies = Array.prototype.map.call(document.querySelectorAll('table.standings'),
+                                        function (block) { return block.tBodies[0]; });
+  var sizes = bodies.map(function (body) { return body.rows.length; });
   var sorted = -1;
   var descending = false;
   function key(row, column, numeric) {
@@ -296,7 +327,8 @@ constexpr const char* kScript = R"(
       descending = column === sorted ? !descending
                                      : header.getAttribute('data-first') === 'descending';
       sorted = column;
-      var rows = Array.prototype.slice.call(body.rows);
+      var rows = [];
+      bodies.forEach(function (body) { rows.push.apply(rows, body.rows); });
       rows.sort(function (a, b) {
         var x = key(a, column, numeric);
         var y = key(b, column, numeric);
@@ -304,11 +336,21 @@ constexpr const char* kScript = R"(
         if (descending) order = -order;
         return order || a.getAttribute('data-rank') - b.getAttribute('data-rank');
       });
-      rows.forEach(function (row) { body.appendChild(row); });
+      var at = 0;
+      bodies.forEach(function (body, block) {
+        rows.slice(at, at + sizes[block]).forEach(function (row) { body.appendChild(row); });
+        at += sizes[block];
+      });
       Array.prototype.forEach.call(headers, function (other) {
         other.removeAttribute('aria-sort');
       });
       header.setAttribute('aria-sort', descending ? 'descending' : 'ascending');
+    });
+  });
+  // The headings repeated at each block sort as the first block's do.
+  document.querySelectorAll('table.standings thead.repeated tr').forEach(function (row) {
+    Array.prototype.forEach.call(row.cells, function (cell, column) {
+      cell.addEventListener('click', function () { headers[column].click(); });
     });
   });
 })();
@@ -323,7 +365,13 @@ class Page {
     for (const TaskEntry& task : standings.tasks) max_total_ += task.MaxTotal();
   }
 
-  std::string Build() {
+  StandingsPage Build() {
+    std::vector<std::vector<std::string>> matrix = MatrixParts();
+    std::vector<std::vector<std::string>> sheets = SheetParts();
+    std::vector<std::vector<std::string>> every_part = matrix;
+    every_part.insert(every_part.end(), sheets.begin(), sheets.end());
+    const std::string run = RunIdOf(every_part);
+
     const std::string heading =
         standings_.title.empty() ? "Standings" : Html(standings_.title) + ": standings";
     html_ = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
@@ -331,14 +379,22 @@ class Page {
             "</h1>\n";
     Summary();
     Attention();
+    PageTools();
     StandingsTable();
     Overview();
     html_ += ContestPicturesHtml(standings_, ranking_);
-    for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) Contestant(rank);
+    SheetPlaces(sheets.size());
     html_ += "<script>";
     html_ += kScript;
+    html_ +=
+        PartsLoaderScript(run, kSheetsPerPart, sheets.size(), matrix.size(), ranking_.order.size());
     html_ += "</script>\n</body>\n</html>\n";
-    return std::move(html_);
+
+    StandingsPage page{std::move(html_), run, {}};
+    std::vector<std::vector<std::string>>().swap(every_part);
+    AddParts(page, kMatrixPart, matrix);
+    AddParts(page, kSheetsPart, sheets);
+    return page;
   }
 
  private:
@@ -456,42 +512,87 @@ class Page {
            Seconds(task.TimeLimitSeconds());
   }
 
+  // The width of each column of the standings, in em, so that the blocks of the table, each
+  // laid out on its own, line up: a task's column holds its name and "not graded".
+  std::vector<double> StandingsWidths() {
+    std::vector<double> widths = {4.5, 14};
+    for (const TaskEntry& task : standings_.tasks) {
+      widths.push_back(std::max(6.5, 0.7 * static_cast<double>(task.name.size()) + 1.8));
+    }
+    widths.push_back(8.5);
+    return widths;
+  }
+
+  // A table of the standings' blocks: its width and columns, then its headings.
+  std::string StandingsTableStart(const std::string& attributes, const std::string& headings) {
+    const std::vector<double> widths = StandingsWidths();
+    std::string html = "<table " + attributes + " style=\"width: " +
+                       EmText(std::accumulate(widths.begin(), widths.end(), 0.0)) +
+                       "\">\n<colgroup>";
+    for (double width : widths) html += "<col style=\"width: " + EmText(width) + "\">";
+    return html + "</colgroup>\n" + headings + "\n<tbody>\n";
+  }
+
+  static std::string EmText(double em) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fem", em);
+    return text;
+  }
+
+  void StandingsRow(std::size_t rank) {
+    const std::size_t index = ranking_.order[rank];
+    const ContestantResults& contestant = standings_.contestants[index];
+    const std::string place = std::to_string(ranking_.places[index]);
+    html_ += "<tr data-rank=\"" + std::to_string(rank) + "\">";
+    html_ += "<td class=\"number\" data-value=\"" + place + "\">" + place + "</td>";
+    html_ += "<td class=\"name\" data-value=\"" + Html(contestant.name) + "\" title=\"" +
+             Html(contestant.name) + "\"><a href=\"#" + ContestantAnchor(rank) + "\">" +
+             Html(contestant.name) + "</a></td>";
+    for (const TaskResult& result : contestant.results) {
+      if (result.sheet) {
+        std::string points = std::to_string(result.points);
+        html_ += "<td class=\"number\" data-value=\"" + points + "\">" + points + "</td>";
+      } else {
+        html_ += "<td class=\"number not-graded\" data-value=\"\" title=\"" +
+                 HtmlReason(standings_, result.not_graded) + "\">not graded</td>";
+      }
+    }
+    std::string total = std::to_string(ranking_.totals[index]);
+    html_ += "<td class=\"number total\" data-value=\"" + total + "\">" + total;
+    if (!contestant.Complete()) html_ += " <span class=\"incomplete\">(incomplete)</span>";
+    html_ += "</td></tr>\n";
+  }
+
+  // The table comes in blocks of kStandingsBlockRows rows, each a table of the same columns
+  // repeating the headings; the first is the one whose headings sort, and a block out of view is
+  // laid out only when it comes near, so that a table of thousands shows at once.
   void StandingsTable() {
     html_ +=
         "<h2>Standings</h2>\n<p class=\"screen-only\">Click a column heading to sort by it.</p>\n";
-    html_ += "<table id=\"standings\">\n<thead><tr>";
-    html_ += "<th class=\"number\" data-type=\"number\" data-first=\"ascending\">Place</th>";
-    html_ += "<th data-type=\"text\" data-first=\"ascending\">Contestant</th>";
+    std::string row = "<tr>";
+    row += "<th class=\"number\" data-type=\"number\" data-first=\"ascending\">Place</th>";
+    row += "<th data-type=\"text\" data-first=\"ascending\">Contestant</th>";
     for (const TaskEntry& task : standings_.tasks) {
-      html_ += "<th class=\"number\" data-type=\"number\" data-first=\"descending\" title=\"" +
-               TaskTitle(task) + "\">" + Html(task.name) + "</th>";
+      row += "<th class=\"number\" data-type=\"number\" data-first=\"descending\" title=\"" +
+             TaskTitle(task) + "\">" + Html(task.name) + "</th>";
     }
-    html_ += "<th class=\"number\" data-type=\"number\" data-first=\"descending\">Total</th>";
-    html_ += "</tr></thead>\n<tbody>\n";
-    for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) {
-      const std::size_t index = ranking_.order[rank];
-      const ContestantResults& contestant = standings_.contestants[index];
-      const std::string place = std::to_string(ranking_.places[index]);
-      html_ += "<tr data-rank=\"" + std::to_string(rank) + "\">";
-      html_ += "<td class=\"number\" data-value=\"" + place + "\">" + place + "</td>";
-      html_ += "<td class=\"name\" data-value=\"" + Html(contestant.name) + "\" title=\"" +
-               Html(contestant.name) + "\"><a href=\"#" + ContestantAnchor(rank) + "\">" +
-               Html(contestant.name) + "</a></td>";
-      for (const TaskResult& result : contestant.results) {
-        if (result.sheet) {
-          std::string points = std::to_string(result.points);
-          html_ += "<td class=\"number\" data-value=\"" + points + "\">" + points + "</td>";
-        } else {
-          html_ += "<td class=\"number not-graded\" data-value=\"\" title=\"" +
-                   HtmlReason(standings_, result.not_graded) + "\">not graded</td>";
-        }
+    row += "<th class=\"number\" data-type=\"number\" data-first=\"descending\">Total</th></tr>";
+    html_ += "<div class=\"standings-blocks\">\n";
+    html_ +=
+        StandingsTableStart("id=\"standings\" class=\"standings\"", "<thead>" + row + "</thead>");
+    const std::size_t count = ranking_.order.size();
+    for (std::size_t rank = 0; rank < count; ++rank) {
+      if (rank > 0 && rank % kStandingsBlockRows == 0) {
+        html_ += "</tbody>\n</table>\n" +
+                 std::string(rank > kStandingsBlockRows ? "</div>\n" : "") +
+                 "<div class=\"standings-block\">" +
+                 StandingsTableStart("class=\"standings\"",
+                                     "<thead class=\"repeated\">" + row + "</thead>");
       }
-      std::string total = std::to_string(ranking_.totals[index]);
-      html_ += "<td class=\"number total\" data-value=\"" + total + "\">" + total;
-      if (!contestant.Complete()) html_ += " <span class=\"incomplete\">(incomplete)</span>";
-      html_ += "</td></tr>\n";
+      StandingsRow(rank);
     }
-    html_ += "</tbody>\n</table>\n";
+    html_ += "</tbody>\n</table>\n" + std::string(count > kStandingsBlockRows ? "</div>\n" : "") +
+             "</div>\n";
   }
 
   void Legend() {
@@ -528,7 +629,8 @@ class Page {
   }
 
   // A row per contestant, a cell per task and test marked with what happened there, in parts
-  // that each fit a printed page; each part repeats the names and its headings.
+  // that each fit a printed page; each part repeats the names and its headings. The page holds
+  // the headings; the rows come from the matrix's part files.
   void Overview() {
     html_ += "<h2>Every test</h2>\n";
     Legend();
@@ -536,7 +638,10 @@ class Page {
         "<p class=\"screen-only\">A test that lost points opens its output beside the expected "
         "from its last message: blanks show as &#183;, tabs as &#8594;, line ends as CR and "
         "LF.</p>\n";
-    html_ += "<div id=\"overview\" class=\"overview-parts\">\n";
+    html_ +=
+        "<p class=\"screen-only part-load\" id=\"overview-load\"><span><button type=\"button\" "
+        "data-part=\"matrix\">Show every contestant's tests</button></span></p>\n";
+    html_ += "<div id=\"overview\" class=\"overview-parts\" hidden>\n";
     for (const std::vector<std::size_t>& part : Parts()) OverviewPart(part);
     html_ += "</div>\n";
   }
@@ -557,15 +662,89 @@ class Page {
         html_ += "<th>" + (task.tests >= 1 ? std::to_string(t) : std::string()) + "</th>";
       }
     }
-    html_ += "</tr></thead>\n<tbody>\n";
-    for (std::size_t rank = 0; rank < ranking_.order.size(); ++rank) {
+    html_ += "</tr></thead>\n<tbody>\n</tbody>\n</table>\n";
+  }
+
+  // The rows of the contestants ranked `first` to before `end` in the matrix's part `tasks`.
+  void OverviewRows(const std::vector<std::size_t>& tasks, std::size_t first, std::size_t end) {
+    for (std::size_t rank = first; rank < end; ++rank) {
       const ContestantResults& contestant = standings_.contestants[ranking_.order[rank]];
       html_ += "<tr><th class=\"name\" title=\"" + Html(contestant.name) + "\"><a href=\"#" +
                ContestantAnchor(rank) + "\">" + Html(contestant.name) + "</a></th>";
       for (std::size_t task_index : tasks) OverviewCells(rank, task_index, contestant);
       html_ += "</tr>\n";
     }
-    html_ += "</tbody>\n</table>\n";
+  }
+
+  // The part files of `kind`, each part's fragments given up once its script holds them.
+  static void AddParts(StandingsPage& page, std::string_view kind,
+                       std::vector<std::vector<std::string>>& parts) {
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+      page.parts.push_back({PartFileName(kind, page.run, part + 1),
+                            PartScript(kind, page.run, part + 1, parts[part])});
+      std::vector<std::string>().swap(parts[part]);
+    }
+  }
+
+  // What `write` adds to the page, taken aside.
+  template <typename Write>
+  std::string Captured(Write write) {
+    std::string page = std::move(html_);
+    html_.clear();
+    write();
+    std::swap(page, html_);
+    return page;
+  }
+
+  // Per part file of the matrix, per table of the matrix: the rows of its contestants.
+  std::vector<std::vector<std::string>> MatrixParts() {
+    const std::vector<std::vector<std::size_t>> tables = Parts();
+    const std::size_t count = ranking_.order.size();
+    std::vector<std::vector<std::string>> parts;
+    for (std::size_t first = 0; first < count; first += kMatrixRowsPerPart) {
+      const std::size_t end = std::min(count, first + kMatrixRowsPerPart);
+      std::vector<std::string>& part = parts.emplace_back();
+      for (const std::vector<std::size_t>& tasks : tables) {
+        part.push_back(Captured([&] { OverviewRows(tasks, first, end); }));
+      }
+    }
+    return parts;
+  }
+
+  // Per part file of the sheets: the sheet of each of its contestants.
+  std::vector<std::vector<std::string>> SheetParts() {
+    const std::size_t count = ranking_.order.size();
+    std::vector<std::vector<std::string>> parts(PartCount(count, kSheetsPerPart));
+    for (std::size_t rank = 0; rank < count; ++rank) {
+      parts[rank / kSheetsPerPart].push_back(Captured([&] { Contestant(rank); }));
+    }
+    return parts;
+  }
+
+  // Where each part file's sheets go, with the button that loads them.
+  void SheetPlaces(std::size_t parts) {
+    html_ += "<div id=\"sheets\">\n";
+    const std::size_t count = ranking_.order.size();
+    for (std::size_t part = 0; part < parts; ++part) {
+      const std::string number = std::to_string(part + 1);
+      html_ += "<div class=\"sheet-part\" id=\"sheets-" + number +
+               "\"><p class=\"screen-only part-load\"><button type=\"button\" data-part=\"sheets-" +
+               number + "\">Show the sheets of contestants " +
+               std::to_string(part * kSheetsPerPart + 1) + " to " +
+               std::to_string(std::min(count, (part + 1) * kSheetsPerPart)) +
+               " (in ranked order)</button></p></div>\n";
+    }
+    html_ += "</div>\n";
+  }
+
+  // Loading every part, and printing all of it.
+  void PageTools() {
+    html_ +=
+        "<p class=\"screen-only\" id=\"page-tools\">Every test and every contestant's sheet "
+        "open from the standings and from buttons below, or all at once: <button type=\"button\" "
+        "id=\"show-all\">Show everything</button> <button type=\"button\" id=\"print-all\">Print "
+        "everything</button></p>\n<noscript><p class=\"part-error\">The matrix and the sheets "
+        "are opened by the page's script: allow scripts for this page.</p></noscript>\n";
   }
 
   TestOutcome Outcome(const ContestantResults& contestant, std::size_t task_index, int test) {
@@ -741,7 +920,7 @@ class Page {
 
 }  // namespace
 
-std::string StandingsHtml(const Standings& standings) {
+StandingsPage MakeStandingsPage(const Standings& standings) {
   return Page(standings).Build();
 }
 

@@ -1,7 +1,15 @@
-// The standings writers on results built in memory: the CSV cells and the places.
+// The standings writers on results built in memory: the CSV cells, the places, and the files
+// written with the page's parts.
 #include "tools/contest/standings/standings.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
+#include "tools/contest/test_support.h"
 
 namespace contest {
 namespace {
@@ -100,7 +108,7 @@ TEST(TestsCsv, HoldsEveryTestAndQuestion) {
 
 // Ties share a place, at the top as below it, the next place counts everyone above it, and rows
 // go best first with ties by name.
-TEST(StandingsHtml, TiedContestantsSharePlaces) {
+TEST(StandingsPage, TiedContestantsSharePlaces) {
   struct Case {
     std::vector<ContestantResults> contestants;
     std::vector<std::string> headings;  // in this order
@@ -116,13 +124,121 @@ TEST(StandingsHtml, TiedContestantsSharePlaces) {
         "<h2>carl: 5 of 9 points, place 3</h2>"}},
   };
   for (const Case& c : cases) {
-    const std::string html = StandingsHtml(OneTask("T", c.contestants));
+    std::string html;  // the sheets, from the page's parts
+    for (const StandingsFile& part : MakeStandingsPage(OneTask("T", c.contestants)).parts) {
+      html += part.bytes;
+    }
     std::size_t at = 0;
     for (const std::string& heading : c.headings) {
       std::size_t found = html.find(heading, at);
       ASSERT_NE(found, std::string::npos) << heading;
       at = found;
     }
+  }
+}
+
+namespace fs = std::filesystem;
+using fixtures::ReadFile;
+using fixtures::TempDir;
+using fixtures::WriteFile;
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// WriteStandingsFiles, with what it said on standard error.
+struct Written {
+  std::optional<std::vector<std::string>> files;
+  std::string said;
+};
+Written Write(const std::string& dir, const Standings& standings) {
+  testing::internal::CaptureStderr();
+  Written written;
+  written.files = WriteStandingsFiles(dir, standings);
+  written.said = testing::internal::GetCapturedStderr();
+  return written;
+}
+
+// The page's parts are written into their folder before the page that names them, and a second
+// run's page takes the place of the first with parts of its own run: the first run's parts are
+// removed, a link among their names as the link, and nothing else in the folder is touched.
+TEST(StandingsFiles, ReplaceTheEarlierRunsParts) {
+  TempDir out;
+  TempDir elsewhere;
+  const Standings first = OneTask("T", {Contestant("ann", 9), Contestant("bob", 0)});
+  Written written = Write(out.Path(), first);
+  ASSERT_TRUE(written.files) << written.said;
+  EXPECT_EQ(*written.files, (std::vector<std::string>{out / "standings.csv", out / "standings.html",
+                                                      out / "tests.csv", out / "results.json"}));
+  const StandingsPage page = MakeStandingsPage(first);
+  EXPECT_EQ(ReadFile(out / "standings.html"), page.html);
+  std::vector<std::string> first_parts;
+  for (const StandingsFile& part : page.parts) {
+    EXPECT_EQ(ReadFile(out / "standings.parts/" + part.name), part.bytes);
+    first_parts.push_back(part.name);
+  }
+  std::sort(first_parts.begin(), first_parts.end());
+  ASSERT_EQ(Names(out / "standings.parts"), first_parts);
+
+  // The same standings again: the same files, nothing removed.
+  written = Write(out.Path(), first);
+  EXPECT_EQ(written.said, "");
+  EXPECT_EQ(Names(out / "standings.parts"), first_parts);
+
+  // Planted beside them: a link named as a part of another run, a directory so named, a file
+  // of another name.
+  const std::string planted = "sheets-00000000000000aa-1.js";
+  WriteFile(elsewhere / "victim", "keep");
+  fs::create_symlink(elsewhere / "victim", out / ("standings.parts/" + planted));
+  fs::create_directory(out / "standings.parts/matrix-00000000000000bb-1.js");
+  WriteFile(out / "standings.parts/notes.txt", "the jury's");
+
+  const Standings second = OneTask("T", {Contestant("ann", 9), Contestant("bob", 9)});
+  written = Write(out.Path(), second);
+  ASSERT_TRUE(written.files) << written.said;
+  EXPECT_EQ(written.said, "contest: cannot remove the earlier " +
+                              (out / "standings.parts/matrix-00000000000000bb-1.js") +
+                              ": Is a directory\n");
+  std::vector<std::string> expected = {"matrix-00000000000000bb-1.js", "notes.txt"};
+  for (const StandingsFile& part : MakeStandingsPage(second).parts) {
+    expected.push_back(part.name);
+    EXPECT_EQ(std::find(first_parts.begin(), first_parts.end(), part.name), first_parts.end());
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(out / "standings.parts"), expected);
+  EXPECT_EQ(ReadFile(elsewhere / "victim"), "keep");
+  EXPECT_EQ(ReadFile(out / "standings.parts/notes.txt"), "the jury's");
+}
+
+// The parts' folder is the tool's own: a link or a file at its name is refused, nothing is
+// written through it, and the page that would name the parts is not written.
+TEST(StandingsFiles, RefuseAPartsFolderThatIsNotADirectory) {
+  struct Case {
+    const char* what;
+    const char* said;
+  };
+  const Case cases[] = {{"link", "a link"}, {"file", "not a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir out;
+    TempDir elsewhere;
+    if (std::string(c.what) == "link") {
+      fs::create_symlink(elsewhere.Path(), out / "standings.parts");
+    } else {
+      WriteFile(out / "standings.parts", "a file");
+    }
+    const Written written = Write(out.Path(), OneTask("T", {Contestant("ann", 9)}));
+    EXPECT_FALSE(written.files);
+    EXPECT_EQ(written.said, "contest: cannot write the page's parts into " +
+                                (out / "standings.parts") + ": it is " + c.said +
+                                "; remove it, and the tool makes the folder anew\n");
+    EXPECT_EQ(Names(elsewhere.Path()), std::vector<std::string>{});
+    EXPECT_EQ(Names(out.Path()), (std::vector<std::string>{"standings.csv", "standings.parts"}));
   }
 }
 
