@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "bench/grade_records.h"
 #include "tools/contest/cli/grade.h"
 
 namespace {
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     Write(dir / "TASK.grd", GradeFile(i));
     options.work_dirs.push_back(dir.string());
   }
+  if (!bench::RecordGrades(options.contest_dir, options.work_dirs)) return 1;
 
   const auto start = std::chrono::steady_clock::now();
   const int exit_code = contest::RunGrade(options);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/grade_records.h"
 #include "tools/contest/cli/grade.h"
 #include "tools/contest/runner/run_record.h"
 #include "tools/process/process.h"
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
   options.output_dir = (root / "standings").string();
   options.run_jobs = false;
   WriteContest(root, count, options.work_dirs);
+  if (!bench::RecordGrades(options.contest_dir, options.work_dirs)) return 1;
 
   const auto start = std::chrono::steady_clock::now();
   const int exit_code = contest::RunGrade(options);

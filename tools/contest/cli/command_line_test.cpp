@@ -36,8 +36,8 @@ TEST(CommandLine, HelpForTheToolAndEveryCommand) {
   EXPECT_EQ(RunTool({"-h"}).out, help.out);
 
   const std::vector<std::string> commands = CommandsInHelp(help.out);
-  EXPECT_EQ(commands, (std::vector<std::string>{"check", "grade", "job", "standings", "build",
-                                                "run", "run-job", "host-check"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"check", "grade", "job", "standings", "status",
+                                                "build", "run", "run-job", "host-check"}));
   std::vector<std::string> texts = {help.out};
   for (const std::string& command : commands) {
     SCOPED_TRACE(command);

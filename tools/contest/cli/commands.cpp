@@ -18,6 +18,11 @@ const Option kOutputOption = {
     "current directory)"};
 const Option kTitleOption = {"title", 0, "TEXT",
                              "the contest's name, shown at the top of the standings page"};
+const Option kGradeForceOption = {
+    "force", 0, "", "grade every pair named again, also those whose record says up to date"};
+const Option kGradeTaskOption = {
+    "task", 0, "NAME",
+    "grade this task only; the standings keep every task graded into DIR before"};
 
 const Option kRunJobsOption = {
     "jobs", 'j', "N",
@@ -34,8 +39,9 @@ const std::vector<ExitCode> kStandingsExits = {
      "every task was graded in every working directory, and no test met a missing jury or "
      "runner file"},
     {1,
-     "some tasks were not graded (listed on standard error and on the page); the standings "
-     "are written all the same"},
+     "some tasks were not graded, or their results are out of date and not summed (listed on "
+     "standard error with the commands that bring them up to date, and on the page); the "
+     "standings are written all the same"},
     {2,
      "nothing was graded: a wrong command line, a working directory that does not exist, a "
      "verseny.dat that every checker would stop on, or standings that cannot be written"},
@@ -69,7 +75,7 @@ const std::string& BuildDescription() {
 
 std::vector<ExitCode> RunExits() {
   return {
-      {0, "every test of every program ran, whatever the programs did"},
+      {0, "every test of every program ran or was up to date, whatever the programs did"},
       {1,
        "the runner could not run some tests (each listed on standard error; their time "
        "records say \"sandbox failure\")"},
@@ -125,10 +131,14 @@ const Tool& ContestTool() {
           .summary = "grade working directories and write the standings",
           .description =
               "Runs every task's checker in every working directory, a job per pair, several\n"
-              "at a time, then writes standings.csv and standings.html. A question earns its\n"
-              "points from the grade file times its maximum from verseny.dat. Ends with a\n"
-              "summary of the jury and runner problems met.\n",
-          .options = {kJobsOption, kOutputOption, kTitleOption},
+              "at a time, then writes standings.csv and standings.html. A pair whose record\n"
+              "says it was graded from the files there now is kept, not graded again. The\n"
+              "standings cover every working directory and task graded into the output\n"
+              "directory before, too, so grading a few contestants or one task again merges\n"
+              "into them. A question earns its points from the grade file times its maximum\n"
+              "from verseny.dat. Ends with a summary of the jury and runner problems met.\n",
+          .options = {kJobsOption, kOutputOption, kTitleOption, kGradeTaskOption,
+                      kGradeForceOption},
           .exit_codes = GradeExits(),
           .run = entries::Grade,
       },
@@ -158,10 +168,35 @@ const Tool& ContestTool() {
           .summary = "write the standings from the grade files already there",
           .description =
               "Collects what earlier jobs left in the working directories, without running\n"
-              "anything, and writes the standings grade would have written.\n",
+              "anything, and writes the standings grade would have written. A result whose\n"
+              "run or grade is out of date (a jury file, the checker, the program or an\n"
+              "output changed since) is not summed: standard error says which input changed\n"
+              "and the command that brings it up to date.\n",
           .options = {kOutputOption, kTitleOption},
           .exit_codes = kStandingsExits,
           .run = entries::Standings,
+      },
+      {
+          .name = "status",
+          .operands = "CONTEST_DIR WORKDIR...",
+          .min_operands = 2,
+          .max_operands = Command::kAnyNumber,
+          .summary = "say which results are up to date and what is to do, changing nothing",
+          .description =
+              "Holds every pair of a working directory and a task to the records of what its\n"
+              "run and its grade were made from, like a build tool's dry run, and prints one\n"
+              "line per pair: up to date, not run, not graded, or out of date with the input\n"
+              "that changed. Ends with the commands that bring the others up to date. Writes\n"
+              "nothing.\n",
+          .options = {{"task", 0, "NAME", "look at this task only"},
+                      {"output", 0, "DIR",
+                       "the output directory of the standings, named in the commands given"}},
+          .exit_codes = {{0, "every pair is up to date"},
+                         {1, "some pairs are not run, not graded or out of date"},
+                         {2,
+                          "the command line is wrong, or names a working directory that does "
+                          "not exist or is the jury's, or a verseny.dat that cannot be read"}},
+          .run = entries::Status,
       },
       {
           .name = "build",
@@ -194,12 +229,17 @@ const Tool& ContestTool() {
           .description =
               "Runs TASK.exe of each working directory once per test of each task of\n"
               "verseny.dat, in a fresh sandbox, and leaves TASK.ki<c> (the output, after a\n"
-              "normal end) and TASK.st<c> (the time record) for the checkers. Prints one line\n"
-              "per test and a summary. With --grade it then grades as contest grade does and,\n"
-              "once every test ran, ends with contest grade's exit code.\n",
+              "normal end) and TASK.st<c> (the time record) for the checkers. A test whose\n"
+              "record says its program, input, limits and files are as they were is kept,\n"
+              "not run again, so a run stopped by Ctrl-C resumes where it stopped. Prints\n"
+              "one line per test and a summary. With --grade it then grades as contest grade\n"
+              "does and, once every test ran, ends with contest grade's exit code.\n",
           .options = {kRunJobsOption,
                       {"task", 0, "NAME", "run this task only"},
                       kIoOption,
+                      {"force", 0, "",
+                       "run every test again, also those whose record says up to date (and with "
+                       "--grade, grade every pair again)"},
                       {"grade", 0, "",
                        "grade every working directory afterwards and write the "
                        "standings into the current directory"},

@@ -140,6 +140,7 @@ TEST_P(ContestFilesRefusedByEveryCommand, BeforeAnythingIsWritten) {
       {{"grade", contest_, anna_, dir, "--output", out}, true},
       {{"job", contest_, "ANSWERS", dir}, true},
       {{"standings", contest_, anna_, dir, "--output", out}, true},
+      {{"status", contest_, anna_, dir}, true},
       {{"build", "--contest", contest_, anna_, dir}, true},
       {{"build", anna_, dir}, false},
   };

@@ -8,6 +8,7 @@
 
 #include "tools/contest/cli/check.h"
 #include "tools/contest/cli/grade.h"
+#include "tools/contest/cli/status.h"
 #include "tools/contest/files/parallel.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/lab/host_report.h"
@@ -52,7 +53,9 @@ int GradeOrCollect(const Invocation& invocation, bool run_jobs) {
   options.work_dirs.assign(operands.begin() + 1, operands.end());
   options.output_dir = invocation.Value("output").value_or(".");
   options.title = invocation.Value("title").value_or("");
+  options.task = invocation.Value("task");
   options.run_jobs = run_jobs;
+  options.force = invocation.Has("force");
   return RunGrade(options);
 }
 
@@ -129,6 +132,7 @@ int Run(const Invocation& invocation) {
   options.workers = *jobs;
   options.task = invocation.Value("task");
   options.io = io;
+  options.force = invocation.Has("force");
   const std::string output_dir = invocation.Value("output").value_or(".");
   if (grade) {
     options.before_runs = [&](const ContestDescription& description) {
@@ -145,8 +149,20 @@ int Run(const Invocation& invocation) {
   grading.output_dir = output_dir;
   grading.title = invocation.Value("title").value_or("");
   grading.task = options.task;
+  grading.io = options.io;
+  grading.force = options.force;
   const int graded = RunGrade(grading);
   return ran == 0 || graded == 2 ? graded : 1;
+}
+
+int Status(const Invocation& invocation) {
+  const std::vector<std::string>& operands = invocation.operands();
+  StatusOptions options;
+  options.contest_dir = operands[0];
+  options.work_dirs.assign(operands.begin() + 1, operands.end());
+  options.task = invocation.Value("task");
+  options.output_dir = invocation.Value("output");
+  return RunStatus(options);
 }
 
 int RunJob(const Invocation& invocation) {

@@ -10,6 +10,7 @@ int Check(const Invocation& invocation);
 int Grade(const Invocation& invocation);
 int Job(const Invocation& invocation);
 int Standings(const Invocation& invocation);
+int Status(const Invocation& invocation);
 int Build(const Invocation& invocation);
 int Run(const Invocation& invocation);
 int RunJob(const Invocation& invocation);

@@ -1,24 +1,28 @@
 #include "tools/contest/cli/grade.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "tools/contest/cli/pair_state.h"
 #include "tools/contest/files/description.h"
 #include "tools/contest/files/error_words.h"
+#include "tools/contest/files/file_paths.h"
+#include "tools/contest/files/file_read.h"
 #include "tools/contest/files/file_write.h"
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
+#include "tools/contest/files/record_store.h"
 #include "tools/contest/files/work_places.h"
-#include "tools/contest/grading/earlier_runs.h"
+#include "tools/contest/grading/grade_made.h"
 #include "tools/contest/grading/grade_manifest.h"
 #include "tools/contest/grading/installation.h"
 #include "tools/contest/grading/job.h"
@@ -74,20 +78,32 @@ std::string ShownPath(const std::string& directory) {
   return shown;
 }
 
+// What one grade or standings command covers: the standings' tasks and working directories,
+// the pairs it grades among them, and the manifest it leaves.
+struct Plan {
+  std::vector<std::size_t> tasks;      // indexes into the description's tasks, in its order
+  std::vector<bool> graded_tasks;      // by the description's task: graded by this command
+  std::vector<std::string> work_dirs;  // those named, as named, then the manifest's others
+  std::size_t named = 0;               // how many were named
+  GradeManifest manifest;
+
+  JobGrid Grid() const { return JobGrid(work_dirs.size(), tasks.size()); }
+};
+
 // Ctrl-C or SIGTERM: the checkers were stopped, and what they left half-done removed. No
 // standings, which would mix this run's grade files with an earlier run's; the jobs that did
 // not finish are listed, and the exit code is a shell's for the signal.
-int Interrupted(int signal, const GradeOptions& options, const std::vector<TaskEntry>& tasks,
+int Interrupted(int signal, const ContestDescription& description, const Plan& plan,
                 const std::vector<TaskResult>& results) {
   std::size_t unfinished = 0;
   for (const TaskResult& result : results) unfinished += result.unfinished ? 1 : 0;
   std::cerr << "contest: interrupted (signal " << signal << "): no standings written; "
             << unfinished << (unfinished == 1 ? " job" : " jobs") << " did not finish:\n";
-  const JobGrid grid(options.work_dirs.size(), tasks.size());
   for (std::size_t job = 0; job < results.size(); ++job) {
     if (!results[job].unfinished) continue;
-    const JobCell cell = grid.At(job);
-    std::cerr << "  " << options.work_dirs[cell.work_dir] << " " << tasks[cell.task].name << "\n";
+    const JobCell cell = plan.Grid().At(job);
+    std::cerr << "  " << plan.work_dirs[cell.work_dir] << " "
+              << description.tasks[plan.tasks[cell.task]].name << "\n";
   }
   return 128 + signal;
 }
@@ -110,58 +126,165 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The tasks to grade: every task of verseny.dat, or the one `task` names. False after saying
-// that verseny.dat has no such task.
-bool SelectTask(ContestDescription& description, const std::optional<std::string>& task) {
+// The tasks to grade: every task of verseny.dat, or the one `task` names, marked in
+// `graded`. False after saying that verseny.dat has no such task.
+bool SelectTask(const ContestDescription& description, const std::optional<std::string>& task,
+                std::vector<bool>& graded) {
+  graded.assign(description.tasks.size(), !task);
   if (!task) return true;
   const TaskEntry* only = description.Find(*task);
   if (only == nullptr) {
     std::cerr << "contest: verseny.dat has no task " << *task << "\n";
     return false;
   }
-  description.tasks = {TaskEntry(*only)};
+  graded[static_cast<std::size_t>(only - description.tasks.data())] = true;
   return true;
 }
 
-// Every job run, `options.workers` at a time, and the run manifest left beside the standings,
-// also after an interruption. The exit code when grading ends here: interrupted, or the
-// manifest not written.
-std::optional<int> GradeJobs(const ContestDescription& description, const GradeOptions& options,
-                             std::vector<TaskResult>& results) {
-  const std::vector<TaskEntry>& tasks = description.tasks;
-  const JobGrid grid(options.work_dirs.size(), tasks.size());
-  std::vector<InstalledProgram> programs;
-  for (const TaskEntry& task : tasks) programs.push_back(FindProgram(description, task));
-  results.resize(grid.Jobs());
+// The manifest the standings in `output_dir` were made with, when they are this contest's.
+GradeManifest EarlierManifest(const ContestDescription& description,
+                              const std::string& output_dir) {
+  const fs::path path = fs::path(output_dir) / kRunManifestName;
+  const std::optional<std::string> bytes = ReadTrustedFile(path.string());
+  GradeManifest manifest;
+  manifest.contest_dir = description.directory;
+  if (!bytes) return manifest;
+  std::string failure;
+  std::optional<GradeManifest> earlier = ParseGradeManifest(*bytes, failure);
+  if (!earlier) {
+    std::cerr << "contest: " << path.string() << " is no grading manifest (" << failure
+              << "); the standings there are made anew\n";
+  } else if (!earlier->contest_dir.empty() && earlier->contest_dir != description.directory) {
+    std::cerr << "contest: the standings in " << output_dir << " were of the contest "
+              << earlier->contest_dir << "; they are made anew for this one\n";
+  } else {
+    earlier->contest_dir = description.directory;
+    manifest = std::move(*earlier);
+  }
+  return manifest;
+}
+
+// A working directory as the manifest keeps it: absolute, as named.
+std::string KeptWorkDir(const std::string& work_dir) {
+  std::string path = fs::absolute(work_dir).lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The standings cover what the manifest in the output directory covered and what this command
+// names: a few contestants or one task graded again merge into the full standings there.
+Plan MakePlan(const ContestDescription& description, const GradeOptions& options,
+              std::vector<bool> graded_tasks) {
+  Plan plan;
+  plan.manifest = EarlierManifest(description, options.output_dir);
+  const std::vector<std::string> earlier_tasks = plan.manifest.tasks;
+  plan.manifest.tasks.clear();
+  for (std::size_t t = 0; t < description.tasks.size(); ++t) {
+    const std::string& name = description.tasks[t].name;
+    if (graded_tasks[t] ||
+        std::find(earlier_tasks.begin(), earlier_tasks.end(), name) != earlier_tasks.end()) {
+      plan.tasks.push_back(t);
+      plan.manifest.AddTask(name);
+    }
+  }
+  plan.graded_tasks = std::move(graded_tasks);
+  plan.work_dirs = options.work_dirs;
+  plan.named = options.work_dirs.size();
+  std::vector<std::string> named;
+  for (const std::string& dir : options.work_dirs) named.push_back(RecordedWorkDir(dir));
+  std::vector<std::string> kept;
+  std::vector<std::string> seen;
+  for (const std::string& dir : plan.manifest.work_dirs) {
+    const std::string recorded = RecordedWorkDir(dir);
+    if (std::find(seen.begin(), seen.end(), recorded) != seen.end()) continue;
+    seen.push_back(recorded);
+    if (std::find(named.begin(), named.end(), recorded) != named.end()) {
+      kept.push_back(dir);
+    } else if (!IsDirectory(dir)) {
+      std::cerr << "contest: " << dir << ", in the standings in " << options.output_dir
+                << " before, is no directory now: left out of them\n";
+    } else {
+      kept.push_back(dir);
+      plan.work_dirs.push_back(dir);
+    }
+  }
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (std::find(seen.begin(), seen.end(), named[i]) == seen.end()) {
+      kept.push_back(KeptWorkDir(options.work_dirs[i]));
+    }
+  }
+  plan.manifest.work_dirs = kept;
+  return plan;
+}
+
+// `result` not summed, since what it was made from changed: why, and what brings it up to date.
+CatchUp OutOfDateResult(TaskResult& result, const std::string& why, CatchUp step) {
+  result.sheet.reset();
+  result.points = 0;
+  result.not_graded = "out of date: " + why;
+  return step;
+}
+
+// A pair's result held to the records: one whose grade (`grade`, when collected from what an
+// earlier job left; none when graded just now) or run is out of date is not summed, and the
+// step that brings it up to date is returned.
+CatchUp Judged(const ContestBasis& basis, std::size_t task_index, const TaskEntry& task,
+               const std::string& work_dir, TaskResult& result, const GradeState* grade) {
+  if (grade != nullptr && grade->kind == GradeState::Kind::kStale) {
+    return OutOfDateResult(result, FirstReason(grade->why), CatchUp::kGrade);
+  }
+  if (grade != nullptr && grade->kind == GradeState::Kind::kNoRecord && result.sheet) {
+    return OutOfDateResult(result, "no record of what " + GradeFileName(task) + " was made from",
+                           CatchUp::kGrade);
+  }
+  const RunState run = basis.RunOf(task_index, work_dir);
+  if (run.kind == RunState::Kind::kStale) {
+    return OutOfDateResult(result, FirstReason(run.why), CatchUp::kRun);
+  }
+  return CatchUp::kNone;
+}
+
+// Every pair's result, `options.workers` at a time: the pairs this command grades are graded
+// again unless up to date (always with `force`), the others collected as earlier jobs left
+// them; a grading command then leaves the manifest beside the standings, also after an
+// interruption. The exit code when grading ends here: interrupted, or the manifest not
+// written.
+std::optional<int> GradePairs(const ContestDescription& description, const GradeOptions& options,
+                              const Plan& plan, std::vector<TaskResult>& results,
+                              std::vector<CatchUp>& steps, std::size_t& kept) {
+  const ContestBasis basis(description, options.io);
+  const JobGrid grid = plan.Grid();
+  results.assign(grid.Jobs(), TaskResult());
+  steps.assign(grid.Jobs(), CatchUp::kNone);
+  std::atomic<std::size_t> up_to_date{0};
   InterruptStop interrupt;
   RunParallel(
       grid.Jobs(), options.workers,
       [&](std::size_t job) {
         const JobCell cell = grid.At(job);
-        results[job] =
-            RunJob(tasks[cell.task], programs[cell.task], options.work_dirs[cell.work_dir]);
+        const std::size_t t = plan.tasks[cell.task];
+        const TaskEntry& task = description.tasks[t];
+        const std::string& dir = plan.work_dirs[cell.work_dir];
+        TaskResult& result = results[job];
+        result = CollectResult(task, dir);
+        const GradeState grade = StateOfGrade(basis.store(), task, basis.Jury(t), dir, result);
+        const bool ours = options.run_jobs && cell.work_dir < plan.named && plan.graded_tasks[t];
+        if (ours && (options.force || grade.kind != GradeState::Kind::kUpToDate)) {
+          result = RunRecordedJob(basis.store(), task, basis.Program(t), basis.Jury(t), dir);
+          if (!result.unfinished) steps[job] = Judged(basis, t, task, dir, result, nullptr);
+          return;
+        }
+        if (ours) ++up_to_date;
+        steps[job] = Judged(basis, t, task, dir, result, &grade);
       },
       "grading");
+  kept = up_to_date;
+  if (!options.run_jobs) return std::nullopt;
   const bool recorded = WriteOutput(fs::path(options.output_dir) / kRunManifestName,
-                                    ManifestOfRun(description, options.work_dirs, results));
-  if (interrupt.Signal() != 0) return Interrupted(interrupt.Signal(), options, tasks, results);
+                                    GradeManifestBytes(plan.manifest));
+  if (interrupt.Signal() != 0) return Interrupted(interrupt.Signal(), description, plan, results);
   if (!recorded) return 2;
   return std::nullopt;
-}
-
-// Every job's result as the jobs left it (`contest job` on other hosts), those from an earlier
-// run marked so.
-std::vector<TaskResult> CollectJobs(const ContestDescription& description,
-                                    const GradeOptions& options) {
-  const JobGrid grid(options.work_dirs.size(), description.tasks.size());
-  std::vector<TaskResult> results;
-  for (std::size_t job = 0; job < grid.Jobs(); ++job) {
-    const JobCell cell = grid.At(job);
-    results.push_back(
-        CollectResult(description.tasks[cell.task], options.work_dirs[cell.work_dir]));
-  }
-  MarkEarlierRuns(description, options.work_dirs, options.output_dir, results);
-  return results;
 }
 
 // What the jury is told of one result: a missing program gets the link to its compile log, and
@@ -178,33 +301,58 @@ void NoteResult(const std::string& work_dir, const TaskEntry& task, const std::s
   }
 }
 
-// The standings of the jobs' results, contestant by contestant in the order named.
+// The standings of the pairs' results, contestant by contestant in the order of the plan.
 Standings MakeStandings(const ContestDescription& description, const GradeOptions& options,
-                        std::vector<TaskResult> results) {
+                        const Plan& plan, std::vector<TaskResult> results) {
   Standings standings;
   standings.title = options.title;
   standings.made = NowText();
   standings.contest_dir = description.directory;
   standings.shown_contest_dir = ShownPath(options.contest_dir);
-  standings.tasks = description.tasks;
-  const JobGrid grid(options.work_dirs.size(), description.tasks.size());
-  const std::vector<std::string> names = ContestantNames(options.work_dirs);
-  for (std::size_t dir = 0; dir < options.work_dirs.size(); ++dir) {
+  for (std::size_t t : plan.tasks) standings.tasks.push_back(description.tasks[t]);
+  const JobGrid grid = plan.Grid();
+  const std::vector<std::string> names = ContestantNames(plan.work_dirs);
+  for (std::size_t dir = 0; dir < plan.work_dirs.size(); ++dir) {
     ContestantResults& contestant = standings.contestants.emplace_back();
     contestant.name = names[dir];
-    for (std::size_t task = 0; task < description.tasks.size(); ++task) {
+    for (std::size_t task = 0; task < standings.tasks.size(); ++task) {
       TaskResult& result = results[grid.JobOf({dir, task})];
-      NoteResult(options.work_dirs[dir], description.tasks[task], options.output_dir, result);
+      NoteResult(plan.work_dirs[dir], standings.tasks[task], options.output_dir, result);
       contestant.results.push_back(std::move(result));
     }
   }
   return standings;
 }
 
-// "Graded 3 working directories, 8 tasks in 0.02 s (15 jobs at a time)."
-void PrintTiming(const GradeOptions& options, std::size_t task_count, double seconds) {
+// The pairs out of date, and the commands that bring them up to date, on standard error.
+void PrintOutOfDate(const ContestDescription& description, const GradeOptions& options,
+                    const Plan& plan, const std::vector<CatchUp>& steps) {
+  OutOfDate stale;
+  std::size_t count = 0;
+  for (std::size_t job = 0; job < steps.size(); ++job) {
+    const JobCell cell = plan.Grid().At(job);
+    stale.Add(steps[job], description.tasks[plan.tasks[cell.task]].name,
+              plan.work_dirs[cell.work_dir]);
+    count += steps[job] == CatchUp::kNone ? 0 : 1;
+  }
+  if (stale.Empty()) return;
+  std::cerr << "contest " << options.command << ": " << count
+            << (count == 1 ? " result is" : " results are")
+            << " out of date and not summed; to bring them up to date:\n";
+  for (const std::string& command : stale.Commands(options.contest_dir, options.output_dir)) {
+    std::cerr << "  " << command << "\n";
+  }
+}
+
+// "Graded 3 working directories, 8 tasks in 0.02 s (15 jobs at a time).": those this command
+// named, and then the pairs it kept and what the standings cover beyond them, when any.
+void PrintTiming(const GradeOptions& options, const Plan& plan, std::size_t kept, double seconds) {
+  const std::size_t dir_count = plan.named;
+  const std::size_t task_count =
+      options.run_jobs ? static_cast<std::size_t>(
+                             std::count(plan.graded_tasks.begin(), plan.graded_tasks.end(), true))
+                       : plan.tasks.size();
   char timing[160];
-  const std::size_t dir_count = options.work_dirs.size();
   std::snprintf(timing, sizeof timing, "%s %zu working director%s, %zu task%s in %.2f s",
                 options.run_jobs ? "Graded" : "Collected", dir_count, dir_count == 1 ? "y" : "ies",
                 task_count, task_count == 1 ? "" : "s", seconds);
@@ -214,6 +362,16 @@ void PrintTiming(const GradeOptions& options, std::size_t task_count, double sec
               << " at a time)";
   }
   std::cout << ".\n";
+  if (kept > 0) {
+    std::cout << kept << (kept == 1 ? " pair was" : " pairs were")
+              << " up to date and not graded again.\n";
+  }
+  if (plan.work_dirs.size() > dir_count || plan.tasks.size() > task_count) {
+    std::cout << "The standings cover " << plan.work_dirs.size() << " working director"
+              << (plan.work_dirs.size() == 1 ? "y" : "ies") << " and " << plan.tasks.size()
+              << (plan.tasks.size() == 1 ? " task" : " tasks") << ", with those in "
+              << options.output_dir << " before.\n";
+  }
 }
 
 // 1 when a task was not graded; else kTestErrorExit when a test met a "TEST ERROR" or the
@@ -233,27 +391,34 @@ int ExitCodeOf(const std::vector<JuryProblem>& problems) {
 
 int RunGrade(const GradeOptions& options) {
   std::optional<ContestDescription> description = ReadForGrading(options.contest_dir);
+  std::vector<bool> graded_tasks;
   if (!description || !CheckWorkDirs(options.command, options.work_dirs, *description) ||
       !CheckOutputDir(options.command, options.output_dir, *description, options.work_dirs) ||
-      !SelectTask(*description, options.task)) {
+      !SelectTask(*description, options.task, graded_tasks)) {
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
   std::error_code error;
   fs::create_directories(options.output_dir, error);
+  const Plan plan = MakePlan(*description, options, std::move(graded_tasks));
   std::vector<TaskResult> results;
-  if (!options.run_jobs) {
-    results = CollectJobs(*description, options);
-  } else if (std::optional<int> stop = GradeJobs(*description, options, results)) {
+  std::vector<CatchUp> steps;
+  std::size_t kept = 0;
+  if (std::optional<int> stop = GradePairs(*description, options, plan, results, steps, kept)) {
     return *stop;
   }
 
-  Standings standings = MakeStandings(*description, options, std::move(results));
-  CollectRunDetails(standings, options.work_dirs, options.workers);
+  Standings standings = MakeStandings(*description, options, plan, std::move(results));
+  PrintOutOfDate(*description, options, plan, steps);
+  CollectRunDetails(standings, plan.work_dirs, options.workers);
   const std::optional<std::vector<std::string>> written =
       WriteStandingsFiles(options.output_dir, standings);
   if (!written) return 2;
-  PrintTiming(options, standings.tasks.size(), SecondsSince(start));
+  if (!options.run_jobs && !WriteOutput(fs::path(options.output_dir) / kRunManifestName,
+                                        GradeManifestBytes(plan.manifest))) {
+    return 2;
+  }
+  PrintTiming(options, plan, kept, SecondsSince(start));
   const std::vector<JuryProblem> problems = FindJuryProblems(standings);
   std::cout << JuryProblemSummary(standings, problems);
   std::cout << "Standings: ";
@@ -276,7 +441,9 @@ int RunSingleJob(const std::string& contest_dir, const std::string& task_name,
     return 2;
   }
   InterruptStop interrupt;
-  TaskResult result = RunJob(*task, FindProgram(*description, *task), work_dir);
+  const InstalledProgram program = FindProgram(*description, *task);
+  TaskResult result = RunRecordedJob(RecordStore(description->directory), *task, program,
+                                     GradeJuryBasis(*description, *task, program), work_dir);
   if (interrupt.Signal() != 0 && result.unfinished) {
     std::cerr << "contest: interrupted (signal " << interrupt.Signal() << "): " << work_dir << " "
               << task->name << " did not finish\n";

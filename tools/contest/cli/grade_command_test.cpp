@@ -567,9 +567,10 @@ ToolRun RunInterrupted(const std::vector<std::string>& arguments, const std::str
 }
 
 // Ctrl-C while a checker runs: the tool stops it with its whole group, removes what it left
-// half-done, writes no standings and names the jobs that did not finish. `standings` into the
-// same directory then tells the grade files of the run before from this run's, and without
-// the run's manifest, grade files older than the contest's files.
+// half-done, writes no standings and names the jobs that did not finish. Only the task whose
+// checker changed is graded again. `standings` into the same directory then sums no grade
+// file whose checker changed since it was graded, and says why; into a new directory, the
+// grade files of the task that did not change are summed, whatever their age.
 TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
   std::vector<std::string> dirs = WriteBatch(3);
   ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
@@ -581,10 +582,9 @@ TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
       contest_.Path());
   EXPECT_EQ(run.exit_code, 130);
   EXPECT_EQ(run.err,
-            "contest: interrupted (signal 2): no standings written; 5 jobs did not finish:\n"
+            "contest: interrupted (signal 2): no standings written; 3 jobs did not finish:\n"
             "  " +
-                dirs[0] + " MAXROUTE\n  " + dirs[1] + " ANSWERS\n  " + dirs[1] + " MAXROUTE\n  " +
-                dirs[2] + " ANSWERS\n  " + dirs[2] + " MAXROUTE\n");
+                dirs[0] + " MAXROUTE\n  " + dirs[1] + " MAXROUTE\n  " + dirs[2] + " MAXROUTE\n");
   const pid_t sleeper = std::stoi(ReadFile(contest_ / "sleeper"));
   EXPECT_EQ(::kill(sleeper, 0), -1);
   EXPECT_EQ(errno, ESRCH);
@@ -595,55 +595,65 @@ TEST_F(GradeCommand, InterruptedGradeLeavesNoMixedStandings) {
   ToolRun collected = RunTool(
       {"standings", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1], dirs[2]});
   EXPECT_EQ(collected.exit_code, 1);
-  const std::string earlier =
-      " grade file from an earlier run: the last grade run ended before "
-      "this job finished\n";
-  EXPECT_EQ(collected.err, "not graded: " + dirs[0] +
-                               " MAXROUTE: grading was interrupted before the checker ended\n"
-                               "not graded: " +
-                               dirs[1] + " ANSWERS:" + earlier + "not graded: " + dirs[1] +
-                               " MAXROUTE:" + earlier + "not graded: " + dirs[2] + " ANSWERS:" +
-                               earlier + "not graded: " + dirs[2] + " MAXROUTE:" + earlier);
+  const std::string changed =
+      " MAXROUTE: out of date: the checker MAXROUTE changed since it was "
+      "graded\n";
+  EXPECT_EQ(collected.err,
+            "not graded: " + dirs[0] +
+                " MAXROUTE: grading was interrupted before the checker ended\n"
+                "not graded: " +
+                dirs[1] + changed + "not graded: " + dirs[2] + changed +
+                "contest standings: 2 results are out of date and not summed; to bring them up "
+                "to date:\n  contest grade --task MAXROUTE --output " +
+                out_.Path() + " " + contest_.Path() + " " + dirs[1] + " " + dirs[2] + "\n");
 
-  // No manifest where the standings go: a grade file older than verseny.dat is an earlier one.
+  // Where the standings go, and how old the contest's files are, makes no difference.
   fs::last_write_time(contest_ / "verseny.dat",
                       fs::file_time_type::clock::now() + std::chrono::hours(1));
   ToolRun aged = RunTool({"standings", "--output", out_ / "fresh", "--", contest_.Path(), dirs[0]});
   EXPECT_EQ(aged.exit_code, 1);
   EXPECT_EQ(aged.err, "not graded: " + dirs[0] +
-                          " ANSWERS: grade file from an earlier run: older than the contest's "
-                          "files\nnot graded: " +
-                          dirs[0] +
                           " MAXROUTE: grading was interrupted before the checker ended\n");
+  EXPECT_EQ(ReadFile(out_ / "fresh/standings.csv"),
+            "place,contestant,ANSWERS,MAXROUTE,total,incomplete\r\n1,c00,0,not graded,0,yes\r\n");
 }
 
-// After a grade run, a task regraded by hand with `contest job` is not summed by `standings`
-// into that run's output directory, and the reason says what to do; a grade file swapped in
-// with an older time is refused as before. Into a new directory the regraded file counts.
+// After a grade run, a task regraded by hand with `contest job` is summed by `standings` into
+// that run's output directory and into a new one alike: its record says what it was made
+// from. A grade file forged in its place, however old it looks, is not summed, and the reason
+// says what changed and what to do.
 TEST_F(GradeCommand, StandingsAfterARegradeByHand) {
   std::vector<std::string> dirs = WriteBatch(2);
   ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  const std::string graded_csv = ReadFile(out_ / "standings.csv");
   ASSERT_EQ(RunTool({"job", contest_.Path(), "ANSWERS", dirs[0]}).exit_code, 0);
-  const std::string planted = dirs[1] + "/planted";
-  fs::copy_file(dirs[1] + "/ANSWERS.grd", planted);
-  fs::last_write_time(planted,
-                      fs::last_write_time(dirs[1] + "/ANSWERS.grd") - std::chrono::hours(1));
-  fs::rename(planted, dirs[1] + "/ANSWERS.grd");
-
-  ToolRun collected =
+  ToolRun regraded =
       RunTool({"standings", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1]});
-  EXPECT_EQ(collected.exit_code, 1);
-  EXPECT_EQ(collected.err,
-            "not graded: " + dirs[0] +
-                " ANSWERS: grade file written after the last contest grade into this output "
-                "directory; run contest grade again, or contest standings into a new output "
-                "directory\nnot graded: " +
-                dirs[1] +
-                " ANSWERS: grade file from an earlier run: not the file the last "
-                "grade run read\n");
-  ToolRun fresh =
-      RunTool({"standings", "--output", out_ / "fresh", "--", contest_.Path(), dirs[0]});
-  EXPECT_EQ(fresh.exit_code, 0) << fresh.err;
+  EXPECT_EQ(regraded.exit_code, 0) << regraded.err;
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), graded_csv);
+
+  const std::string grade_file = dirs[1] + "/ANSWERS.grd";
+  std::string forged = ReadFile(grade_file);
+  ASSERT_EQ(forged.substr(0, 11), "  1  0  0\r\n");
+  forged.replace(0, 11, "  1  1  1\r\n");
+  const auto graded_at = fs::last_write_time(grade_file);
+  WriteFile(dirs[1] + "/planted", forged);
+  fs::last_write_time(dirs[1] + "/planted", graded_at - std::chrono::hours(1));
+  fs::rename(dirs[1] + "/planted", grade_file);
+  for (const std::string& output : {out_.Path(), out_ / "fresh"}) {
+    ToolRun collected =
+        RunTool({"standings", "--output", output, "--", contest_.Path(), dirs[0], dirs[1]});
+    EXPECT_EQ(collected.exit_code, 1);
+    EXPECT_EQ(collected.err,
+              "not graded: " + dirs[1] +
+                  " ANSWERS: out of date: ANSWERS.grd changed since it was graded\n"
+                  "contest standings: 1 result is out of date and not summed; to bring them up to "
+                  "date:\n  contest grade --task ANSWERS --output " +
+                  output + " " + contest_.Path() + " " + dirs[1] + "\n");
+  }
+  // As it says: graded again, the pair is summed as before.
+  ASSERT_EQ(Grade({dirs[1]}, out_.Path(), {"--task", "ANSWERS"}).exit_code, 0);
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), graded_csv);
 }
 
 // The same for one job alone: its checker's group stopped, nothing half-done left.
@@ -688,6 +698,86 @@ TEST_F(GradeCommand, RefusesOneDirectoryTwice) {
   ToolRun no_task = RunTool({"job", contest_.Path(), "NOTASK", dirs[0]});
   EXPECT_EQ(no_task.exit_code, 2);
   EXPECT_EQ(no_task.err, "contest: verseny.dat has no task NOTASK (its tasks: ANSWERS MAXROUTE)\n");
+}
+
+// What a contestant may do to the files of a working directory once it is graded, the times
+// set back to before the grading: no such file makes the stale result count, since each is
+// held to the record of what the grade was made from, by content; and that record is kept
+// where the contestant cannot write, for grading leaves nothing in the working directory but
+// the grade files.
+TEST_F(GradeCommand, NoChangedFileCountsHoweverOldItLooks) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written into c00
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a right output", {{"ANSWERS.ki1", "A\r\nB\r\n"}}, "ANSWERS.ki1 changed"},
+      {"a faster time record", {{"ANSWERS.st1", fixtures::TimeRecord(0)}}, "ANSWERS.st1 changed"},
+      {"a run record", {{"ANSWERS.run1", "cpu-ms 1\n"}}, "ANSWERS.run1 is new"},
+      {"another program", {{"ANSWERS.exe", "#!/bin/sh\n"}}, "ANSWERS.exe changed"},
+      {"full marks",
+       {{"ANSWERS.grd",
+         "  1  1  1\r\n 1.1 HELYES\r\n 2.1 HELYES\r\n 3.1 HELYES\r\n"
+         " 1.00000000000000E+0000  1.00000000000000E+0000  "
+         "1.00000000000000E+0000 \r\n"}},
+       "ANSWERS.grd changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    const std::string dir = work / "c00";
+    WriteBatchContestant(work.Path(), 0);
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(dir)) before.push_back(entry.path());
+    ASSERT_EQ(Grade({dir}, out_ / c.name).exit_code, 0);
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(dir)) after.push_back(entry.path());
+    before.insert(before.end(), {dir + "/ANSWERS.grd", dir + "/MAXROUTE.grd"});
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    const auto graded_at = fs::last_write_time(dir + "/ANSWERS.grd");
+    for (const auto& [name, bytes] : c.files) {
+      WriteFile(dir + "/" + name, bytes);
+      fs::last_write_time(dir + "/" + name, graded_at - std::chrono::hours(1));
+    }
+    ToolRun collected = RunTool({"standings", "--output", out_ / c.name, contest_.Path(), dir});
+    EXPECT_EQ(collected.exit_code, 1);
+    EXPECT_EQ(collected.err.substr(0, collected.err.find('\n') + 1),
+              "not graded: " + dir + " ANSWERS: out of date: " + c.why + " since it was graded\n");
+    EXPECT_NE(ReadFile(out_ / (std::string(c.name) + "/standings.csv")).find(",c00,not graded,4,"),
+              std::string::npos);
+  }
+}
+
+// A jury file changed after grading: the standings never sum the grades made from the old one,
+// say which file changed and what to type; once graded again, the standings are right.
+TEST_F(GradeCommand, AChangedJuryFileIsNeverSummedFromTheOldGrade) {
+  std::vector<std::string> dirs = WriteBatch(3);
+  ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  ASSERT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
+  // Every contestant's route of test 2 is now wrong: its expected value is 13.
+  WriteFile(contest_ / "MAXROUTE.ki2", "13\r\n");
+  ToolRun collected = RunTool(
+      {"standings", "--output", out_.Path(), "--", contest_.Path(), dirs[0], dirs[1], dirs[2]});
+  EXPECT_EQ(collected.exit_code, 1);
+  std::string refused;
+  for (const std::string& dir : dirs) {
+    refused += "not graded: " + dir +
+               " MAXROUTE: out of date: the jury's MAXROUTE.ki2 changed since it was graded\n";
+  }
+  EXPECT_EQ(collected.err, refused +
+                               "contest standings: 3 results are out of date and not summed; to "
+                               "bring them up to date:\n  contest grade --task MAXROUTE --output " +
+                               out_.Path() + " " + contest_.Path() + " " + dirs[0] + " " + dirs[1] +
+                               " " + dirs[2] + "\n");
+  EXPECT_NE(ReadFile(out_ / "standings.csv").find(",c00,0,not graded,0,yes\r\n"),
+            std::string::npos);
+
+  ASSERT_EQ(Grade(dirs, out_.Path()).exit_code, 0);
+  for (BatchContestant& contestant : batch_) contestant.maxroute /= 2;  // test 1 only
+  EXPECT_EQ(ReadFile(out_ / "standings.csv"), ExpectedCsv(batch_));
 }
 
 }  // namespace

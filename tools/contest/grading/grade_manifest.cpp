@@ -1,61 +1,65 @@
 #include "tools/contest/grading/grade_manifest.h"
 
-#include <cstdint>
-#include <string_view>
+#include <algorithm>
+#include <filesystem>
 
+#include "testlib/grade_file_layout.h"
 #include "tools/contest/files/decimal.h"
+#include "tools/contest/files/line_text.h"
 
 namespace contest {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "contest grade run manifest 1";
+constexpr std::string_view kFirstLine = "contest grade run manifest 2";
+constexpr std::string_view kFirstFormat = "contest grade run manifest 1";
 
-std::string Escaped(const std::string& path) {
-  std::string text;
-  for (char c : path) {
-    if (c == '\\') {
-      text += "\\\\";
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else {
-      text += c;
-    }
+// A grade file's path in a manifest of the first format: its task and working directory.
+bool AddGradeFile(std::string_view path_text, GradeManifest& manifest) {
+  const std::optional<std::string> path = UnescapedLine(path_text);
+  if (!path) return false;
+  const std::filesystem::path file(*path);
+  const std::string name = file.filename().string();
+  const std::string_view suffix = testlib::kGradeFileSuffix;
+  if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix ||
+      !file.has_parent_path()) {
+    return false;
   }
-  return text;
-}
-
-bool Unescaped(std::string_view text, std::string& path) {
-  path.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      path += text[i];
-      continue;
-    }
-    if (++i == text.size()) return false;
-    if (text[i] == '\\') {
-      path += '\\';
-    } else if (text[i] == 'n') {
-      path += '\n';
-    } else if (text[i] == 'r') {
-      path += '\r';
-    } else {
-      return false;
-    }
-  }
+  manifest.AddTask(name.substr(0, name.size() - suffix.size()));
+  manifest.AddWorkDir(file.parent_path().string());
   return true;
 }
 
-// The next blank-ended decimal field of `line`, taken off it.
-bool TakeNumber(std::string_view& line, std::uint64_t& value) {
-  std::size_t blank = line.find(' ');
-  if (blank == 0 || blank == std::string_view::npos) return false;
-  const std::optional<std::uint64_t> number = ParseDecimal(line.substr(0, blank));
-  if (!number) return false;
-  value = *number;
-  line.remove_prefix(blank + 1);
+// "graded D I S M PATH" or "unfinished PATH".
+bool ParseFirstFormatLine(std::string_view line, GradeManifest& manifest) {
+  if (line.substr(0, 11) == "unfinished ") return AddGradeFile(line.substr(11), manifest);
+  if (line.substr(0, 7) != "graded ") return false;
+  line.remove_prefix(7);
+  for (int field = 0; field < 4; ++field) {
+    const std::size_t blank = line.find(' ');
+    if (blank == 0 || blank == std::string_view::npos || !ParseDecimal(line.substr(0, blank))) {
+      return false;
+    }
+    line.remove_prefix(blank + 1);
+  }
+  return AddGradeFile(line, manifest);
+}
+
+bool ParseLine(std::string_view line, GradeManifest& manifest) {
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string_view key = line.substr(0, blank);
+  const std::optional<std::string> value = UnescapedLine(line.substr(blank + 1));
+  if (!value || value->empty()) return false;
+  if (key == "contest" && manifest.contest_dir.empty()) {
+    manifest.contest_dir = *value;
+  } else if (key == "task") {
+    manifest.AddTask(*value);
+  } else if (key == "workdir") {
+    manifest.AddWorkDir(*value);
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -68,88 +72,53 @@ FileIdentity IdentityOf(const struct stat& info) {
               static_cast<std::uint64_t>(info.st_mtim.tv_nsec)};
 }
 
-void GradeManifest::Graded(const std::string& grade_file, const FileIdentity& identity) {
-  jobs_[grade_file] = identity;
+void GradeManifest::AddTask(const std::string& task) {
+  if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) tasks.push_back(task);
 }
 
-void GradeManifest::Unfinished(const std::string& grade_file) {
-  jobs_[grade_file] = std::nullopt;
-}
-
-std::string GradeManifest::Bytes() const {
-  std::string bytes = std::string(kFirstLine) + "\n";
-  for (const auto& [path, identity] : jobs_) {
-    if (identity) {
-      bytes += "graded " + std::to_string(identity->device) + " " +
-               std::to_string(identity->inode) + " " + std::to_string(identity->size) + " " +
-               std::to_string(identity->mtime_ns) + " ";
-    } else {
-      bytes += "unfinished ";
-    }
-    bytes += Escaped(path) + "\n";
+void GradeManifest::AddWorkDir(const std::string& work_dir) {
+  if (std::find(work_dirs.begin(), work_dirs.end(), work_dir) == work_dirs.end()) {
+    work_dirs.push_back(work_dir);
   }
+}
+
+std::string GradeManifestBytes(const GradeManifest& manifest) {
+  std::string bytes = std::string(kFirstLine) + "\n";
+  bytes += "contest " + EscapedLine(manifest.contest_dir) + "\n";
+  for (const std::string& task : manifest.tasks) bytes += "task " + EscapedLine(task) + "\n";
+  for (const std::string& dir : manifest.work_dirs) bytes += "workdir " + EscapedLine(dir) + "\n";
   return bytes;
 }
 
-std::optional<GradeManifest> GradeManifest::Parse(const std::string& bytes, std::string& failure) {
-  std::string_view rest = bytes;
+std::optional<GradeManifest> ParseGradeManifest(std::string_view bytes, std::string& failure) {
   GradeManifest manifest;
-  for (int line_number = 1; !rest.empty(); ++line_number) {
-    std::size_t end = rest.find('\n');
+  bool first_format = false;
+  for (int line_number = 1; !bytes.empty(); ++line_number) {
+    const std::size_t end = bytes.find('\n');
     if (end == std::string_view::npos) {
       failure = "line " + std::to_string(line_number) + " has no line end";
       return std::nullopt;
     }
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end + 1);
+    const std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(end + 1);
     if (line_number == 1) {
-      if (line != kFirstLine) {
-        failure = "not a run manifest";
+      first_format = line == kFirstFormat;
+      if (!first_format && line != kFirstLine) {
+        failure = "not a grading manifest";
         return std::nullopt;
       }
       continue;
     }
-    std::string path;
-    bool good = false;
-    if (line.substr(0, 11) == "unfinished ") {
-      good = Unescaped(line.substr(11), path);
-      if (good) manifest.Unfinished(path);
-    } else if (line.substr(0, 7) == "graded ") {
-      line.remove_prefix(7);
-      std::uint64_t numbers[4];
-      good = TakeNumber(line, numbers[0]) && TakeNumber(line, numbers[1]) &&
-             TakeNumber(line, numbers[2]) && TakeNumber(line, numbers[3]) && Unescaped(line, path);
-      const FileIdentity identity{numbers[0], numbers[1], numbers[2], numbers[3]};
-      if (good) manifest.Graded(path, identity);
-    }
-    if (!good || path.empty()) {
-      failure = "line " + std::to_string(line_number) + " is no job";
+    if (!(first_format ? ParseFirstFormatLine(line, manifest) : ParseLine(line, manifest))) {
+      failure = "line " + std::to_string(line_number) + " is no line of a grading manifest";
       return std::nullopt;
     }
   }
-  if (bytes.empty()) {
+  if (manifest.work_dirs.empty() && !first_format && manifest.contest_dir.empty()) {
     failure = "empty";
     return std::nullopt;
   }
   return manifest;
-}
-
-std::optional<std::string> GradeManifest::EarlierRun(const std::string& grade_file,
-                                                     const FileIdentity& identity) const {
-  auto found = jobs_.find(grade_file);
-  if (found == jobs_.end())
-    return "grade file from an earlier run: not written by the last grade run";
-  if (!found->second) {
-    return "grade file from an earlier run: the last grade run ended before this job finished";
-  }
-  if (*found->second == identity) return std::nullopt;
-  // Most often a jury's `contest job` regrading one task by hand. Whoever wrote it, a file
-  // the run did not read is never summed: only the words differ.
-  if (identity.mtime_ns > found->second->mtime_ns) {
-    return "grade file written after the last contest grade into this output directory; run "
-           "contest grade again, or contest standings into a new output directory";
-  }
-  return "grade file from an earlier run: not the file the last grade run read";
 }
 
 }  // namespace contest

@@ -1,20 +1,24 @@
-// The run manifest: what the last `contest grade` wrote, kept beside its standings, so that a
-// later `contest standings` into the same directory can tell this run's grade files from an
-// earlier run's (left where a job of the last run never started or never finished).
+// The grading manifest, kept beside the standings: which contest, which tasks and which working
+// directories the standings in that output directory cover, so that grading some contestants or
+// some tasks again merges into the full standings there instead of replacing them.
 //
-// A text file, "grade-run.txt", the tool's own: a first line naming the format, then one line
-// per job, the grade file's absolute path last:
-//   graded DEVICE INODE SIZE MTIME_NS PATH     the grade file the job read as its checker ended
-//   unfinished PATH                            the job was stopped, or never started
-// A path's backslashes and line ends are written as \\, \n and \r.
+// A text file, "grade-run.txt", the tool's own, LF line ends:
+//   contest grade run manifest 2
+//   contest PATH       the contest directory, absolute
+//   task NAME          each task of the standings, as verseny.dat names it
+//   workdir PATH       each working directory, absolute, as it was first named
+// A path's backslashes and line ends are written as \\, \n and \r. A manifest of the first
+// format (a line per grade file: "graded DEVICE INODE SIZE MTIME_NS PATH" or "unfinished
+// PATH", no contest line) reads as its grade files' tasks and working directories.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace contest {
 
@@ -32,22 +36,20 @@ struct FileIdentity {
 
 FileIdentity IdentityOf(const struct stat& info);
 
-class GradeManifest {
- public:
-  void Graded(const std::string& grade_file, const FileIdentity& identity);
-  void Unfinished(const std::string& grade_file);
+struct GradeManifest {
+  std::string contest_dir;  // empty in a manifest of the first format
+  std::vector<std::string> tasks;
+  std::vector<std::string> work_dirs;
 
-  std::string Bytes() const;
-  // Empty, with `failure` saying where, when `bytes` are no manifest.
-  static std::optional<GradeManifest> Parse(const std::string& bytes, std::string& failure);
+  bool operator==(const GradeManifest&) const = default;
 
-  // Empty when the file at `grade_file`, now `identity`, is the one the run read; otherwise
-  // why it is not graded, in the words a jury reads.
-  std::optional<std::string> EarlierRun(const std::string& grade_file,
-                                        const FileIdentity& identity) const;
-
- private:
-  std::map<std::string, std::optional<FileIdentity>> jobs_;  // absent identity: unfinished
+  // Adds what is not there yet, in the order given.
+  void AddTask(const std::string& task);
+  void AddWorkDir(const std::string& work_dir);
 };
+
+std::string GradeManifestBytes(const GradeManifest& manifest);
+// Empty, with `failure` saying where, when `bytes` are no manifest of either format.
+std::optional<GradeManifest> ParseGradeManifest(std::string_view bytes, std::string& failure);
 
 }  // namespace contest

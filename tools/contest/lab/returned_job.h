@@ -18,6 +18,8 @@ struct SentJob {
   FileDigest program;
   std::string inputs;
   IoMode io = IoMode::kStandard;
+  std::string contest_dir;  // whose record store keeps the record of the pair's run
+  RunLimits limits;         // the task's, from run.conf
 };
 
 // The manifest in `back_dir`, when it is whole, is about the job that was sent, and every
@@ -25,15 +27,19 @@ struct SentJob {
 std::optional<JobManifest> CheckReturned(const SentJob& job, const std::string& back_dir,
                                          std::string& why);
 
-// Moves what `manifest` lists from `back_dir` into the job's working directory: the task's
+// Moves what `manifest` lists from `back_dir` into the job's working directory: the record of a
+// run made on this machine (run_made.h), which vouches for the files no more, and the task's
 // earlier outputs, time records, run records and manifest are removed first, each file then
-// arrives whole (files/file_copy.h), and the manifest, naming the host, comes last. False, with
-// `why`, when a file cannot be removed or placed.
+// arrives whole (files/file_copy.h), and the manifest, naming the host, comes last; then the
+// record of the host's run is kept as a run here keeps it, when the program and the contest's
+// files are still those sent. False, with `why`, when a file or the record cannot be removed,
+// placed or written.
 bool PlaceReturned(const SentJob& job, const JobManifest& manifest, const std::string& back_dir,
                    std::string& why);
 
 // The manifest a spread run left in the job's working directory, when it says that this
-// program ran on these inputs to the end and the files there are as it lists them.
+// program ran on these inputs to the end, the files there are as it lists them, and the
+// record of the run kept in the contest directory says the same.
 std::optional<JobManifest> FinishedEarlier(const SentJob& job);
 
 }  // namespace contest

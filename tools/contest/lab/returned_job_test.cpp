@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/contest/files/record_store.h"
 #include "tools/contest/lab/job_stage.h"
+#include "tools/contest/runner/run_made.h"
 #include "tools/contest/runner/time_record.h"
 #include "tools/contest/test_support.h"
 
@@ -41,7 +43,8 @@ class ReturnedJob : public ::testing::Test {
     std::optional<FileDigest> program =
         StageAttempt(staged_, Task(), root_ / "work", root_ / "stage/attempt", why);
     ASSERT_TRUE(program) << why;
-    sent_ = {&Task(), root_ / "work", *program, staged_.inputs, IoMode::kStandard};
+    sent_ = {&Task(),           root_ / "work",         *program,          staged_.inputs,
+             IoMode::kStandard, description_.directory, DefaultRunLimits()};
     back_ = root_ / "stage/attempt/back";
   }
 
@@ -170,7 +173,16 @@ TEST_F(ReturnedJob, PlacedFilesReplaceTheTasksEarlierOnesWhole) {
   std::optional<JobManifest> record = CheckReturned(sent_, back_, why);
   ASSERT_TRUE(record) << why;
   record->host = "lab2";
+  // A run made here before: its record vouches for the files it saw, which go now, and the
+  // record of the host's run takes its place.
+  const RecordStore store(description_.directory);
+  const MadeRecord earlier{RecordedWorkDir(root_ / "work"), {}, {}, "made here"};
+  ASSERT_TRUE(store.Write(root_ / "work", RunMadeName(Task()), earlier, why));
   ASSERT_TRUE(PlaceReturned(sent_, *record, back_, why)) << why;
+  EXPECT_NE(store.Read(root_ / "work", RunMadeName(Task())), earlier);
+  const MadeItems basis = RunBasis(Task(), DefaultRunLimits(), IoMode::kStandard, root_ / "work");
+  EXPECT_EQ(StateOfRun(store, Task(), description_.directory, basis, root_ / "work").kind,
+            RunState::Kind::kUpToDate);
   EXPECT_EQ(NamesIn(root_ / "work"),
             (std::vector<std::string>{"ANSWERS.exe", "ANSWERS.ki1", "ANSWERS.manifest",
                                       "ANSWERS.run1", "ANSWERS.st1", "ANSWERS.st2", "notes.txt"}));
@@ -199,6 +211,13 @@ TEST_F(ReturnedJob, AFinishedJobIsKnownAgainUntilItsProgramOrFilesChange) {
   rebuilt.program.sha256[0] ^= 1;
   EXPECT_FALSE(FinishedEarlier(rebuilt));
   WriteFile(root_ / "work/ANSWERS.ki2", "planted\r\n");
+  EXPECT_FALSE(FinishedEarlier(sent_));
+  fs::remove(root_ / "work/ANSWERS.ki2");
+  EXPECT_TRUE(FinishedEarlier(sent_));
+  // The manifest in the working directory is the contestant's to rewrite; the record is not.
+  std::string why_not;
+  ASSERT_TRUE(
+      RecordStore(description_.directory).Remove(root_ / "work", RunMadeName(Task()), why_not));
   EXPECT_FALSE(FinishedEarlier(sent_));
 }
 

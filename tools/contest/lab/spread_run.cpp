@@ -197,7 +197,9 @@ std::size_t PlanJobs(const SpreadOptions& options, const Contest& contest,
                  options.work_dirs[cell.work_dir],
                  {},
                  staged[cell.task]->inputs,
-                 options.io.value_or(contest.config.IoOf(entry->key))};
+                 options.io.value_or(contest.config.IoOf(entry->key)),
+                 contest.description.directory,
+                 contest.config.LimitsOf(entry->key)};
     const std::string& task = sent.task->name;
     const std::string program = InDirectory(sent.work_dir, task + ".exe");
     std::string why;

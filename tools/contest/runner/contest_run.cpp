@@ -1,5 +1,6 @@
 #include "tools/contest/runner/contest_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "tools/contest/files/interrupt.h"
 #include "tools/contest/files/job_grid.h"
 #include "tools/contest/files/parallel.h"
+#include "tools/contest/files/record_store.h"
 #include "tools/contest/files/work_places.h"
 #include "tools/contest/runner/job_manifest.h"
 #include "tools/contest/runner/run_summary.h"
@@ -80,6 +82,21 @@ std::optional<Prepared> Prepare(const std::string& contest_dir,
   return prepared;
 }
 
+// "WORK: TASK: 2 tests up to date, not run again", or "every test" for all of them.
+std::string KeptLine(const std::string& work_dir, const TaskEntry& task, int kept) {
+  const std::string tests = kept == task.tests
+                                ? std::string("every test")
+                                : std::to_string(kept) + (kept == 1 ? " test" : " tests");
+  return work_dir + ": " + task.name + ": " + tests + " up to date, not run again";
+}
+
+// The tests of a pair whose record says they are up to date, by test - 1; none with `force`.
+std::vector<bool> KeptTests(const RunMade& made, const TaskEntry& task, bool force) {
+  std::vector<bool> kept(static_cast<std::size_t>(std::max(task.tests, 0)));
+  for (int test = 1; !force && test <= task.tests; ++test) kept[test - 1] = made.UpToDate(test);
+  return kept;
+}
+
 // Each pair's test lines and the summary of all on standard output, the runner's problems on
 // standard error; false when the runner could not run some test.
 bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_dirs,
@@ -95,6 +112,7 @@ bool ReportRuns(const Prepared& prepared, const std::vector<std::string>& work_d
     if (!run.not_run.empty()) {
       std::cout << work_dir << ": " << task.name << ": " << run.not_run << ", not run\n";
     }
+    if (run.kept > 0) std::cout << KeptLine(work_dir, task, run.kept) << "\n";
     for (const TestRun& test : run.tests) std::cout << TestRunLine(work_dir, task, test) << "\n";
     for (const std::string& problem : run.problems) {
       std::cerr << "contest " << command << ": " << problem << "\n";
@@ -124,7 +142,7 @@ int ReportInterrupted(int signal, const Prepared& prepared,
 // Runs every pair and prints what happened: 0 when every test ran, 1 when some could not, and
 // 128 + the signal after Ctrl-C or SIGTERM, once the sandboxes and their boxes are gone.
 int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs,
-             std::optional<IoMode> io, int workers, const char* command,
+             std::optional<IoMode> io, int workers, bool force, const char* command,
              std::vector<ContestantRun>& runs) {
   SandboxPool pool(workers);
   if (!pool.ok()) {
@@ -134,15 +152,24 @@ int RunPairs(const Prepared& prepared, const std::vector<std::string>& work_dirs
   const JobGrid grid(work_dirs.size(), prepared.tasks.size());
   runs.assign(grid.Jobs(), ContestantRun());
   const auto start = std::chrono::steady_clock::now();
+  const RecordStore store(prepared.description.directory);
   InterruptStop interrupt;
   RunParallel(
       runs.size(), pool.size(),
       [&](std::size_t job) {
-        const SandboxPool::Lease lease = pool.Acquire();
         const TaskEntry& task = *prepared.tasks[grid.At(job).task];
-        runs[job] = RunContestant(task, prepared.description.directory, prepared.config,
-                                  io.value_or(prepared.config.IoOf(task.key)),
-                                  work_dirs[grid.At(job).work_dir], lease.slot(), lease.cpu());
+        const std::string& work_dir = work_dirs[grid.At(job).work_dir];
+        const IoMode mode = io.value_or(prepared.config.IoOf(task.key));
+        RunMade made(store, task, prepared.description.directory,
+                     RunBasis(task, prepared.config.LimitsOf(task.key), mode, work_dir), work_dir);
+        const std::vector<bool> kept = KeptTests(made, task, force);
+        if (!kept.empty() && std::find(kept.begin(), kept.end(), false) == kept.end()) {
+          runs[job].kept = task.tests;
+          return;
+        }
+        const SandboxPool::Lease lease = pool.Acquire();
+        runs[job] = RunContestant(task, prepared.description.directory, prepared.config, mode,
+                                  work_dir, lease.slot(), lease.cpu(), made, kept);
       },
       "running");
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -162,7 +189,8 @@ int RunContest(const RunOptions& options) {
   if (options.before_runs && !options.before_runs(prepared->description)) return 2;
   std::cerr << "contest run: the sandbox: " << SandboxGuarantees() << "\n";
   std::vector<ContestantRun> runs;
-  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, "run", runs);
+  return RunPairs(*prepared, options.work_dirs, options.io, options.workers, options.force, "run",
+                  runs);
 }
 
 int RunOneContestant(const std::string& contest_dir, const std::string& task,
@@ -171,7 +199,7 @@ int RunOneContestant(const std::string& contest_dir, const std::string& task,
   std::optional<Prepared> prepared = Prepare(contest_dir, {work_dir}, task, "run-job");
   if (!prepared) return 2;
   std::vector<ContestantRun> runs;
-  const int ran = RunPairs(*prepared, {work_dir}, io, 1, "run-job", runs);
+  const int ran = RunPairs(*prepared, {work_dir}, io, 1, !manifest.empty(), "run-job", runs);
   if (manifest.empty() || ran > 1 || runs.empty()) return ran;
   const TaskEntry& entry = *prepared->tasks.front();
   const ContestantRun& run = runs.front();

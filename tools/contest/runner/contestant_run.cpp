@@ -204,7 +204,8 @@ std::optional<TestRun> RunTest(const Test& test, int number) {
 
 ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_dir,
                             const RunConfig& config, IoMode io, const std::string& work_dir,
-                            SandboxSlot& slot, std::optional<int> cpu) {
+                            SandboxSlot& slot, std::optional<int> cpu, RunMade& made,
+                            const std::vector<bool>& kept) {
   ContestantRun result;
   const std::string program = InDirectory(work_dir, task.name + ".exe");
   if (!IsPlainFile(program)) {
@@ -215,17 +216,27 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
     result.interrupted = true;
     return result;
   }
+  std::string unrecorded;
+  if (!made.Begin(kept, unrecorded)) {
+    result.problems.push_back(work_dir + ": " + task.name + ": not run, since its record is not " +
+                              "written: " + unrecorded);
+    return result;
+  }
   // What an earlier run or the contestant left is never taken for this run's, and a run
   // stopped halfway leaves no mix of this run's records and an earlier one's.
   std::vector<std::string> not_removed(static_cast<std::size_t>(std::max(task.tests, 0)));
   for (int number = 1; number <= task.tests; ++number) {
-    RemoveTestFiles(task, work_dir, number, not_removed[number - 1]);
+    if (!kept[number - 1]) RemoveTestFiles(task, work_dir, number, not_removed[number - 1]);
   }
   // Taken once: what the contestant puts in the working directory meanwhile does not run.
   const BoxProgram box_program(slot, program);
   const Test test{task, contest_dir, config.LimitsOf(task.key), io, work_dir, slot,
                   cpu,  box_program};
   for (int number = 1; number <= task.tests; ++number) {
+    if (kept[number - 1]) {
+      ++result.kept;
+      continue;
+    }
     std::optional<TestRun> ran;
     if (!not_removed[number - 1].empty()) {
       ran = TestRun{number, 0, kStatusSandboxFailure, not_removed[number - 1], {}};
@@ -237,6 +248,10 @@ ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_di
       return result;
     }
     TestRun& run = *ran;
+    if (run.problem.empty() && run.status != kStatusSandboxFailure &&
+        !made.Done(number, run.problem)) {
+      run.problem = "its record is not written: " + run.problem;
+    }
     if (!run.problem.empty()) {
       result.problems.push_back(work_dir + ": " + task.name + " test " +
                                 std::string(1, testlib::TestCharacter(number)) + ": " +

@@ -10,6 +10,7 @@
 
 #include "tools/contest/files/description.h"
 #include "tools/contest/runner/run_config.h"
+#include "tools/contest/runner/run_made.h"
 #include "tools/contest/runner/sandbox.h"
 
 namespace contest {
@@ -27,14 +28,18 @@ struct ContestantRun {
   std::vector<TestRun> tests;
   std::vector<std::string> problems;  // the runner's, one line each
   bool interrupted = false;           // stopped by Ctrl-C or SIGTERM before its last test
+  int kept = 0;                       // tests up to date, not run again
 };
 
-// Removes every TASK.ki<c> and TASK.st<c> of the task before the first test runs, so that a
-// run stopped halfway leaves no records of an earlier run beside its own. Once the process
-// module is told to stop (an interrupt), no further test runs and none is recorded.
+// Runs the tests that `kept` does not mark up to date (kept[test - 1]), keeping the files of
+// those it marks. Removes the output, time record and run record of each test to run before the
+// first test runs, so that a run stopped halfway leaves no records of an earlier run beside its
+// own, once `made` no longer vouches for them; each test that ended is added to `made`. Once
+// the process module is told to stop (an interrupt), no further test runs and none is recorded.
 ContestantRun RunContestant(const TaskEntry& task, const std::string& contest_dir,
                             const RunConfig& config, IoMode io, const std::string& work_dir,
-                            SandboxSlot& slot, std::optional<int> cpu);
+                            SandboxSlot& slot, std::optional<int> cpu, RunMade& made,
+                            const std::vector<bool>& kept);
 
 // "WORK: TASK test C: N ticks, WORDS", the console line of one test.
 std::string TestRunLine(const std::string& work_dir, const TaskEntry& task, const TestRun& run);

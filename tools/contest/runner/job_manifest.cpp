@@ -1,7 +1,6 @@
 #include "tools/contest/runner/job_manifest.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "tools/contest/files/file_paths.h"
 #include "tools/contest/files/file_read.h"
+#include "tools/contest/files/line_text.h"
 #include "tools/contest/runner/run_record.h"
 
 namespace contest {
@@ -23,76 +23,6 @@ namespace {
 constexpr const char* kFirstLine = "contest job manifest 1";
 // Far more than the manifest of a thousand tests.
 constexpr std::uint64_t kManifestCap = 1 << 20;
-
-constexpr std::string_view kHexDigits = "0123456789abcdef";
-
-std::string Hex(const std::uint8_t* bytes, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) {
-    hex += kHexDigits[bytes[i] >> 4];
-    hex += kHexDigits[bytes[i] & 15];
-  }
-  return hex;
-}
-
-class Sha256 {
- public:
-  Sha256() { sha256_init(&context_); }
-  void Add(const void* bytes, std::size_t size) {
-    sha256_update(&context_, size, static_cast<const std::uint8_t*>(bytes));
-  }
-  void Add(const std::string& text) { Add(text.data(), text.size() + 1); }  // with its end
-  std::string Hex() {
-    std::uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context_, sizeof digest, digest);
-    return contest::Hex(digest, sizeof digest);
-  }
-
- private:
-  sha256_ctx context_;
-};
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> Unescaped(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    if (text[i] == '\\') {
-      out += '\\';
-    } else if (text[i] == 'n') {
-      out += '\n';
-    } else if (text[i] == 'r') {
-      out += '\r';
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
-
-bool IsDigest(const std::string& text) {
-  return text.size() == 2 * SHA256_DIGEST_SIZE &&
-         text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
 
 bool ParseNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -105,9 +35,9 @@ bool ParseNumber(const std::string& text, std::uint64_t& value) {
 bool ParseDigest(const std::string& rest, FileDigest& digest, std::string* after) {
   const std::size_t blank = rest.find(' ');
   if (blank == std::string::npos || !ParseNumber(rest.substr(0, blank), digest.size)) return false;
-  digest.sha256 = rest.substr(blank + 1, 2 * SHA256_DIGEST_SIZE);
+  digest.sha256 = rest.substr(blank + 1, kSha256HexDigits);
   const std::size_t end = blank + 1 + digest.sha256.size();
-  if (!IsDigest(digest.sha256)) return false;
+  if (!IsSha256Hex(digest.sha256)) return false;
   if (after == nullptr) return end == rest.size();
   if (end >= rest.size() || rest[end] != ' ') return false;
   *after = rest.substr(end + 1);
@@ -118,37 +48,6 @@ std::string ByteCount(std::uint64_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-std::string DigestText(const FileDigest& digest) {
-  return std::to_string(digest.size) + " " + digest.sha256;
-}
-
-// The digest of `file`, as the files room reads it; empty, with `why` naming `path`, when it
-// is no plain file or cannot be read.
-std::optional<FileDigest> DigestOfOpened(const UntrustedFile& file, const std::string& path,
-                                         std::string& why) {
-  Sha256 sha;
-  FileDigest digest;
-  int error = 0;
-  const ReadEnd end = ReadUntrusted(
-      file, UINT64_MAX,
-      [&](std::string_view chunk) {
-        sha.Add(chunk.data(), chunk.size());
-        digest.size += chunk.size();
-        return true;
-      },
-      error);
-  if (end == ReadEnd::kNotPlain) {
-    why = path + ": not a plain file";
-    return std::nullopt;
-  }
-  if (end != ReadEnd::kRead) {
-    why = ErrorText(path, error);
-    return std::nullopt;
-  }
-  digest.sha256 = sha.Hex();
-  return digest;
-}
-
 // One line of a manifest into `manifest`; false when it is no such line.
 bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
   const std::size_t blank = line.find(' ');
@@ -156,7 +55,7 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
   const std::string key = line.substr(0, blank);
   const std::string rest = line.substr(blank + 1);
   if (key == "host") {
-    std::optional<std::string> host = Unescaped(rest);
+    std::optional<std::string> host = UnescapedLine(rest);
     if (!host || host->empty() || !manifest.host.empty()) return false;
     manifest.host = *host;
   } else if (key == "io") {
@@ -167,13 +66,13 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
     if (!manifest.program.sha256.empty()) return false;
     return ParseDigest(rest, manifest.program, nullptr);
   } else if (key == "inputs") {
-    if (!manifest.inputs.empty() || !IsDigest(rest)) return false;
+    if (!manifest.inputs.empty() || !IsSha256Hex(rest)) return false;
     manifest.inputs = rest;
   } else if (key == "file") {
     ListedFile file;
     std::string name;
     if (!ParseDigest(rest, file.digest, &name)) return false;
-    std::optional<std::string> unescaped = Unescaped(name);
+    std::optional<std::string> unescaped = UnescapedLine(name);
     if (!unescaped || unescaped->empty()) return false;
     file.name = *unescaped;
     manifest.files.push_back(std::move(file));
@@ -182,7 +81,7 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
     std::uint64_t test = 0;
     if (gap == std::string::npos || !ParseNumber(rest.substr(0, gap), test) || test > 1000)
       return false;
-    std::optional<std::string> text = Unescaped(rest.substr(gap + 1));
+    std::optional<std::string> text = UnescapedLine(rest.substr(gap + 1));
     if (!text) return false;
     manifest.problems.push_back({static_cast<int>(test), *text});
   } else {
@@ -193,41 +92,37 @@ bool ParseLine(const std::string& line, JobManifest& manifest, bool& saw_io) {
 
 }  // namespace
 
-std::optional<FileDigest> DigestOfFile(const std::string& path, std::string& why) {
-  return DigestOfOpened(OpenUntrusted(path), path, why);
-}
-
 std::optional<std::string> InputsDigest(const std::string& contest_dir, const TaskEntry& task,
                                         std::string& why) {
   std::vector<std::string> names = {"verseny.dat", kRunConfigName};
   for (int test = 1; test <= task.tests; ++test) names.push_back(TestFileName(task, ".be", test));
   Sha256 all;
   for (const std::string& name : names) {
-    all.Add(name);
+    all.AddText(name);
     const std::string path = InDirectory(contest_dir, name);
     if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
-      all.Add("absent");
+      all.AddText("absent");
       continue;
     }
     // The jury's files may be links to where it keeps its test data.
     std::optional<FileDigest> digest = DigestOfOpened(OpenJuryFile(path), path, why);
     if (!digest) return std::nullopt;
-    all.Add(DigestText(*digest));
+    all.AddText(DigestText(*digest));
   }
   return all.Hex();
 }
 
 std::string JobManifestBytes(const JobManifest& manifest) {
   std::vector<std::string> lines;
-  if (!manifest.host.empty()) lines.push_back("host " + Escaped(manifest.host));
+  if (!manifest.host.empty()) lines.push_back("host " + EscapedLine(manifest.host));
   lines.push_back(std::string("io ") + (manifest.io == IoMode::kStandard ? "stdin" : "files"));
   lines.push_back("program " + DigestText(manifest.program));
   lines.push_back("inputs " + manifest.inputs);
   for (const ListedFile& file : manifest.files) {
-    lines.push_back("file " + DigestText(file.digest) + " " + Escaped(file.name));
+    lines.push_back("file " + DigestText(file.digest) + " " + EscapedLine(file.name));
   }
   for (const ListedProblem& problem : manifest.problems) {
-    lines.push_back("problem " + std::to_string(problem.test) + " " + Escaped(problem.text));
+    lines.push_back("problem " + std::to_string(problem.test) + " " + EscapedLine(problem.text));
   }
   std::string bytes = std::string(kFirstLine) + "\n";
   for (const std::string& line : lines) bytes += line + "\n";

@@ -21,20 +21,11 @@
 #include <vector>
 
 #include "tools/contest/files/description.h"
+#include "tools/contest/files/file_digest.h"
 #include "tools/contest/runner/contestant_run.h"
 #include "tools/contest/runner/run_config.h"
 
 namespace contest {
-
-struct FileDigest {
-  std::uint64_t size = 0;
-  std::string sha256;  // 64 small hex digits
-
-  bool operator==(const FileDigest&) const = default;
-};
-
-// The digest of a plain file, read without following a link; empty, with `why`, otherwise.
-std::optional<FileDigest> DigestOfFile(const std::string& path, std::string& why);
 
 // One digest over the contest files a run of `task` reads: verseny.dat, run.conf and each test
 // input, by name, with the absent ones marked absent. Empty, with `why`, when one that is

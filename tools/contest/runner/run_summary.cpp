@@ -28,6 +28,7 @@ std::string Counted(int count, const char* one, const char* many) {
 
 void RunSummary::Add(const TaskEntry& task, const ContestantRun& run) {
   if (!run.not_run.empty()) ++missing_;
+  kept_ += run.kept;
   for (const TestRun& test : run.tests) {
     ++tests_;
     auto [kind, added] = kinds_.try_emplace(KindPlace(task, test));
@@ -45,6 +46,7 @@ std::string RunSummary::Line(double seconds) const {
     line += between + std::to_string(kind.second) + " " + kind.first;
     between = ", ";
   }
+  if (kept_ > 0) line += "; " + Counted(kept_, "test", "tests") + " up to date, not run again";
   if (missing_ > 0) line += "; " + Counted(missing_, "program", "programs") + " missing";
   return line + ".";
 }
