@@ -98,7 +98,7 @@ TEST(TestsCsv, HoldsEveryTestAndQuestion) {
   run.cpu_ms = 12;
   run.wall_ms = 40;
   run.peak_memory_kib = 2304;
-  standings.contestants[0].details = {{TestDetails{run, nullptr}}};
+  standings.contestants[0].details = {{TestDetails{run, nullptr, ""}}};
   EXPECT_EQ(TestsCsv(standings),
             "contestant,task,test,question,points,max,verdict,message,cpu ms,wall ms,memory KiB\r\n"
             "'=bea,T,1,1,9,9,correct,HELYES,12,40,2304\r\n"
