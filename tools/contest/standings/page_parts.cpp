@@ -172,19 +172,19 @@ bool IsPartFileName(std::string_view name, std::string& run) {
   return true;
 }
 
-std::string RunIdOf(const std::vector<std::vector<std::string>>& parts) {
-  // FNV-1a, with a mark after each fragment and another after each part.
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * 0x100000001b3u; };
-  for (const std::vector<std::string>& part : parts) {
-    for (const std::string& fragment : part) {
-      for (char c : fragment) add(static_cast<unsigned char>(c));
-      add(0);
-    }
-    add(1);
+void RunId::AddPart(const std::vector<std::string>& fragments) {
+  // A mark after each fragment and another after each part, so that where one ends counts.
+  auto add = [this](unsigned char byte) { hash_ = (hash_ ^ byte) * 0x100000001b3u; };
+  for (const std::string& fragment : fragments) {
+    for (char c : fragment) add(static_cast<unsigned char>(c));
+    add(0);
   }
+  add(1);
+}
+
+std::string RunId::Text() const {
   char id[kRunDigits + 1];
-  std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(hash));
+  std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(hash_));
   return id;
 }
 

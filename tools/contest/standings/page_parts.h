@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,16 @@ std::string PartFileName(std::string_view kind, std::string_view run, std::size_
 bool IsPartFileName(std::string_view name, std::string& run);
 
 // The run's id, 16 hexadecimal digits: a hash of every fragment of every part, so that the same
-// standings written again give the same files, and other standings files of other names.
-std::string RunIdOf(const std::vector<std::vector<std::string>>& parts);
+// standings written again give the same files, and other standings files of other names. Taken
+// a part at a time, so that the parts need not all be held at once.
+class RunId {
+ public:
+  void AddPart(const std::vector<std::string>& fragments);
+  std::string Text() const;
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325u;  // FNV-1a
+};
 
 // The script of a part file: standingsPart("RUN", "KIND", NUMBER, [`FRAGMENT`, ...]); each
 // fragment a template literal with its backslashes, backquotes, "${" and carriage returns

@@ -62,7 +62,13 @@ TEST(PartFileName, NamesThePartsOfEveryRunAndNothingElse) {
 }
 
 // The same parts give the same id; any change of a byte, or of where a fragment ends, another.
-TEST(RunIdOf, FollowsEveryByteOfTheParts) {
+std::string RunIdOf(const std::vector<std::vector<std::string>>& parts) {
+  RunId id;
+  for (const std::vector<std::string>& part : parts) id.AddPart(part);
+  return id.Text();
+}
+
+TEST(RunId, FollowsEveryByteOfTheParts) {
   const std::vector<std::vector<std::string>> parts = {{"<tr>a</tr>", "<tr>b</tr>"}, {"<s>"}};
   const std::string id = RunIdOf(parts);
   EXPECT_EQ(id.size(), 16u);

@@ -3,6 +3,7 @@
 // people.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,12 +90,15 @@ struct StandingsFile {
 // messages and run times per test, one contestant per printed page. The matrix's rows and the
 // sheets are its parts (page_parts.h), files of the folder beside it that it loads when they
 // are opened; it needs nothing else, no server and no network.
+// Each part is handed to `write_part` as soon as it is made, named inside kPagePartsFolder, so
+// that a large contest's parts are never all held at once; empty when `write_part` said false.
 struct StandingsPage {
   std::string html;
-  std::string run;                   // the id that the page and its parts share
-  std::vector<StandingsFile> parts;  // named inside kPagePartsFolder
+  std::string run;  // the id that the page and its parts share
 };
-StandingsPage MakeStandingsPage(const Standings& standings);
+using PagePartWriter = std::function<bool(const StandingsFile&)>;
+std::optional<StandingsPage> MakeStandingsPage(const Standings& standings,
+                                               const PagePartWriter& write_part);
 
 // Writes standings.csv, standings.html with its parts, tests.csv and results.json into
 // `output_dir` (standings_write.cpp). Returns the paths of the four files, or nothing after

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <numeric>
 
@@ -365,12 +366,20 @@ class Page {
     for (const TaskEntry& task : standings.tasks) max_total_ += task.MaxTotal();
   }
 
-  StandingsPage Build() {
-    std::vector<std::vector<std::string>> matrix = MatrixParts();
-    std::vector<std::vector<std::string>> sheets = SheetParts();
-    std::vector<std::vector<std::string>> every_part = matrix;
-    every_part.insert(every_part.end(), sheets.begin(), sheets.end());
-    const std::string run = RunIdOf(every_part);
+  // The part files are made twice, once for the run's id that names them and once to be
+  // written, so that no more than one is held at a time.
+  std::optional<StandingsPage> Build(const PagePartWriter& write_part) {
+    RunId id;
+    auto hash = [&id](std::size_t, const std::vector<std::string>& fragments) {
+      id.AddPart(fragments);
+      return true;
+    };
+    EachMatrixPart(hash);
+    EachSheetPart(hash);
+    const std::string run = id.Text();
+    const std::size_t count = ranking_.order.size();
+    const std::size_t matrix_parts = PartCount(count, kMatrixRowsPerPart);
+    const std::size_t sheet_parts = PartCount(count, kSheetsPerPart);
 
     const std::string heading =
         standings_.title.empty() ? "Standings" : Html(standings_.title) + ": standings";
@@ -383,17 +392,22 @@ class Page {
     StandingsTable();
     Overview();
     html_ += ContestPicturesHtml(standings_, ranking_);
-    SheetPlaces(sheets.size());
+    SheetPlaces(sheet_parts);
     html_ += "<script>";
     html_ += kScript;
-    html_ +=
-        PartsLoaderScript(run, kSheetsPerPart, sheets.size(), matrix.size(), ranking_.order.size());
+    html_ += PartsLoaderScript(run, kSheetsPerPart, sheet_parts, matrix_parts, count);
     html_ += "</script>\n</body>\n</html>\n";
+    StandingsPage page{std::move(html_), run};
 
-    StandingsPage page{std::move(html_), run, {}};
-    std::vector<std::vector<std::string>>().swap(every_part);
-    AddParts(page, kMatrixPart, matrix);
-    AddParts(page, kSheetsPart, sheets);
+    auto write = [&](std::string_view kind) {
+      return [&, kind](std::size_t number, const std::vector<std::string>& fragments) {
+        return write_part(
+            {PartFileName(kind, run, number), PartScript(kind, run, number, fragments)});
+      };
+    };
+    if (!EachMatrixPart(write(kMatrixPart)) || !EachSheetPart(write(kSheetsPart))) {
+      return std::nullopt;
+    }
     return page;
   }
 
@@ -676,16 +690,6 @@ class Page {
     }
   }
 
-  // The part files of `kind`, each part's fragments given up once its script holds them.
-  static void AddParts(StandingsPage& page, std::string_view kind,
-                       std::vector<std::vector<std::string>>& parts) {
-    for (std::size_t part = 0; part < parts.size(); ++part) {
-      page.parts.push_back({PartFileName(kind, page.run, part + 1),
-                            PartScript(kind, page.run, part + 1, parts[part])});
-      std::vector<std::string>().swap(parts[part]);
-    }
-  }
-
   // What `write` adds to the page, taken aside.
   template <typename Write>
   std::string Captured(Write write) {
@@ -696,29 +700,36 @@ class Page {
     return page;
   }
 
+  // What a part file holds, in the order of the files: its number (from 1) and its fragments;
+  // false stops the walk.
+  using PartTaker = std::function<bool(std::size_t, const std::vector<std::string>&)>;
+
   // Per part file of the matrix, per table of the matrix: the rows of its contestants.
-  std::vector<std::vector<std::string>> MatrixParts() {
+  bool EachMatrixPart(const PartTaker& take) {
     const std::vector<std::vector<std::size_t>> tables = Parts();
     const std::size_t count = ranking_.order.size();
-    std::vector<std::vector<std::string>> parts;
     for (std::size_t first = 0; first < count; first += kMatrixRowsPerPart) {
       const std::size_t end = std::min(count, first + kMatrixRowsPerPart);
-      std::vector<std::string>& part = parts.emplace_back();
+      std::vector<std::string> part;
       for (const std::vector<std::size_t>& tasks : tables) {
         part.push_back(Captured([&] { OverviewRows(tasks, first, end); }));
       }
+      if (!take(first / kMatrixRowsPerPart + 1, part)) return false;
     }
-    return parts;
+    return true;
   }
 
   // Per part file of the sheets: the sheet of each of its contestants.
-  std::vector<std::vector<std::string>> SheetParts() {
+  bool EachSheetPart(const PartTaker& take) {
     const std::size_t count = ranking_.order.size();
-    std::vector<std::vector<std::string>> parts(PartCount(count, kSheetsPerPart));
-    for (std::size_t rank = 0; rank < count; ++rank) {
-      parts[rank / kSheetsPerPart].push_back(Captured([&] { Contestant(rank); }));
+    for (std::size_t first = 0; first < count; first += kSheetsPerPart) {
+      std::vector<std::string> part;
+      for (std::size_t rank = first; rank < std::min(count, first + kSheetsPerPart); ++rank) {
+        part.push_back(Captured([&] { Contestant(rank); }));
+      }
+      if (!take(first / kSheetsPerPart + 1, part)) return false;
     }
-    return parts;
+    return true;
   }
 
   // Where each part file's sheets go, with the button that loads them.
@@ -920,8 +931,9 @@ class Page {
 
 }  // namespace
 
-StandingsPage MakeStandingsPage(const Standings& standings) {
-  return Page(standings).Build();
+std::optional<StandingsPage> MakeStandingsPage(const Standings& standings,
+                                               const PagePartWriter& write_part) {
+  return Page(standings).Build(write_part);
 }
 
 }  // namespace contest

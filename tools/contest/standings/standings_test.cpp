@@ -44,6 +44,22 @@ Standings OneTask(const std::string& task_name, std::vector<ContestantResults> c
 }
 
 // A name a spreadsheet would run as a formula shows as text: an apostrophe before it.
+// The page of `standings` and its parts, as they are handed out to be written.
+struct MadePage {
+  std::string html;
+  std::vector<StandingsFile> parts;
+};
+MadePage MadeWithParts(const Standings& standings) {
+  MadePage made;
+  const std::optional<StandingsPage> page =
+      MakeStandingsPage(standings, [&made](const StandingsFile& part) {
+        made.parts.push_back(part);
+        return true;
+      });
+  if (page) made.html = page->html;
+  return made;
+}
+
 TEST(StandingsCsv, TextThatReadsAsAFormulaIsNeutralised) {
   struct Case {
     std::string name;
@@ -125,7 +141,7 @@ TEST(StandingsPage, TiedContestantsSharePlaces) {
   };
   for (const Case& c : cases) {
     std::string html;  // the sheets, from the page's parts
-    for (const StandingsFile& part : MakeStandingsPage(OneTask("T", c.contestants)).parts) {
+    for (const StandingsFile& part : MadeWithParts(OneTask("T", c.contestants)).parts) {
       html += part.bytes;
     }
     std::size_t at = 0;
@@ -190,7 +206,7 @@ TEST(StandingsFiles, ReplaceTheEarlierRunsParts) {
   ASSERT_TRUE(written.files) << written.said;
   EXPECT_EQ(*written.files, (std::vector<std::string>{out / "standings.csv", out / "standings.html",
                                                       out / "tests.csv", out / "results.json"}));
-  const StandingsPage page = MakeStandingsPage(first);
+  const MadePage page = MadeWithParts(first);
   EXPECT_EQ(ReadFile(out / "standings.html"), page.html);
   std::vector<std::string> first_parts;
   for (const StandingsFile& part : page.parts) {
@@ -220,7 +236,7 @@ TEST(StandingsFiles, ReplaceTheEarlierRunsParts) {
                               (out / "standings.parts/matrix-00000000000000bb-1.js") +
                               ": Is a directory\n");
   std::vector<std::string> expected = {"matrix-00000000000000bb-1.js", "notes.txt"};
-  for (const StandingsFile& part : MakeStandingsPage(second).parts) {
+  for (const StandingsFile& part : MadeWithParts(second).parts) {
     expected.push_back(part.name);
     EXPECT_EQ(std::find(first_parts.begin(), first_parts.end(), part.name), first_parts.end());
   }
@@ -232,6 +248,27 @@ TEST(StandingsFiles, ReplaceTheEarlierRunsParts) {
 
 // The parts' folder is the tool's own: a link or a file at its name is refused, nothing is
 // written through it, and the page that would name the parts is not written.
+// The parts come out one at a time, in the order of their files, and a part that cannot be
+// written stops the page there.
+TEST(StandingsPage, HandsOutItsPartsInTurnAndStopsAtOneNotWritten) {
+  std::vector<ContestantResults> contestants;
+  for (int i = 0; i < 60; ++i) contestants.push_back(Contestant("c" + std::to_string(i), i % 10));
+  const Standings standings = OneTask("T", contestants);
+  const MadePage all = MadeWithParts(standings);
+  std::vector<std::string> kinds;
+  for (const StandingsFile& part : all.parts)
+    kinds.push_back(part.name.substr(0, part.name.find('-')) +
+                    part.name.substr(part.name.rfind('-')));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"matrix-1.js", "sheets-1.js", "sheets-2.js", "sheets-3.js"}));
+
+  int handed = 0;
+  const std::optional<StandingsPage> stopped =
+      MakeStandingsPage(standings, [&handed](const StandingsFile&) { return ++handed < 2; });
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(handed, 2);
+}
+
 TEST(StandingsFiles, RefuseAPartsFolderThatIsNotADirectory) {
   struct Case {
     const char* what;

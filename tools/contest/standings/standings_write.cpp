@@ -80,7 +80,6 @@ void RemoveOtherRuns(const std::string& folder, const std::string& run) {
 
 std::optional<std::vector<std::string>> WriteStandingsFiles(const std::string& output_dir,
                                                             const Standings& standings) {
-  StandingsPage page = MakeStandingsPage(standings);
   const std::string folder = InDirectory(output_dir, std::string(kPagePartsFolder));
   std::vector<std::string> written;
   auto write = [&](const std::string& name, const std::string& bytes) {
@@ -90,14 +89,16 @@ std::optional<std::vector<std::string>> WriteStandingsFiles(const std::string& o
   if (!write("standings.csv", StandingsCsv(standings)) || !PreparePartsFolder(folder)) {
     return std::nullopt;
   }
-  for (const StandingsFile& part : page.parts) {
-    if (!Replace(InDirectory(folder, part.name), part.bytes)) return std::nullopt;
-  }
-  if (!write("standings.html", page.html) || !write("tests.csv", TestsCsv(standings)) ||
+  const std::optional<StandingsPage> page =
+      MakeStandingsPage(standings, [&folder](const StandingsFile& part) {
+        return Replace(InDirectory(folder, part.name), part.bytes);
+      });
+  if (!page) return std::nullopt;
+  if (!write("standings.html", page->html) || !write("tests.csv", TestsCsv(standings)) ||
       !write("results.json", ResultsJson(standings))) {
     return std::nullopt;
   }
-  RemoveOtherRuns(folder, page.run);
+  RemoveOtherRuns(folder, page->run);
   return written;
 }
 
