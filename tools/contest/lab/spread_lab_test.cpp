@@ -70,9 +70,14 @@ class Lab {
     for (std::size_t i = 0; i < tools.size(); ++i) {
       const std::string bin = dir_ / ("host" + std::to_string(i + 1) + "/bin");
       fs::create_directories(bin);
+      // Links the host copies as the files they name: its tool, and the box's first process
+      // beside it, where the tool looks for it.
+      fs::create_symlink(fs::path(CONTEST_TOOL).parent_path() / "contest-box-init",
+                         bin + "/contest-box-init");
       if (tools[i].empty()) {
         fs::create_symlink(CONTEST_TOOL, bin + "/contest");
       } else {
+        fs::create_symlink(CONTEST_TOOL, bin + "/contest-tool");
         WriteFile(bin + "/contest", tools[i]);
         ::chmod((bin + "/contest").c_str(), 0755);
       }
@@ -121,6 +126,9 @@ class Lab {
 };
 
 const std::string kTool = CONTEST_TOOL;
+// The tool as a wrapper on a host finds it: a copy of its own, as an installed one would be,
+// for the host's /tmp hides a build tree that lives there.
+const std::string kHostTool = "/usr/local/bin/contest-tool";
 
 // Notes each job's contest directory as the host got it, then is the tool.
 const std::string kNotingTool =
@@ -130,11 +138,11 @@ const std::string kNotingTool =
     "  echo $(ls \"$contest_dir\") >>/tmp/lab-seen\n"
     "fi\n"
     "exec " +
-    kTool + " \"$@\"\n";
+    kHostTool + " \"$@\"\n";
 
 // Cuts the first output that a run-job leaves short, once, after its manifest is written.
 const std::string kCuttingTool =
-    "#!/bin/sh\n" + kTool +
+    "#!/bin/sh\n" + kHostTool +
     " \"$@\"\n"
     "status=$?\n"
     "if [ \"$1\" = run-job ] && [ ! -e /tmp/cut ]; then\n"
@@ -149,23 +157,23 @@ const std::string kCuttingTool =
 const std::string kOldTool =
     "#!/bin/sh\n"
     "if [ \"$1\" = host-check ]; then\n  " +
-    kTool +
+    kHostTool +
     " host-check | sed 's/^version .*/version 0.9.0/'\n"
     "  exit\n"
     "fi\n"
     "exec " +
-    kTool + " \"$@\"\n";
+    kHostTool + " \"$@\"\n";
 
 // A host three times slower than this machine, as its calibration says.
 const std::string kSlowTool =
     "#!/bin/sh\n"
     "if [ \"$1\" = host-check ]; then\n  " +
-    kTool +
+    kHostTool +
     " host-check | awk '$1 == \"calibration\" { $2 = $2 * 3 } { print }'\n"
     "  exit\n"
     "fi\n"
     "exec " +
-    kTool + " \"$@\"\n";
+    kHostTool + " \"$@\"\n";
 
 const std::vector<std::string> kContestants = {"dora", "erik", "gil", "fay", "fay2", "fay3"};
 
