@@ -45,7 +45,9 @@ void Write(const fs::path& path, const std::string& bytes) {
 }
 
 std::string TaskName(int task) {
-  return "T" + std::to_string(task);
+  std::string name = "T";
+  name += std::to_string(task);
+  return name;
 }
 
 char TestCharacter(int test) {

@@ -24,7 +24,10 @@ std::string Operands(const std::vector<std::string>& operands) {
     return !word.empty() && word[0] == '-';
   });
   std::string text = dashed ? " --" : "";
-  for (const std::string& word : operands) text += " " + ShellWord(word);
+  for (const std::string& word : operands) {
+    text += ' ';
+    text += ShellWord(word);
+  }
   return text;
 }
 
