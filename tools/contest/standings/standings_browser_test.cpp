@@ -868,6 +868,20 @@ function digests(root) {
 }
 )";
 
+// A contest of a thousand contestants of every ending graded into ROOT/out with `options`:
+// their working directories, none when the grading did not end as such a contest's does.
+std::vector<std::string> GradedThousand(const TempDir& root,
+                                        const std::vector<std::string>& options) {
+  const std::vector<std::string> dirs =
+      fixtures::WriteManyEndingsContest(root / "contest", root / "work", 1000);
+  std::vector<std::string> arguments = {"grade", "contest"};
+  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.insert(arguments.end(), {"--output", root / "out"});
+  if (RunTool(arguments, root.Path()).exit_code != 1) return {};
+  return dirs;
+}
+
 // The page of a thousand contestants holds, part by part, what the page of one file held
 // before its matrix and sheets moved beside it: the reference digests were taken from that
 // page, with this fixture.
@@ -875,12 +889,8 @@ TEST(LargeContestPage, EveryPartHoldsWhatTheOneFilePageHeld) {
   const std::string chromium = FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
   TempDir root;
-  const std::vector<std::string> dirs =
-      fixtures::WriteManyEndingsContest(root / "contest", root / "work", 1000);
-  std::vector<std::string> arguments = {"grade", "contest"};
-  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
-  arguments.insert(arguments.end(), {"--title=Spring round", "--output", root / "out"});
-  ASSERT_EQ(RunTool(arguments, root.Path()).exit_code, 1);
+  const std::vector<std::string> dirs = GradedThousand(root, {"--title=Spring round"});
+  ASSERT_FALSE(dirs.empty());
   std::string page = ReadFile(root / "out/standings.html");
   page.insert(page.rfind("</body>"), std::string("<script>") + kPartDigests +
                                          "document.getElementById('show-all').click();"
@@ -1110,12 +1120,8 @@ TEST(LargeContestPage, SortsOverEveryBlockOfTheStandings) {
   const std::string chromium = FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium in PATH (Debian: apt-get install chromium)";
   TempDir root;
-  const std::vector<std::string> dirs =
-      fixtures::WriteManyEndingsContest(root / "contest", root / "work", 1000);
-  std::vector<std::string> arguments = {"grade", "contest"};
-  arguments.insert(arguments.end(), dirs.begin(), dirs.end());
-  arguments.insert(arguments.end(), {"--output", root / "out"});
-  ASSERT_EQ(RunTool(arguments, root.Path()).exit_code, 1);
+  const std::vector<std::string> dirs = GradedThousand(root, {});
+  ASSERT_FALSE(dirs.empty());
   std::vector<std::string> names;
   for (const std::string& dir : dirs) names.push_back(fs::path(dir).filename().string());
   std::sort(names.begin(), names.end());
